@@ -1,0 +1,83 @@
+#pragma once
+// The template-field operations VH_COMPONENT generates, built on the record's
+// one field list: JSON reading and writing, and remapping references after a
+// copy. Handle<T> fields are written in templates as object paths inside the
+// template ("Panel/Title"); a component handle names the object holding it.
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/fields/json_fields.h"
+
+namespace Engine {
+
+class Component;
+class SceneObject;
+
+// Original object or component id -> its copy's id, for one Instantiate.
+struct ReferenceRemap {
+  std::unordered_map<ObjectId, ObjectId> Ids;
+  ObjectId Map(ObjectId id) const {
+    auto it = Ids.find(id);
+    return it == Ids.end() ? id : it->second;
+  }
+};
+
+namespace Detail {
+
+template <class T>
+std::unique_ptr<Component> CloneAs(const T& self) {
+  if constexpr (std::is_copy_constructible_v<T>) {
+    return std::make_unique<T>(self);
+  } else {
+    static_assert(sizeof(T) == 0, "components must be copyable to be instantiated");
+  }
+}
+
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {};
+
+template <class F>
+void RemapValue(F& value, const ReferenceRemap& remap) {
+  if constexpr (IsHandle<F>::value) {
+    value = F::FromId(remap.Map(value.Id()));
+  } else if constexpr (Fields::Detail::IsVector<F>::value) {
+    for (auto& item : value) RemapValue(item, remap);
+  } else if constexpr (Fields::Record<F>) {
+    value.VisitFields([&](const char*, auto& field) { RemapValue(field, remap); });
+  }
+}
+
+template <class T, class Self>
+void ReadOwnFields(Self& self, const nlohmann::json& json, Fields::ReadContext& ctx) {
+  if constexpr (Fields::OwnsFields<T>) {
+    if (!json.is_object()) return;
+    T::VisitFieldsOf(static_cast<T&>(self), [&](const char* name, auto& field) {
+      auto it = json.find(name);
+      if (it != json.end()) Fields::ReadValue(*it, field, ctx, name);
+    });
+  }
+}
+
+template <class T, class Self>
+void WriteOwnFields(const Self& self, nlohmann::json& json) {
+  if constexpr (Fields::OwnsFields<T>) {
+    T::VisitFieldsOf(static_cast<const T&>(self), [&](const char* name, const auto& field) {
+      if constexpr (!IsHandle<std::remove_cvref_t<decltype(field)>>::value) Fields::WriteValue(field, json[name], {});
+    });
+  }
+}
+
+template <class T, class Self>
+void RemapOwnFields(Self& self, const ReferenceRemap& remap) {
+  if constexpr (Fields::OwnsFields<T>) {
+    T::VisitFieldsOf(static_cast<T&>(self), [&](const char*, auto& field) { RemapValue(field, remap); });
+  }
+}
+
+}  // namespace Detail
+}  // namespace Engine
