@@ -45,7 +45,7 @@ function(vidhouse_test_suite name)
     return()
   endif()
   add_executable(vidhouse_${name}_tests ${sources})
-  target_link_libraries(vidhouse_${name}_tests PRIVATE ${ARG_DEPS} vidhouse_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(vidhouse_${name}_tests PRIVATE ${ARG_DEPS} vidhouse_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vidhouse_compile_options(vidhouse_${name}_tests)
   gtest_discover_tests(vidhouse_${name}_tests
     DISCOVERY_TIMEOUT 60
