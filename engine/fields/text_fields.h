@@ -3,6 +3,8 @@
 // bool "True"/"False" in any case, integers with an optional sign, numbers with
 // "." as the decimal point, "," as a group separator and an exponent,
 // enumerations by exact name or number.
+#include <concepts>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -19,11 +21,26 @@ bool ParseUInt64(std::string_view text, uint64_t& out);
 bool ParseDouble(std::string_view text, double& out);
 }  // namespace Detail
 
+// Customization point for types the rules above do not cover (a date-time,
+// say); the type's own layer specializes it:
+//   template <> struct TextCodec<MyDate> {
+//     static bool Parse(std::string_view text, MyDate& out);  // out unchanged on false
+//   };
+template <class T>
+struct TextCodec;
+
+template <class T>
+concept HasTextCodec = requires(std::string_view text, T& out) {
+  { TextCodec<T>::Parse(text, out) } -> std::same_as<bool>;
+};
+
 // False when the text does not convert to T, or T has no text form; `out` is
 // then unchanged.
 template <class T>
 bool ParseText(std::string_view text, T& out) {
-  if constexpr (std::is_same_v<T, std::string>) {
+  if constexpr (HasTextCodec<T>) {
+    return TextCodec<T>::Parse(text, out);
+  } else if constexpr (std::is_same_v<T, std::string>) {
     out = std::string(text);
     return true;
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -56,7 +73,7 @@ bool ParseText(std::string_view text, T& out) {
 
 template <class T>
 constexpr bool HasTextForm() {
-  return std::is_same_v<T, std::string> || std::is_arithmetic_v<T> || std::is_enum_v<T>;
+  return HasTextCodec<T> || std::is_same_v<T, std::string> || std::is_arithmetic_v<T> || std::is_enum_v<T>;
 }
 
 enum class SetResult { Set, UnknownField, NotConvertible };
