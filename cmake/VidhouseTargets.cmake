@@ -44,12 +44,14 @@ function(vidhouse_test_suite name)
   if(NOT sources)
     return()
   endif()
-  add_executable(vidhouse_${name}_tests ${sources})
+  add_executable(vidhouse_${name}_tests ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
+  target_compile_definitions(vidhouse_${name}_tests PRIVATE
+    VIDHOUSE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VIDHOUSE_TEST_BUILD_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(vidhouse_${name}_tests PRIVATE ${ARG_DEPS} vidhouse_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vidhouse_compile_options(vidhouse_${name}_tests)
   gtest_discover_tests(vidhouse_${name}_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name} ENVIRONMENT "VIDHOUSE_SOURCE_DIR=${PROJECT_SOURCE_DIR};VIDHOUSE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES LABELS ${name})
 endfunction()
 
 # vidhouse_bench(<name> <source> DEPS <targets...>)
