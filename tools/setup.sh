@@ -8,9 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libsqlite3-dev libpng-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libcpp-httplib-dev libpugixml-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpugixml-dev
   librsvg2-dev librsvg2-bin
   fonts-comfortaa fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "engine/core/object.h"
 #include "engine/fields/enum_names.h"
 #include "engine/fields/fields.h"
+#include "engine/fields/text_fields.h"
 
 namespace Engine::Fields {
 
@@ -37,6 +38,9 @@ struct ReadContext {
   // What is being read, for error lines ("GlobalData", "table Worlds").
   std::string What = "record";
   bool LogErrors = true;
+  // Configuration tables exported from spreadsheets: numbers and booleans may
+  // come as text ("12", "TRUE"), and an empty text leaves the field's default.
+  bool TextScalars = false;
   int Errors = 0;
   // Template loading: resolves an object path ("Panel/Title") inside the
   // template being built to the object's id. Empty outside templates.
@@ -110,6 +114,16 @@ std::string KeyToText(const K& key) {
   }
 }
 
+// A number or boolean written as text; an empty text keeps the default.
+template <class T>
+bool ReadScalarText(const Json& j, T& out, ReadContext& ctx, std::string_view path, std::string_view expected) {
+  const auto& text = j.get_ref<const std::string&>();
+  if (Engine::Detail::TrimBlanks(text).empty()) return true;
+  if (ParseText(text, out)) return true;
+  ctx.Fail(path, "expected " + std::string(expected) + ", got \"" + text + "\"");
+  return false;
+}
+
 }  // namespace Detail
 
 template <class T>
@@ -130,6 +144,7 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx, std::string_view path) {
       return true;
     }
     if (j.is_null()) return true;
+    if (ctx.TextScalars && j.is_string()) return Detail::ReadScalarText(j, out, ctx, path, "true or false");
     ctx.Fail(path, std::string("expected true or false, got ") + std::string(Detail::JsonTypeName(j)));
     return false;
   } else if constexpr (std::is_enum_v<T>) {
@@ -139,6 +154,7 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx, std::string_view path) {
     }
     if (j.is_string()) {
       const auto& text = j.get_ref<const std::string&>();
+      if (ctx.TextScalars && Engine::Detail::TrimBlanks(text).empty()) return true;
       if (EnumParse(text, out)) return true;
       ctx.Fail(path, "unknown name \"" + text + "\"");
       return false;
@@ -179,6 +195,7 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx, std::string_view path) {
       return false;
     }
     if (j.is_null()) return true;
+    if (ctx.TextScalars && j.is_string()) return Detail::ReadScalarText(j, out, ctx, path, "a whole number");
     ctx.Fail(path, std::string("expected a number, got ") + std::string(Detail::JsonTypeName(j)));
     return false;
   } else if constexpr (std::is_floating_point_v<T>) {
@@ -187,6 +204,7 @@ bool ReadValue(const Json& j, T& out, ReadContext& ctx, std::string_view path) {
       return true;
     }
     if (j.is_null()) return true;
+    if (ctx.TextScalars && j.is_string()) return Detail::ReadScalarText(j, out, ctx, path, "a number");
     ctx.Fail(path, std::string("expected a number, got ") + std::string(Detail::JsonTypeName(j)));
     return false;
   } else if constexpr (std::is_same_v<T, std::string>) {

@@ -1,0 +1,23 @@
+#include "backend/call_layer/call_layer_hooks.h"
+
+#include "engine/core/application.h"
+
+namespace Backend {
+namespace {
+
+std::shared_ptr<CallLayerHooks>& Installed() {
+  static std::shared_ptr<CallLayerHooks> hooks = std::make_shared<CallLayerHooks>();
+  return hooks;
+}
+
+}  // namespace
+
+void CallLayerHooks::QuitApplication() { Engine::Application::Quit(); }
+
+CallLayerHooks& Hooks() { return *Installed(); }
+
+void InstallHooks(std::shared_ptr<CallLayerHooks> hooks) {
+  Installed() = hooks ? std::move(hooks) : std::make_shared<CallLayerHooks>();
+}
+
+}  // namespace Backend

@@ -1,0 +1,293 @@
+#include "core/game.h"
+
+#include <fmt/format.h>
+
+#include "backend/analytics/orr_analytics.h"
+#include "backend/config/config.h"
+#include "backend/game_settings.h"
+#include "backend/login/backend_login.h"
+#include "backend/login/social_login.h"
+#include "backend/notifications/orr_notifications.h"
+#include "backend/save_game.h"
+#include "backend/server_time/server_time.h"
+#include "backend/ui/orr_asset_bundles.h"
+#include "core/core_services.h"
+#include "core/economy.h"
+#include "core/game_definitions.h"
+#include "core/loading_blockers.h"
+#include "core/neighbour_services.h"
+#include "core/prestige.h"
+#include "core/worlds.h"
+#include "engine/core/application.h"
+#include "engine/core/device.h"
+#include "engine/core/log.h"
+#include "engine/core/player_prefs.h"
+#include "engine/core/scene.h"
+#include "toolkit/action_extensions.h"
+#include "toolkit/orr_time.h"
+
+namespace Scripts {
+namespace {
+
+template <class F>
+void Call(const F& hook) {
+  if (hook) hook();
+}
+
+std::string JoinVersions(const std::vector<std::string>& versions) {
+  std::string out;
+  for (size_t i = 0; i < versions.size(); ++i) out += (i ? ", " : "") + versions[i];
+  return out;
+}
+
+std::string BackendPlayerId() {
+  if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
+  const auto* login = Backend::BackendLogin::Instance();
+  return login ? login->BackendId : std::string();
+}
+
+}  // namespace
+
+GameHooks& Game::Hooks() {
+  static GameHooks hooks;
+  return hooks;
+}
+
+Game::Game() = default;
+
+void Game::Start() {
+  Call(Hooks().StartLogCapture);
+  Call(Hooks().StartNetworkLog);
+  if (auto* bundles = Orrindale::OrrAssetBundles::Instance())
+    bundles->ShowingDownloadWindow += [handle = Engine::Handle<Game>(this)](bool showing) {
+      if (Game* game = handle.Get()) game->OnShowingDownloadWindow(showing);
+    };
+  StartRoutine(InitializationRoutine());
+  StartRoutine(AnalyticsFlushRoutine());
+}
+
+void Game::OnShowingDownloadWindow(bool showing) {
+  // A run that had to ask for a download never shows the watchdog.
+  if (!showing) StartRoutine(LoadingTimeout());
+}
+
+double* Game::FindTiming(const std::string& text) {
+  for (auto& [step, value] : Timings)
+    if (step == text) return &value;
+  return nullptr;
+}
+
+void Game::LoadingText(const std::string& text) {
+  if (text != loadingText) {
+    Engine::Log::Info("Loading Step: " + text);
+    loadingText = text;
+  }
+  const double now = Orrindale::OrrTime::GetTime();
+  ScreenServices& screens = Neighbours::Screens();
+  if (double* shown = FindTiming(screens.LoadingScreenText())) *shown = now - *shown;
+  screens.LoadingScreenSetLoadingText(text);
+  if (double* entry = FindTiming(text))
+    *entry = now;
+  else
+    Timings.emplace_back(text, now);
+}
+
+Engine::Routine Game::InitializationRoutine() {
+  ScreenServices& screens = Neighbours::Screens();
+
+  screens.LoadingScreenInitialize();
+  LoadingText("Starting Asset Download...");
+  Call(Hooks().InitializeContentPackages);
+  screens.LoadingScreenAnimateLogo();
+
+  LoadingText("Attempting Social Login...");
+  if (auto* social = Backend::SocialLogin::Instance()) {
+    social->Initialize(false, true, {});
+    Engine::Handle<Backend::SocialLogin> handle(social);
+    co_await Engine::Wait::While([handle] { return handle && handle->LoggingIn; });
+  }
+
+  LoadingText("Logging into Vidhouse Cloud...");
+  if (auto* login = Backend::BackendLogin::Instance()) {
+    login->Initialize();
+    Engine::Handle<Backend::BackendLogin> handle(login);
+    co_await Engine::Wait::While([handle] { return handle && handle->AuthenticationInProgress; });
+    if (handle) {
+      const std::string playerId = handle->BackendId;
+      if (Hooks().SetPlayerId) Hooks().SetPlayerId(playerId);
+      screens.LoadingScreenSetPlayerId("ID: " + playerId);
+      if (handle->ForceDebugConfigs) Call(Hooks().StartDebugConsole);
+    }
+  }
+
+  LoadingText("Initializing SDKs...");
+  Call(Hooks().InitializeSdks);
+
+  LoadingText("Loading Configurations...");
+  Configs::Config* config = Configs::Config::Instance();
+  if (config) {
+    config->Initialize();
+    Engine::Handle<Configs::Config> handle(config);
+    co_await Engine::Wait::Until([handle] { return !handle || handle->Ready; });
+    config = handle.Get();
+  }
+
+  if (config && !Engine::Device::IsEditor() && !Engine::Device::IsDebugBuild()) {
+    const auto& update = config->UpdateConfigs;
+    Engine::Log::Info(fmt::format("Force Update: {}", update.Force ? "True" : "False"));
+    Engine::Log::Info("Versions: Latest(" + JoinVersions(update.AcceptableVersions) + ") - Current(" +
+                      Engine::Device::AppVersion() + ")");
+    if (config->UpdateRequired()) {
+      const std::string title = update.Title.empty() ? "Update Required!" : update.Title;
+      const std::string store = Engine::Device::PlatformName() == "iOS" ? "App Store" : "Google Play Store";
+      const std::string text =
+          update.Text.empty() ? "Please head to the " + store + " and get the latest version of the game." : update.Text;
+      screens.ShowPopUp(title, text, "Okay", "update", [] {
+        if (Hooks().OpenUrl) Hooks().OpenUrl(std::string("market://details?id=") + ApplicationId);
+      });
+      screens.SetAllowPopups(false);
+      StoppedForUpdate = true;
+      for (;;) co_await Engine::Wait::NextFrame();
+    }
+  }
+
+  if (auto* settings = GameSettings::Instance()) settings->Initialize();
+  Neighbours::Meta().EventsInitialize();
+  if (auto* save = SaveGame::Instance()) save->Initialize();
+  if (auto* serverTime = Backend::ServerTime::Instance()) serverTime->Initialize();
+
+  while (!LoadingBlockers::IsReady()) {
+    LoadingText(LoadingBlockers::LastChecked());
+    co_await Engine::Wait::NextFrame();
+  }
+
+  if (auto* notifications = ::Orrindale::OrrNotifications::Instance()) notifications->Initialize();
+  Neighbours::Presentation().SpriteSprayerInitialize();
+
+  LoadingText("Loading Currencies...");
+  if (auto* economy = Economy::Instance()) economy->Initialize();
+
+  LoadingText("Initializing UI...");
+  if (auto* definitions = UI::GameDefinitions::Instance()) definitions->Initialize();
+
+  LoadingText("Loading Sounds...");
+  Neighbours::Presentation().SoundManagerInitialize();
+
+  LoadingText("Loading World...");
+  const std::optional<Configs::WorldConfig> mainWorld = Worlds::FindMainWorld();
+
+  Neighbours::Meta().TutorialInitializeConfigs();
+  CoreServices::Current().CatalogInitialize();
+  LoadingText("Fetching Vidlings...");
+  co_await Engine::Wait::While(
+      [] { return CoreServices::Current().CatalogLoading() && !CoreServices::Current().MainCatalogLoaded(); });
+
+  Worlds* worlds = Worlds::Instance();
+  if (!mainWorld || !worlds) {
+    // No world matches the settings' main world id: nothing can be loaded.
+    Engine::Log::Error("Failed to load world " + GameSettings::SettingsOrDefaults().MainWorldId);
+    screens.ShowPopUpWithReport(
+        "Loading Issue",
+        "Could not load world. Ensure your game is up to date and try again. If problem persists, please report it to "
+        "us.",
+        "Restart", "no-world", [] { Engine::Application::Quit(); });
+    co_return;
+  }
+  worlds->LoadWorld(*mainWorld, std::nullopt, [handle = Engine::Handle<Game>(this)] {
+    if (Game* game = handle.Get()) game->StartupTail();
+  });
+  if (auto* save = SaveGame::Instance()) save->EnableSaving();
+  ::Orrindale::OrrAnalytics::SendEvent("session_start");
+  ::Orrindale::OrrAnalytics::SendEvent("Login");
+}
+
+void Game::StartupTail() {
+  CoreServices& core = CoreServices::Current();
+  MetaServices& meta = Neighbours::Meta();
+  core.GachaInitialize();
+  meta.TimeBoxInitialize();
+  meta.VIPSubscriptionInitialize();
+  core.TimewarpsInitialize();
+  Orrindale::ActionExtensions::SafeFire(GameLoaded);
+  Neighbours::Screens().TutorialTextInitialize();
+  meta.TutorialInitialize();
+  Neighbours::Presentation().CharacterCustomizationCheckFirstTime();
+  LoadingText("Loading...");
+  LogTimings();
+  Neighbours::Shop().StoresInitialize();
+  if (Engine::PlayerPrefs::GetInt(PrestigeStatusKey, 0) == 1) {
+    if (auto* prestige = Prestige::Instance()) prestige->PrestigeMethod({}, true);
+    Engine::PlayerPrefs::SetInt(PrestigeStatusKey, 0);
+    Engine::PlayerPrefs::Save();
+  }
+}
+
+void Game::LogTimings() {
+  Engine::Log::Info("<b>Initialization Timings:</b>");
+  double sum = 0;
+  for (const auto& [step, value] : Timings) {
+    sum += value;
+    std::string upper = step;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const double shown = upper == "DONE" ? sum : value;
+    Engine::Log::Info(step + "    --  " + Orrindale::OrrTime::MakeLetterDHMS(shown, 3));
+  }
+}
+
+Engine::Routine Game::LoadingTimeout() {
+  if (FinishedEverything) co_return;
+  co_await Engine::Wait::Seconds(WatchdogSeconds);
+  if (FinishedEverything) co_return;
+  std::string blockers;
+  for (const auto& name : LoadingBlockers::NotReady()) blockers += name + ", ";
+  Engine::Log::Error("Showing loading failure pop up. Blockers: " + blockers);
+  ScreenServices& screens = Neighbours::Screens();
+  screens.ShowPopUp("Taking Longer Than Usual",
+                    "The loading screen seems to be taking longer than usual. Please check your internet connection and "
+                    "if the problem persists please report the issue. This will open your email client.",
+                    "Send Report", "loading-fail", [handle = Engine::Handle<Game>(this)] {
+                      if (Game* game = handle.Get()) game->SendReport();
+                    });
+  co_await Engine::Wait::Until([this] { return GameReady; });
+  Engine::Log::Error("Hiding loading failure pop up");
+  screens.HidePopUp();
+}
+
+void Game::SendReport() {
+  if (BackendPlayerId().empty()) {
+    if (Hooks().SendSupportMail) Hooks().SendSupportMail(true);
+    return;
+  }
+  Neighbours::Shop().SettingsPanelOpenSupportUi({"login"});
+}
+
+Engine::Routine Game::AnalyticsFlushRoutine() {
+  for (;;) {
+    co_await Engine::Wait::Seconds(GameSettings::SettingsOrDefaults().SecondsTelemetryFlushes);
+    ::Orrindale::OrrAnalytics::FlushTelemetryEvents();
+  }
+}
+
+void Game::FrameStep(float dt) {
+  Neighbours::Screens().LoadingScreenUpdate();
+  const Prestige* prestige = Prestige::Instance();
+  if (!GameReady || (prestige && prestige->PrestigeInProgress)) return;
+  if (Worlds* worlds = Worlds::Instance()) worlds->UpdateWorlds(dt);
+  CoreServices::Current().GachaUpdate();
+  Neighbours::Meta().EventsUpdateEvents();
+  Neighbours::Meta().TutorialUpdateTutorial();
+  if (SaveGame::GlobalData) SaveGame::GlobalData->GameTime += dt;
+}
+
+void Game::Reload() {
+  GameReady = false;
+  SaveGame::ClearRecords();
+  LoadingBlockers::Clear();
+  Neighbours::Screens().PanelClearStatics();
+  CoreServices::Current().CatalogCleanUp();
+  Neighbours::Meta().HelperHandStopRoutines();
+  Call(Hooks().UnloadContentPackages);
+  Engine::Scene::Load("Main");
+}
+
+}  // namespace Scripts

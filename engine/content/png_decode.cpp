@@ -1,0 +1,31 @@
+#include "engine/content/png_decode.h"
+
+#include <png.h>
+
+namespace Engine::Content {
+
+bool DecodePng(std::string_view bytes, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    error = std::string("not a PNG: ") + image.message;
+    return false;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > MaxTextureSide || image.height > MaxTextureSide) {
+    png_image_free(&image);
+    error = "PNG size out of range";
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  rgba.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    error = std::string("damaged PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return true;
+}
+
+}  // namespace Engine::Content

@@ -1,0 +1,14 @@
+#pragma once
+// PNG bytes to straight RGBA8 (the atlases inside content packages).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine::Content {
+
+// Refuses images larger than MaxTextureSide on a side.
+inline constexpr int MaxTextureSide = 8192;
+bool DecodePng(std::string_view bytes, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error);
+
+}  // namespace Engine::Content

@@ -1,0 +1,282 @@
+#include "engine/render/software_renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/ui/screen.h"
+
+namespace Engine {
+namespace {
+
+struct Rgba {
+  float r, g, b, a;
+};
+
+Rgba Sample(const Texture& t, float u, float v) {
+  // Bilinear, clamped to the texture's edge.
+  const float x = u * t.Width - 0.5f, y = v * t.Height - 0.5f;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - x0, fy = y - y0;
+  auto px = [&](int xi, int yi) {
+    xi = std::clamp(xi, 0, t.Width - 1);
+    yi = std::clamp(yi, 0, t.Height - 1);
+    const uint8_t* p = &t.Pixels[(static_cast<size_t>(yi) * t.Width + xi) * 4];
+    return Rgba{p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+  };
+  const Rgba a = px(x0, y0), b = px(x0 + 1, y0), c = px(x0, y0 + 1), d = px(x0 + 1, y0 + 1);
+  // Weighted by alpha so transparent neighbours do not darken the edge.
+  const float wa = (1 - fx) * (1 - fy), wb = fx * (1 - fy), wc = (1 - fx) * fy, wd = fx * fy;
+  const float alpha = a.a * wa + b.a * wb + c.a * wc + d.a * wd;
+  if (alpha <= 0) return {0, 0, 0, 0};
+  Rgba out;
+  out.r = (a.r * a.a * wa + b.r * b.a * wb + c.r * c.a * wc + d.r * d.a * wd) / alpha;
+  out.g = (a.g * a.a * wa + b.g * b.a * wb + c.g * c.a * wc + d.g * d.a * wd) / alpha;
+  out.b = (a.b * a.a * wa + b.b * b.a * wb + c.b * c.a * wc + d.b * d.a * wd) / alpha;
+  out.a = alpha;
+  return out;
+}
+
+// The material effect on one pixel; `lx, ly` are 0..1 inside the widget.
+void ApplyMaterial(const Material& m, Rgba& c, float lx, float ly) {
+  switch (m.Effect()) {
+    case MaterialEffect::GreyScale: {
+      const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+      c.r = c.g = c.b = l;
+      break;
+    }
+    case MaterialEffect::Sheen: {
+      const float width = m.FloatAt(0), strength = m.FloatAt(1), theta = m.FloatAt(2) * 3.14159265f / 180.f;
+      const float px = m.FloatAt(3), py = m.FloatAt(4);
+      // Distance across the band: the band runs along theta through (px, py).
+      const float d = std::fabs((lx - px) * std::cos(theta) + (ly - py) * std::sin(theta));
+      if (width > 0) {
+        const float k = std::max(0.f, 1 - d / (width * 0.5f)) * strength;
+        c.r = std::min(1.f, c.r + k);
+        c.g = std::min(1.f, c.g + k);
+        c.b = std::min(1.f, c.b + k);
+      }
+      break;
+    }
+    case MaterialEffect::Gradient: {
+      const Color top = m.ColorAt(1), bottom = m.ColorAt(2);
+      const Color g = Color::Lerp(bottom, top, std::clamp(ly, 0.f, 1.f));
+      c.r *= g.r;
+      c.g *= g.g;
+      c.b *= g.b;
+      c.a *= g.a;
+      break;
+    }
+    case MaterialEffect::TintRegions: {
+      // Key colours: red hair, green skin, blue top, yellow legs, magenta shoes.
+      const float hi = std::max({c.r, c.g, c.b});
+      if (hi <= 0.05f) break;
+      const float lo = std::min({c.r, c.g, c.b});
+      if (hi - lo < 0.5f * hi) break;  // not saturated: not a key colour
+      const bool r = c.r > 0.5f * hi, g = c.g > 0.5f * hi, b = c.b > 0.5f * hi;
+      int region = -1;
+      if (r && !g && !b) region = 1;
+      else if (!r && g && !b) region = 2;
+      else if (!r && !g && b) region = 3;
+      else if (r && g && !b) region = 4;
+      else if (r && !g && b) region = 5;
+      if (region < 0) break;
+      const Color tint = m.ColorAt(region);
+      c.r = tint.r * hi;
+      c.g = tint.g * hi;
+      c.b = tint.b * hi;
+      c.a *= tint.a;
+      break;
+    }
+    default: break;
+  }
+  const Color main = m.ColorAt(0);
+  c.r *= main.r;
+  c.g *= main.g;
+  c.b *= main.b;
+  c.a *= main.a;
+}
+
+float Edge(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+// Colour, texture and material for one pixel, blended over the framebuffer pixel `d`.
+inline Rgba Nearest(const Texture& t, float u, float v) {
+  const int x = std::clamp(static_cast<int>(u * t.Width), 0, t.Width - 1);
+  const int y = std::clamp(static_cast<int>(v * t.Height), 0, t.Height - 1);
+  const uint8_t* p = &t.Pixels[(static_cast<size_t>(y) * t.Width + x) * 4];
+  return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+inline void ShadeAndBlend(uint8_t* d, Rgba c, const Texture* tex, float u, float v, const Material* mat, float lx, float ly,
+                          bool nearest = false) {
+  if (tex) {
+    const Rgba s = nearest ? Nearest(*tex, u, v) : Sample(*tex, u, v);
+    if (s.a <= 0) return;
+    c.r *= s.r;
+    c.g *= s.g;
+    c.b *= s.b;
+    c.a *= s.a;
+  }
+  if (mat) ApplyMaterial(*mat, c, lx, ly);
+  const float a = std::clamp(c.a, 0.f, 1.f);
+  if (a <= 0) return;
+  auto blend = [a](uint8_t dst, float src) {
+    const float out = std::clamp(src, 0.f, 1.f) * a + (dst / 255.f) * (1 - a);
+    return static_cast<uint8_t>(out * 255.f + 0.5f);
+  };
+  d[0] = blend(d[0], c.r);
+  d[1] = blend(d[1], c.g);
+  d[2] = blend(d[2], c.b);
+  d[3] = 255;
+}
+
+// The two triangles of an axis-aligned quad (bottom-left, top-left, top-right,
+// bottom-left, top-right, bottom-right) with one colour: drawn as a rect.
+bool IsAlignedQuad(const UiVertex* v) {
+  return v[3].Pos == v[0].Pos && v[4].Pos == v[2].Pos && v[0].Pos.x == v[1].Pos.x && v[1].Pos.y == v[2].Pos.y &&
+         v[5].Pos.x == v[2].Pos.x && v[5].Pos.y == v[0].Pos.y && v[0].Col == v[1].Col && v[1].Col == v[2].Col &&
+         v[2].Col == v[5].Col && v[0].Uv.x == v[1].Uv.x && v[1].Uv.y == v[2].Uv.y && v[5].Uv.x == v[2].Uv.x &&
+         v[5].Uv.y == v[0].Uv.y && v[0].Pos.x < v[2].Pos.x && v[0].Pos.y < v[2].Pos.y;
+}
+
+}  // namespace
+
+void SoftwareRenderer::Resize(int w, int h) {
+  if (w == width_ && h == height_) return;
+  width_ = w;
+  height_ = h;
+  pixels_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+}
+
+Color SoftwareRenderer::PixelAt(int x, int yUp) const {
+  if (x < 0 || yUp < 0 || x >= width_ || yUp >= height_) return Color::Clear();
+  const int row = height_ - 1 - yUp;
+  const uint8_t* p = &pixels_[(static_cast<size_t>(row) * width_ + x) * 4];
+  return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+void SoftwareRenderer::Draw(const UiMesh& mesh) {
+  Resize(fixedWidth_ > 0 ? fixedWidth_ : Screen::Width(), fixedHeight_ > 0 ? fixedHeight_ : Screen::Height());
+  const uint8_t cr = static_cast<uint8_t>(std::lround(std::clamp(ClearColor.r, 0.f, 1.f) * 255));
+  const uint8_t cg = static_cast<uint8_t>(std::lround(std::clamp(ClearColor.g, 0.f, 1.f) * 255));
+  const uint8_t cb = static_cast<uint8_t>(std::lround(std::clamp(ClearColor.b, 0.f, 1.f) * 255));
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    pixels_[i] = cr;
+    pixels_[i + 1] = cg;
+    pixels_[i + 2] = cb;
+    pixels_[i + 3] = 255;
+  }
+  for (const UiBatch& b : mesh.Batches) DrawBatch(mesh, b);
+  ++frames_;
+}
+
+void SoftwareRenderer::DrawBatch(const UiMesh& mesh, const UiBatch& batch) {
+  const Texture* tex = batch.Tex && batch.Tex->IsValid() ? batch.Tex : nullptr;
+  const Material* mat = batch.Mat;
+  // Clip in pixel columns and rows (y up).
+  float cx0 = 0, cy0 = 0, cx1 = static_cast<float>(width_), cy1 = static_cast<float>(height_);
+  if (batch.Clipped) {
+    cx0 = std::max(cx0, batch.Clip.x);
+    cy0 = std::max(cy0, batch.Clip.y);
+    cx1 = std::min(cx1, batch.Clip.XMax());
+    cy1 = std::min(cy1, batch.Clip.YMax());
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+  }
+  const uint32_t end = batch.FirstVertex + batch.VertexCount;
+  for (uint32_t i = batch.FirstVertex; i + 2 < end; i += 3) {
+    if (i + 5 < end && IsAlignedQuad(&mesh.Vertices[i])) {
+      const UiVertex* q = &mesh.Vertices[i];
+      const Vector2 lo = q[0].Pos, hi = q[2].Pos;
+      const int x0 = std::max(static_cast<int>(std::floor(std::max(lo.x, cx0))), 0);
+      const int x1 = std::min(static_cast<int>(std::ceil(std::min(hi.x, cx1))), width_);
+      const int y0 = std::max(static_cast<int>(std::floor(std::max(lo.y, cy0))), 0);
+      const int y1 = std::min(static_cast<int>(std::ceil(std::min(hi.y, cy1))), height_);
+      const float invW = 1.f / (hi.x - lo.x), invH = 1.f / (hi.y - lo.y);
+      const Rgba col{q[0].Col.r, q[0].Col.g, q[0].Col.b, q[0].Col.a};
+      // One texel per pixel (glyphs are rasterized at their screen size): no filtering needed.
+      bool nearest = false;
+      if (tex) {
+        const float sx = (q[5].Uv.x - q[0].Uv.x) * tex->Width * invW;
+        const float sy = (q[0].Uv.y - q[1].Uv.y) * tex->Height * invH;
+        nearest = std::fabs(std::fabs(sx) - 1) < 0.02f && std::fabs(std::fabs(sy) - 1) < 0.02f;
+      }
+      for (int y = y0; y < y1; ++y) {
+        const float py = y + 0.5f;
+        if (py < lo.y || py >= hi.y || py < cy0 || py > cy1) continue;
+        const float fy = (py - lo.y) * invH;
+        const float v = q[0].Uv.y + (q[1].Uv.y - q[0].Uv.y) * fy;
+        const float ly = q[0].Local.y + (q[1].Local.y - q[0].Local.y) * fy;
+        uint8_t* row = &pixels_[static_cast<size_t>(height_ - 1 - y) * width_ * 4];
+        for (int x = x0; x < x1; ++x) {
+          const float pxf = x + 0.5f;
+          if (pxf < lo.x || pxf >= hi.x || pxf < cx0 || pxf > cx1) continue;
+          const float fx = (pxf - lo.x) * invW;
+          const float u = q[0].Uv.x + (q[5].Uv.x - q[0].Uv.x) * fx;
+          const float lx = q[0].Local.x + (q[5].Local.x - q[0].Local.x) * fx;
+          ShadeAndBlend(row + static_cast<size_t>(x) * 4, col, tex, u, v, mat, lx, ly, nearest);
+        }
+      }
+      i += 3;  // the quad's second triangle
+      continue;
+    }
+    const UiVertex& v0 = mesh.Vertices[i];
+    const UiVertex& v1 = mesh.Vertices[i + 1];
+    const UiVertex& v2 = mesh.Vertices[i + 2];
+    const float area = Edge(v0.Pos, v1.Pos, v2.Pos);
+    if (std::fabs(area) < 1e-8f) continue;
+    const float minX = std::max(cx0, std::min({v0.Pos.x, v1.Pos.x, v2.Pos.x}));
+    const float maxX = std::min(cx1, std::max({v0.Pos.x, v1.Pos.x, v2.Pos.x}));
+    const float minY = std::max(cy0, std::min({v0.Pos.y, v1.Pos.y, v2.Pos.y}));
+    const float maxY = std::min(cy1, std::max({v0.Pos.y, v1.Pos.y, v2.Pos.y}));
+    if (maxX <= minX || maxY <= minY) continue;
+    const int x0 = static_cast<int>(std::floor(minX)), x1 = static_cast<int>(std::ceil(maxX));
+    const int y0 = static_cast<int>(std::floor(minY)), y1 = static_cast<int>(std::ceil(maxY));
+    const float inv = 1.f / area;
+    for (int y = y0; y < y1; ++y) {
+      const float py = y + 0.5f;
+      if (py < cy0 || py > cy1) continue;
+      uint8_t* row = &pixels_[static_cast<size_t>(height_ - 1 - y) * width_ * 4];
+      for (int x = x0; x < x1; ++x) {
+        const float pxf = x + 0.5f;
+        if (pxf < cx0 || pxf > cx1) continue;
+        // Sampled a hair off the pixel centre, so a pixel on the edge two triangles
+        // share (a quad's diagonal) belongs to exactly one of them.
+        const Vector2 p{pxf + 1.3e-4f, py + 2.7e-4f};
+        float w0 = Edge(v1.Pos, v2.Pos, p) * inv;
+        float w1 = Edge(v2.Pos, v0.Pos, p) * inv;
+        float w2 = Edge(v0.Pos, v1.Pos, p) * inv;
+        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        const Rgba c{v0.Col.r * w0 + v1.Col.r * w1 + v2.Col.r * w2, v0.Col.g * w0 + v1.Col.g * w1 + v2.Col.g * w2,
+                     v0.Col.b * w0 + v1.Col.b * w1 + v2.Col.b * w2, v0.Col.a * w0 + v1.Col.a * w1 + v2.Col.a * w2};
+        ShadeAndBlend(row + static_cast<size_t>(x) * 4, c, tex, v0.Uv.x * w0 + v1.Uv.x * w1 + v2.Uv.x * w2,
+                      v0.Uv.y * w0 + v1.Uv.y * w1 + v2.Uv.y * w2, mat, v0.Local.x * w0 + v1.Local.x * w1 + v2.Local.x * w2,
+                      v0.Local.y * w0 + v1.Local.y * w1 + v2.Local.y * w2);
+      }
+    }
+  }
+}
+
+bool SoftwareRenderer::SavePng(const std::string& path) const {
+  if (pixels_.empty()) {
+    Log::Error("Nothing rendered yet: " + path);
+    return false;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
+                                                            width_ * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Error(std::string("Could not wrap the frame for saving: ") + SDL_GetError());
+    return false;
+  }
+  const int rc = IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  if (rc != 0) {
+    Log::Error("Could not write PNG " + path + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,138 @@
+#include "engine/ui/text_label.h"
+
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/rect_math.h"
+
+namespace Engine {
+namespace {
+
+::Engine::Text::HAlign HorizontalOf(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::Top:
+    case TextAlignment::Center:
+    case TextAlignment::Bottom: return ::Engine::Text::HAlign::Center;
+    case TextAlignment::TopRight:
+    case TextAlignment::Right:
+    case TextAlignment::BottomRight: return ::Engine::Text::HAlign::Right;
+    default: return ::Engine::Text::HAlign::Left;
+  }
+}
+
+::Engine::Text::VAlign VerticalOf(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::Left:
+    case TextAlignment::Center:
+    case TextAlignment::Right: return ::Engine::Text::VAlign::Middle;
+    case TextAlignment::BottomLeft:
+    case TextAlignment::Bottom:
+    case TextAlignment::BottomRight: return ::Engine::Text::VAlign::Bottom;
+    default: return ::Engine::Text::VAlign::Top;
+  }
+}
+
+}  // namespace
+
+Rect TextLabel::CurrentBox() const {
+  const SceneObject* o = GetSceneObject();
+  return o ? RectMath::LocalRect(*o) : Rect{0, 0, 0, 0};
+}
+
+bool TextLabel::KeyMatches(const Rect& box) const {
+  const Key& k = key_;
+  return k.Valid && k.Box == box && k.Size == FontSize && k.Bold == Bold && k.Wrap == WordWrap && k.Rich == RichText &&
+         k.Alignment == Alignment && k.LineSpacing == LineSpacing &&
+         k.FontKey == (LabelFont ? LabelFont->Key : 0) && k.MetricsGeneration == FontMetrics::Generation() &&
+         k.SpriteGeneration == SpriteLibrary::Generation() && k.Atlas == SpriteAtlasName && k.Text == Text;
+}
+
+void TextLabel::RefreshLayout() {
+  const Rect box = CurrentBox();
+  if (KeyMatches(box)) return;
+  Key& k = key_;
+  k.Text.assign(Text);
+  k.Box = box;
+  k.FontKey = LabelFont ? LabelFont->Key : 0;
+  k.Size = FontSize;
+  k.Bold = Bold;
+  k.Wrap = WordWrap;
+  k.Rich = RichText;
+  k.Alignment = Alignment;
+  k.LineSpacing = LineSpacing;
+  k.Atlas.assign(SpriteAtlasName);
+  k.MetricsGeneration = FontMetrics::Generation();
+  k.SpriteGeneration = SpriteLibrary::Generation();
+  k.Valid = true;
+
+  ::Engine::Text::TextSettings s;
+  s.TextFont = LabelFont.get();
+  s.Size = FontSize;
+  s.Colour = Engine::Color::White();  // the label colour multiplies in at draw time
+  s.Bold = Bold;
+  s.Rich = RichText;
+  s.Wrap = WordWrap;
+  s.Horizontal = HorizontalOf(Alignment);
+  s.Vertical = VerticalOf(Alignment);
+  s.LineSpacing = LineSpacing;
+  s.Box = box;
+  s.Atlas = SpriteAtlasName.empty() ? nullptr : SpriteLibrary::FindAtlas(SpriteAtlasName).get();
+  ::Engine::Text::Layout(Text, s, layout_);
+  ++layoutRuns_;
+}
+
+int TextLabel::VisibleLength() {
+  RefreshLayout();
+  return layout_.CharacterCount;
+}
+
+Vector2 TextLabel::PreferredSize() {
+  RefreshLayout();
+  return layout_.PreferredSize;
+}
+
+const ::Engine::Text::TextLayout& TextLabel::CurrentLayout() {
+  RefreshLayout();
+  return layout_;
+}
+
+void TextLabel::Populate(MeshWriter& w) {
+  RefreshLayout();
+  const Engine::Color tint = DrawColor();
+  if (tint.a * w.Alpha <= 0) return;
+  const Font* font = LabelFont ? LabelFont.get() : FontLibrary::Default().get();
+  GlyphSource* glyphs = GlyphSource::Current();
+  const float ppu = w.PixelsPerUnit > 0 ? w.PixelsPerUnit : 1;
+  for (const ::Engine::Text::LaidGlyph& g : layout_.Glyphs) {
+    if (MaxVisibleCharacters >= 0 && g.Index >= MaxVisibleCharacters) continue;
+    // A <color> tag sets the colour; the label's colour still fades it.
+    const Engine::Color c = g.ColourTagged ? Engine::Color{g.Colour.r * StateTint.r, g.Colour.g * StateTint.g,
+                                                          g.Colour.b * StateTint.b, g.Colour.a * tint.a}
+                                           : tint;
+    if (g.InlineSprite) {
+      const Sprite& sp = *g.InlineSprite;
+      if (!sp.Tex || !sp.Tex->IsValid()) continue;
+      const float tw = static_cast<float>(sp.Tex->Width), th = static_cast<float>(sp.Tex->Height);
+      const float descent = FontMetrics::Current().Descent(*font, g.Size);
+      w.Use(sp.Tex.get());
+      // Inline sprites keep their own colours; only the alpha follows the text.
+      const Engine::Color sc{1, 1, 1, c.a};
+      w.Quad({g.X, g.Baseline - descent, g.SpriteWidth, g.SpriteHeight}, sp.Region.X / tw, sp.Region.Y / th,
+             (sp.Region.X + sp.Region.Width) / tw, (sp.Region.Y + sp.Region.Height) / th, sc);
+      continue;
+    }
+    if (!glyphs || g.Char == U' ') continue;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(g.Size * ppu)));
+    const GlyphImage* img = glyphs->Glyph(*font, g.Char, pixelSize, g.Bold);
+    if (!img || !img->Page || img->Region.Width <= 0) continue;
+    const float k = g.Size / pixelSize;  // local units per glyph pixel
+    const float tw = static_cast<float>(img->Page->Width), th = static_cast<float>(img->Page->Height);
+    const Rect q{g.X + img->Left * k, g.Baseline + (img->Top - img->Region.Height) * k, img->Region.Width * k,
+                 img->Region.Height * k};
+    w.Use(img->Page);
+    w.Quad(q, img->Region.X / tw, img->Region.Y / th, (img->Region.X + img->Region.Width) / tw,
+           (img->Region.Y + img->Region.Height) / th, c);
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,75 @@
+#pragma once
+// TextLabel: rich text in the widget's rect. The layout is cached and only
+// redone when the text, the rect or a style setting changes, so setting the
+// same text every frame costs a comparison.
+#include <string>
+#include <string_view>
+
+#include "engine/fields/enum_names.h"
+#include "engine/text/rich_text.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic.h"
+
+namespace Engine {
+
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+VH_ENUM_NAMES(TextAlignment, TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight)
+
+class TextLabel : public Graphic {
+  VH_COMPONENT(TextLabel, Graphic)
+
+ public:
+  std::string Text;
+  FontPtr LabelFont;  // nullptr: the default face
+  float FontSize = 36;
+  bool Bold = false;
+  TextAlignment Alignment = TextAlignment::TopLeft;
+  bool WordWrap = true;
+  bool RichText = true;
+  float LineSpacing = 0;
+  int MaxVisibleCharacters = -1;  // -1: all
+  std::string SpriteAtlasName;    // empty: the library's default text atlas
+  VH_FIELDS(TextLabel, Text, LabelFont, FontSize, Bold, Alignment, WordWrap, RichText, LineSpacing,
+            MaxVisibleCharacters, SpriteAtlasName)
+
+  TextLabel() { RaycastTarget = false; }
+
+  const std::string& GetText() const { return Text; }
+  void SetText(std::string_view text) {
+    if (Text != text) Text.assign(text.data(), text.size());
+  }
+  void SetMaxVisibleCharacters(int n) { MaxVisibleCharacters = n; }
+
+  // Characters shown when every one is visible (tags excluded).
+  int VisibleLength();
+  // The text's extent at the current width.
+  Vector2 PreferredSize();
+  const ::Engine::Text::TextLayout& CurrentLayout();
+  // How many times the layout ran (tests check the cache).
+  uint64_t LayoutRuns() const { return layoutRuns_; }
+
+  void RefreshLayout() override;
+  void Populate(MeshWriter& w) override;
+
+ private:
+  struct Key {
+    std::string Text;
+    Rect Box;
+    uint32_t FontKey = 0;
+    float Size = 0;
+    bool Bold = false, Wrap = false, Rich = false;
+    TextAlignment Alignment = TextAlignment::TopLeft;
+    float LineSpacing = 0;
+    std::string Atlas;
+    uint64_t MetricsGeneration = 0, SpriteGeneration = 0;
+    bool Valid = false;
+  };
+  bool KeyMatches(const Rect& box) const;
+  Rect CurrentBox() const;
+
+  Key key_;
+  ::Engine::Text::TextLayout layout_;
+  uint64_t layoutRuns_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,297 @@
+#include "game/game_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "backend/analytics/orr_analytics.h"
+#include "backend/backend_client.h"
+#include "core/definitions/row_holders.h"
+#include "core/game.h"
+#include "core/world.h"
+#include "engine/core/application.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/data_folder.h"
+#include "engine/core/device.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/player_prefs.h"
+#include "engine/core/scene.h"
+#include "engine/render/gallery_app.h"
+#include "engine/render/renderer.h"
+#include "engine/render/software_renderer.h"
+#include "engine/render/window_renderer.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/register_ui_components.h"
+#include "game/main_scene.h"
+#include "game/service_wiring.h"
+#include "screens/screen_components.h"
+#include "server/local_backend.h"
+#include "toolkit/toolkit_components.h"
+#include "toolkit/ui/register_toolkit_ui_components.h"
+
+#ifndef VIDHOUSE_DEFAULT_CONTENT_DIR
+#define VIDHOUSE_DEFAULT_CONTENT_DIR ""
+#endif
+#ifndef VIDHOUSE_DEFAULT_CONFIG_DIR
+#define VIDHOUSE_DEFAULT_CONFIG_DIR ""
+#endif
+
+namespace Vidhouse {
+namespace {
+
+struct AppState {
+  std::shared_ptr<Engine::SoftwareRenderer> Picture;
+  std::filesystem::path ScreenshotPath;
+  std::string LastPopUpCause;
+  int AnalyticsSink = 0;
+  bool StartedLocalBackend = false;
+  bool Booted = false;
+};
+
+AppState& State() {
+  static AppState s;
+  return s;
+}
+
+void PrintHelp() {
+  std::puts(
+      "Usage: vidhouse [options]\n"
+      "  --headless            run without a window\n"
+      "  --frames N            headless: run N frames once the main world is loaded, then exit\n"
+      "  --screenshot FILE     headless: write the last frame to FILE (PNG)\n"
+      "  --data-dir PATH       keep preferences, caches and the local backend's data in PATH\n"
+      "  --backend URL         use a running backend instead of starting one in-process\n"
+      "  --content-dir PATH    content packages the in-process backend serves\n"
+      "  --config-dir PATH     configuration tables the in-process backend serves\n"
+      "  --debug-build         behave as a debug build (staged configuration, no update stop)\n"
+      "  --gallery             show the widget gallery instead of the game\n"
+      "  --help                this text");
+}
+
+void RegisterComponents() {
+  Engine::RegisterUiComponents();
+  Scripts::Orrindale::RegisterToolkitComponents();
+  Scripts::Orrindale::RegisterToolkitUiComponents();
+  Scripts::UI::RegisterScreenComponents();
+  Scripts::RegisterDefinitionComponents();
+  Engine::ComponentRegistry::Register<Scripts::World>();
+}
+
+}  // namespace
+
+std::optional<GameOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
+  GameOptions o;
+  exitCode = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vidhouse: %s needs a value\n", what);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return std::nullopt;
+    } else if (a == "--headless") {
+      o.Headless = true;
+    } else if (a == "--gallery") {
+      o.Gallery = true;
+    } else if (a == "--debug-build") {
+      o.DebugBuild = true;
+    } else if (a == "--frames" || a == "--data-dir" || a == "--backend" || a == "--content-dir" ||
+               a == "--config-dir" || a == "--screenshot") {
+      const char* v = value(argv[i]);
+      if (!v) {
+        exitCode = 2;
+        return std::nullopt;
+      }
+      if (a == "--frames") {
+        char* end = nullptr;
+        o.Frames = std::strtoll(v, &end, 10);
+        if (!end || *end || o.Frames < 0) {
+          std::fprintf(stderr, "vidhouse: --frames takes a whole number\n");
+          exitCode = 2;
+          return std::nullopt;
+        }
+      } else if (a == "--data-dir") {
+        o.DataDir = v;
+      } else if (a == "--backend") {
+        o.BackendUrl = v;
+        if (!o.BackendUrl.starts_with("http://")) {
+          std::fprintf(stderr, "vidhouse: --backend takes an http:// address\n");
+          exitCode = 2;
+          return std::nullopt;
+        }
+        while (o.BackendUrl.ends_with('/')) o.BackendUrl.pop_back();
+      } else if (a == "--content-dir") {
+        o.ContentDir = v;
+      } else if (a == "--config-dir") {
+        o.ConfigDir = v;
+      } else {
+        o.ScreenshotPath = v;
+      }
+    } else {
+      std::fprintf(stderr, "vidhouse: unknown option %s (see --help)\n", argv[i]);
+      exitCode = 2;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+bool GameApp::Boot(const GameOptions& options, std::string& error) {
+  AppState& s = State();
+  Engine::MainThread::MarkCurrent();
+  if (!options.DataDir.empty()) Engine::DataFolder::SetPath(options.DataDir);
+  Engine::PlayerPrefs::Open();
+  Engine::Device::SetDebugBuild(options.DebugBuild);
+
+  Engine::AppConfig config;
+  config.FixedStep = options.Headless;
+  config.TargetFrameRate = options.Headless ? 0 : 60;
+  Engine::Application::Configure(config);
+  RegisterComponents();
+
+  std::shared_ptr<Engine::Renderer> renderer;
+  if (!options.Headless) renderer = Engine::WindowRenderer::Open("Vidhouse", 540, 960);
+  if (!renderer) {
+    s.Picture = std::make_shared<Engine::SoftwareRenderer>();
+    if (!options.ScreenshotPath.empty() || !options.Headless)
+      renderer = s.Picture;
+    else
+      renderer = std::make_shared<Engine::NullRenderer>();
+    if (!options.Headless) Engine::Log::Warning("No window could be opened; running without one");
+  }
+  s.ScreenshotPath = options.ScreenshotPath;
+  Engine::EventSystem::InstallSystem();
+  Engine::Tweens::InstallSystem();
+  Engine::UiRendering::Install(renderer);
+
+  std::string backend = options.BackendUrl;
+  if (backend.empty()) {
+    const auto content = options.ContentDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONTENT_DIR) : options.ContentDir;
+    const auto tables = options.ConfigDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONFIG_DIR) : options.ConfigDir;
+    backend = Server::LocalBackend::StartInProcess(Engine::DataFolder::File("backend"), content, tables);
+    if (backend.empty()) {
+      error = "the local backend could not start";
+      return false;
+    }
+    s.StartedLocalBackend = true;
+  }
+  Backend::BackendClient::SetBaseUrl(backend);
+
+  s.LastPopUpCause.clear();
+  s.AnalyticsSink = Orrindale::OrrAnalytics::AddSink([](const std::string& name, const Orrindale::AnalyticsParameters& p) {
+    if (name != "alertcanvas_shown") return;
+    auto it = p.find("cause");
+    if (it != p.end()) State().LastPopUpCause = it->second;
+  });
+
+  WireServices();
+  RegisterMainScene(options);
+  Engine::Application::SetGameStep([](float dt) {
+    if (auto* game = Scripts::Game::Instance()) game->FrameStep(dt);
+  });
+  Engine::Scene::LoadImmediate("Main");
+  s.Booted = true;
+  return true;
+}
+
+bool GameApp::ReachedMainWorld() {
+  const auto* game = Scripts::Game::Instance();
+  return game && game->FinishedEverything;
+}
+
+const std::string& GameApp::LastPopUpCause() { return State().LastPopUpCause; }
+
+int GameApp::RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string& failure) {
+  int64_t waited = 0;
+  while (!ReachedMainWorld()) {
+    if (Engine::Application::QuitRequested()) {
+      failure = "the game quit during start-up" +
+                (LastPopUpCause().empty() ? std::string() : " (pop-up cause \"" + LastPopUpCause() + "\")");
+      return 1;
+    }
+    if (!LastPopUpCause().empty()) {
+      failure = "start-up stopped at a pop-up (cause \"" + LastPopUpCause() + "\")";
+      return 1;
+    }
+    if (waited++ >= startupFrameLimit) {
+      const auto* game = Scripts::Game::Instance();
+      failure = "the main world did not load within " + std::to_string(startupFrameLimit) + " frames" +
+                (game ? " (last step: " + game->loadingText + ")" : std::string());
+      return 1;
+    }
+    Engine::Application::Step();
+  }
+  if (!Engine::Application::RunFrames(frames)) {
+    failure = "the game quit while running";
+    return 1;
+  }
+  return 0;
+}
+
+void GameApp::RunWindowed() { Engine::Application::Run(); }
+
+void GameApp::Shutdown() {
+  AppState& s = State();
+  if (!s.Booted) return;
+  Engine::Application::Quit();
+  // Let the quit-time save reach the backend before it stops.
+  for (int i = 0; i < 100 && Engine::MainThread::PendingWork() > 0; ++i) {
+    Engine::MainThread::WaitForWorkOrPost(0.05);
+    Engine::MainThread::Drain();
+  }
+  Engine::MainThread::Drain();
+  if (s.Picture && !s.ScreenshotPath.empty()) {
+    if (s.Picture->SavePng(s.ScreenshotPath.string()))
+      Engine::Log::Info("Screenshot written to " + s.ScreenshotPath.string());
+    else
+      Engine::Log::Error("Could not write the screenshot " + s.ScreenshotPath.string());
+  }
+  Engine::Scene::Clear();
+  Engine::Application::ClearSystems();
+  Orrindale::OrrAnalytics::RemoveSink(s.AnalyticsSink);
+  if (s.StartedLocalBackend) Server::LocalBackend::StopInProcess();
+  s.StartedLocalBackend = false;
+  Engine::PlayerPrefs::Close();
+  Engine::Application::ResetQuit();
+  s.Booted = false;
+}
+
+int Main(int argc, char** argv) {
+  int exitCode = 0;
+  std::optional<GameOptions> options = ParseCommandLine(argc, argv, exitCode);
+  if (!options) return exitCode;
+  if (options->Gallery) return Engine::Gallery::Run(options->Headless, options->Frames);
+  if (options->Headless && options->Frames < 0) {
+    std::fprintf(stderr, "vidhouse: --headless needs --frames N\n");
+    return 2;
+  }
+  std::string error;
+  if (!GameApp::Boot(*options, error)) {
+    std::fprintf(stderr, "vidhouse: %s\n", error.c_str());
+    GameApp::Shutdown();
+    return 1;
+  }
+  int rc = 0;
+  if (options->Headless) {
+    std::string failure;
+    rc = GameApp::RunHeadless(options->Frames, options->StartupFrameLimit, failure);
+    if (rc != 0)
+      std::fprintf(stderr, "vidhouse: %s\n", failure.c_str());
+    else
+      Engine::Log::Info("Reached the main world and ran " + std::to_string(options->Frames) + " frames");
+  } else {
+    GameApp::RunWindowed();
+  }
+  GameApp::Shutdown();
+  return rc;
+}
+
+}  // namespace Vidhouse

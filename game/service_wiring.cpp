@@ -1,0 +1,244 @@
+#include "game/service_wiring.h"
+
+#include <memory>
+
+#include "backend/analytics/orr_analytics.h"
+#include "backend/backend_client.h"
+#include "backend/call_layer/backend_wrappers.h"
+#include "backend/call_layer/call_layer_hooks.h"
+#include "backend/config/config.h"
+#include "backend/game_settings.h"
+#include "backend/login/backend_login.h"
+#include "backend/save_game.h"
+#include "backend/ui/orr_asset_bundles.h"
+#include "core/economy.h"
+#include "core/game.h"
+#include "core/loading_blockers.h"
+#include "core/neighbour_services.h"
+#include "core/prestige.h"
+#include "core/worlds.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/tween/tween.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/overlays/loading_screen.h"
+#include "screens/overlays/overlay_screen_services.h"
+
+namespace Vidhouse {
+namespace {
+
+using Json = nlohmann::json;
+using Scripts::UI::AlertsCanvas;
+
+std::optional<std::string> OptionalText(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+const Json* LoginPayload(const char* member) {
+  const auto* login = Backend::BackendLogin::Instance();
+  if (!login || !login->PlayerInfo.is_object()) return nullptr;
+  auto it = login->PlayerInfo.find(member);
+  return it == login->PlayerInfo.end() ? nullptr : &*it;
+}
+
+std::string ErrorReport(const Backend::BackendError& error) {
+  return error.ErrorName + ": " + error.ErrorMessage + " (" + error.ApiEndpoint + ")";
+}
+
+// The call layer's view of the rest of the game.
+class GameCallLayerHooks final : public Backend::CallLayerHooks {
+ public:
+  void ShowServerIssuePopUp(bool shouldReload, const std::string& analyticId,
+                            const std::string& additionalInfo) override {
+    AlertsCanvas::ShowServerIssuePopUp(shouldReload, OptionalText(analyticId), additionalInfo);
+  }
+  void ShowPopUp(const std::string& title, const std::string& text, const std::string& buttonText,
+                 const std::string& analyticId, std::function<void()> onButton) override {
+    AlertsCanvas::ShowPopUp(title, text, buttonText, OptionalText(analyticId), std::move(onButton));
+  }
+  void ShowPopUpWithReport(const std::string& title, const std::string& text, const std::string& buttonText,
+                           const std::string& analyticId, std::function<void()> onButton) override {
+    AlertsCanvas::ShowPopUpWithReport(title, text, buttonText, OptionalText(analyticId), std::move(onButton));
+  }
+  void ReloadGame() override {
+    if (auto* game = Scripts::Game::Instance()) game->Reload();
+  }
+  void QuitApplication() override { Engine::Application::Quit(); }
+  bool IsSaving() const override {
+    const auto* save = Scripts::SaveGame::Instance();
+    return save && save->IsSaving;
+  }
+  Backend::ActiveWorldInfo ActiveWorld() const override {
+    Backend::ActiveWorldInfo info;
+    info.HasActiveWorldData = Scripts::SaveGame::ActiveWorldData != nullptr;
+    const auto* worlds = Scripts::Worlds::Instance();
+    if (worlds && worlds->ActiveWorldConfig) {
+      info.Id = worlds->ActiveWorldConfig->Id;
+      info.ConfigId = worlds->ActiveWorldConfig->ConfigId;
+      info.CatalogId = worlds->ActiveWorldConfig->CatalogId;
+    }
+    if (Scripts::SaveGame::GlobalData) {
+      const auto& global = *Scripts::SaveGame::GlobalData;
+      if (auto it = global.WorldToCharacterId.find(info.Id); it != global.WorldToCharacterId.end())
+        info.CharacterId = it->second;
+      auto count = global.WorldIdToPrestigeCount.find(info.Id);
+      info.Prestige = count == global.WorldIdToPrestigeCount.end() ? 0 : count->second;
+    }
+    return info;
+  }
+  Backend::CallLayerSettings Settings() const override {
+    Backend::CallLayerSettings s;
+    const auto* service = Scripts::GameSettings::Instance();
+    s.Exists = service != nullptr;
+    s.Initialized = service && service->Initialized;
+    const auto& settings = Scripts::GameSettings::SettingsOrDefaults();
+    s.AzureURL = settings.AzureURL;
+    s.CloudScriptVersion = settings.CloudScriptVersion;
+    s.BucketName = settings.BucketName.value_or(std::string());
+    s.MainWorldId = settings.MainWorldId;
+    return s;
+  }
+  void SendAnalyticsEvent(const std::string& name, const std::map<std::string, std::string>& params) override {
+    Orrindale::OrrAnalytics::SendEvent(name, params);
+  }
+  std::string ActiveWorldCurrency() const override {
+    const auto* worlds = Scripts::Worlds::Instance();
+    return worlds && worlds->ActiveWorldConfig ? Scripts::Economy::ActiveWorldCurrency() : std::string();
+  }
+  void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
+    Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
+  }
+};
+
+void WireSaveGame() {
+  auto& calls = Scripts::SaveGame::Calls();
+  calls.LoginGlobalData = []() -> std::optional<std::string> {
+    const Json* userData = LoginPayload("UserData");
+    if (!userData || !userData->is_object()) return std::nullopt;
+    auto it = userData->find(Scripts::SaveGame::GlobalSaveDataKey);
+    if (it == userData->end() || !it->is_object() || !it->contains("Value") || !(*it)["Value"].is_string())
+      return std::nullopt;
+    return (*it)["Value"].get<std::string>();
+  };
+  calls.GetUserData = [](const std::vector<std::string>& keys, auto onSuccess, auto onError) {
+    Backend::BackendClient::GetUserData(
+        keys,
+        [onSuccess](const std::map<std::string, Backend::UserDataRecord>& records) {
+          Scripts::SaveGameCalls::DataMap data;
+          for (const auto& [key, record] : records) data[key] = record.Value;
+          onSuccess(data);
+        },
+        [onError](const Backend::BackendError& error) { onError(ErrorReport(error)); });
+  };
+  calls.UpdateUserData = [](const Scripts::SaveGameCalls::DataMap& data, auto onSuccess, auto onError) {
+    std::map<std::string, std::optional<std::string>> changes(data.begin(), data.end());
+    Backend::BackendClient::UpdateUserData(changes, onSuccess,
+                                           [onError](const Backend::BackendError& error) { onError(ErrorReport(error)); });
+  };
+  calls.ConfigWorldIds = [] {
+    std::vector<std::string> ids;
+    if (const auto* config = Scripts::Configs::Config::Instance())
+      for (const auto& row : config->Worlds) ids.push_back(row.Id);
+    return ids;
+  };
+  calls.GameReady = [] {
+    const auto* game = Scripts::Game::Instance();
+    return game && game->GameReady;
+  };
+  calls.ActiveWorldExists = [] {
+    const auto* worlds = Scripts::Worlds::Instance();
+    return worlds && worlds->ActiveWorld;
+  };
+  calls.ActiveWorldReady = [] {
+    const auto* worlds = Scripts::Worlds::Instance();
+    return worlds && worlds->ActiveWorld && worlds->ActiveWorld->Ready;
+  };
+  calls.BeforeSave = [](Scripts::WorldData& record) { Scripts::Worlds::OnBeforeSave(record); };
+  calls.FlushTelemetryEvents = [] { Orrindale::OrrAnalytics::FlushTelemetryEvents(); };
+}
+
+void WireConfiguration() {
+  auto& calls = Scripts::Configs::Config::Calls();
+  calls.TitleData = [] {
+    std::map<std::string, std::string> data;
+    if (const Json* titleData = LoginPayload("TitleData"); titleData && titleData->is_object())
+      for (auto it = titleData->begin(); it != titleData->end(); ++it)
+        if (it->is_string()) data[it.key()] = it->get<std::string>();
+    return data;
+  };
+  calls.ForceDebugConfigs = [] {
+    const auto* login = Backend::BackendLogin::Instance();
+    return login && login->ForceDebugConfigs;
+  };
+  calls.PullFromProd = [] { return Backend::BackendWrappers::PullFromProd; };
+  calls.SetBackendConfigVersion = [](int version) {
+    if (auto* login = Backend::BackendLogin::Instance()) login->ConfigVersion = version;
+  };
+  calls.GetConfigs = [](const Scripts::Configs::GetConfigsRequest& request, auto onReply) {
+    auto* wrappers = Backend::BackendWrappers::Instance();
+    if (!wrappers) return;
+    Backend::ServerScriptRequest<Scripts::Configs::GetConfigsRequest> call;
+    call.FunctionName = Scripts::Configs::Config::FunctionName;
+    call.FunctionParameter = request;
+    wrappers->ExecuteAzureFunction<Scripts::Configs::GetConfigsResponse>(std::move(call), onReply);
+  };
+}
+
+void WireGameSettings() {
+  Scripts::GameSettings::Calls().ExecuteEntity = [](const std::string& functionName,
+                                                    const Scripts::VersionedGameSettingsRequest& request, auto onReply) {
+    auto* wrappers = Backend::BackendWrappers::Instance();
+    if (!wrappers) return;
+    Backend::ServerScriptRequest<Scripts::VersionedGameSettingsRequest> call;
+    call.FunctionName = functionName;
+    call.FunctionParameter = request;
+    wrappers->ExecuteEntity<Scripts::VersionedGameSettingsReply>(std::move(call), onReply);
+  };
+}
+
+void WireOverlays() {
+  AlertsCanvas::Hooks.Reload = [] {
+    if (auto* game = Scripts::Game::Instance()) game->Reload();
+  };
+  auto& state = Scripts::UI::LoadingScreen::Game;
+  state.FinishedEverything = [] {
+    const auto* game = Scripts::Game::Instance();
+    return game && game->FinishedEverything;
+  };
+  state.PrestigeInProgress = [] {
+    const auto* prestige = Scripts::Prestige::Instance();
+    return prestige && prestige->PrestigeInProgress;
+  };
+  state.WorldLoading = [] {
+    const auto* worlds = Scripts::Worlds::Instance();
+    return worlds && worlds->WorldLoading;
+  };
+  state.VersionText = [] {
+    const auto* config = Scripts::Configs::Config::Instance();
+    return config ? config->Version() : std::string();
+  };
+  Scripts::Neighbours::Install(std::make_unique<Scripts::UI::OverlayScreenServices>());
+}
+
+void WireGame() {
+  auto& hooks = Scripts::Game::Hooks();
+  hooks.InitializeContentPackages = [] {
+    if (auto* bundles = Scripts::Orrindale::OrrAssetBundles::Instance()) bundles->Initialize();
+  };
+  hooks.UnloadContentPackages = [] { Scripts::Orrindale::OrrAssetBundles::UnloadAll(); };
+  hooks.OpenUrl = [](const std::string& url) { Engine::Log::Info("Open URL: " + url); };
+  Scripts::Game::KillAllTweens = [] { Engine::Tweens::KillAll(); };
+}
+
+}  // namespace
+
+void WireServices() {
+  Backend::InstallHooks(std::make_shared<GameCallLayerHooks>());
+  WireSaveGame();
+  WireConfiguration();
+  WireGameSettings();
+  WireOverlays();
+  WireGame();
+}
+
+}  // namespace Vidhouse

@@ -1,0 +1,20 @@
+#include "screens/overlays/full_screen_fade.h"
+
+#include "engine/tween/tween.h"
+#include "screens/ui/tween_shortcuts.h"
+
+namespace Scripts::UI {
+
+void FullScreenFade::FadeIn() { FadeTo(CoverAlpha); }
+
+void FullScreenFade::FadeOut() { FadeTo(0); }
+
+void FullScreenFade::FadeTo(float alpha) {
+  Engine::Image* cover = Cover.Get();
+  if (!cover) return;
+  // The newer fade wins instead of two fighting over the alpha.
+  Engine::Tweens::Kill(cover->GetSceneObject());
+  TweenShortcuts::FadeGraphic(cover, alpha, FadeSeconds);
+}
+
+}  // namespace Scripts::UI

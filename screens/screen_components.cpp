@@ -1,0 +1,28 @@
+#include "screens/screen_components.h"
+
+#include "engine/core/component_registry.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/overlays/data_sync_error.h"
+#include "screens/overlays/full_screen_fade.h"
+#include "screens/overlays/loading_screen.h"
+#include "screens/overlays/toast_text.h"
+#include "screens/window.h"
+#include "screens/window_manager.h"
+#include "screens/window_types.h"
+
+namespace Scripts::UI {
+
+void RegisterScreenComponents() {
+  using Engine::ComponentRegistry;
+  ComponentRegistry::Register<Window>();
+  ComponentRegistry::Register<WindowManager>();
+  ComponentRegistry::Register<DataSyncError>();
+  ComponentRegistry::Register<AlertsCanvas>();
+  ComponentRegistry::Register<LoadingScreen>();
+  ComponentRegistry::Register<ToastText>();
+  ComponentRegistry::Register<FullScreenFade>();
+
+  WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
+}
+
+}  // namespace Scripts::UI

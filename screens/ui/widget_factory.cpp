@@ -1,0 +1,58 @@
+#include "screens/ui/widget_factory.h"
+
+namespace Scripts::UI::WidgetFactory {
+
+Engine::SceneObject* Child(Engine::SceneObject* parent, std::string name, Engine::Vector2 anchor,
+                           Engine::Vector2 position, Engine::Vector2 size) {
+  Engine::SceneObject* o = Engine::SceneObject::Create(std::move(name), parent);
+  o->Rect.AnchorMin = anchor;
+  o->Rect.AnchorMax = anchor;
+  o->Rect.AnchoredPosition = position;
+  o->Rect.SizeDelta = size;
+  return o;
+}
+
+Engine::SceneObject* Stretched(Engine::SceneObject* parent, std::string name, float inset) {
+  Engine::SceneObject* o = Engine::SceneObject::Create(std::move(name), parent);
+  o->Rect.Stretch();
+  o->Rect.SizeDelta = {-2 * inset, -2 * inset};
+  return o;
+}
+
+Engine::Image* AddImage(Engine::SceneObject* object, Engine::SpritePtr sprite, Engine::Color colour,
+                        bool raycastTarget) {
+  auto* image = object->AddComponent<Engine::Image>();
+  const bool sliced = sprite && !sprite->Border.IsZero();
+  image->SetSprite(std::move(sprite));
+  image->Type = sliced ? Engine::ImageType::Sliced : Engine::ImageType::Simple;
+  image->SetColor(colour);
+  image->RaycastTarget = raycastTarget;
+  return image;
+}
+
+Engine::TextLabel* AddLabel(Engine::SceneObject* object, std::string_view text, float fontSize, Engine::Color colour,
+                            bool bold, Engine::TextAlignment alignment) {
+  auto* label = object->AddComponent<Engine::TextLabel>();
+  label->SetText(text);
+  label->FontSize = fontSize;
+  label->SetColor(colour);
+  label->Bold = bold;
+  label->Alignment = alignment;
+  return label;
+}
+
+Orrindale::OrrButton* AddButton(Engine::SceneObject* object, Engine::SpritePtr face, Engine::Color colour,
+                          std::string_view text, float fontSize, std::string labelName) {
+  Engine::Image* image = AddImage(object, std::move(face), colour, /*raycastTarget=*/true);
+  auto* button = object->AddComponent<Orrindale::OrrButton>();
+  // The press darkens the face itself.
+  button->Transition = Engine::SelectionTransition::None;
+  button->TargetGraphic = image;
+  Engine::SceneObject* label = Stretched(object, std::move(labelName), 0);
+  label->Rect.SizeDelta = {-24, -14};
+  label->Rect.AnchoredPosition = {0, 6};  // above the lip
+  AddLabel(label, text, fontSize, Engine::Color::White(), /*bold=*/true);
+  return button;
+}
+
+}  // namespace Scripts::UI::WidgetFactory

@@ -1,0 +1,40 @@
+#include "server/local_backend.h"
+
+#include <memory>
+#include <mutex>
+
+#include "server/local_server.h"
+
+namespace Server {
+namespace {
+
+std::mutex gMutex;
+std::unique_ptr<LocalServer> gServer;
+
+}  // namespace
+
+std::string LocalBackend::StartInProcess(const std::filesystem::path& dataFolder,
+                                         const std::filesystem::path& contentFolder,
+                                         const std::filesystem::path& configFolder) {
+  std::lock_guard lock(gMutex);
+  if (gServer && gServer->IsRunning()) return gServer->BaseUrl();
+  std::error_code ec;
+  std::filesystem::create_directories(dataFolder, ec);
+  ServerSettings settings;
+  settings.DatabasePath = (dataFolder / "backend.sqlite").string();
+  settings.ContentFolder = contentFolder.string();
+  settings.ConfigFolder = configFolder.string();
+  settings.WorkerThreads = 4;
+  auto server = std::make_unique<LocalServer>();
+  if (!server->Start(std::move(settings))) return {};
+  gServer = std::move(server);
+  return gServer->BaseUrl();
+}
+
+void LocalBackend::StopInProcess() {
+  std::lock_guard lock(gMutex);
+  if (gServer) gServer->Stop();
+  gServer.reset();
+}
+
+}  // namespace Server

@@ -1,0 +1,521 @@
+#include "server/local_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "backend/backend_errors.h"
+#include "backend/call_layer/percent_escape.h"
+#include "engine/core/log.h"
+#include "server/core/schema.h"
+#include "server/core/session_store.h"
+
+namespace Server {
+namespace {
+
+using Backend::BackendErrorCode;
+
+int64_t SystemNowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool IsLoopbackAddress(const std::string& address) {
+  return address == "127.0.0.1" || address == "localhost" || address == "::1";
+}
+
+// The server's own tables (the modules bring theirs).
+std::vector<Migration> CoreMigrations() {
+  return {
+      {1,
+       "CREATE TABLE sessions ("
+       "  token_hash TEXT PRIMARY KEY,"
+       "  kind INTEGER NOT NULL,"
+       "  player_id TEXT NOT NULL,"
+       "  expires_ms INTEGER NOT NULL);"
+       "CREATE INDEX sessions_expiry ON sessions (expires_ms);",
+       nullptr},
+  };
+}
+
+Json EnvelopeJson(const FunctionResult& r) {
+  return Json{{"Success", r.Success},
+              {"ErrorString", r.ErrorString},
+              {"ShouldClientReload", r.ShouldClientReload},
+              {"Payload", r.Success ? r.Payload : Json(nullptr)}};
+}
+
+// The function host answers a JSON string whose text is the envelope's JSON.
+void WriteFunctionReply(httplib::Response& res, int status, const FunctionResult& result) {
+  res.status = status;
+  res.set_content(Json(EnvelopeJson(result).dump()).dump(), "application/json");
+}
+
+const char* StatusText(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "BadRequest";
+    case 401: return "Unauthorized";
+    case 404: return "NotFound";
+    case 409: return "Conflict";
+    case 413: return "PayloadTooLarge";
+    default: return "InternalServerError";
+  }
+}
+
+int HttpStatusFor(int errorCode) {
+  switch (static_cast<BackendErrorCode>(errorCode)) {
+    case BackendErrorCode::NotAuthenticated:
+    case BackendErrorCode::InvalidAuthCode: return 401;
+    case BackendErrorCode::LinkedAccountAlreadyClaimed: return 409;
+    case BackendErrorCode::RequestTooLarge: return 413;
+    case BackendErrorCode::UnknownRequest:
+    case BackendErrorCode::UnknownFunction: return 404;
+    case BackendErrorCode::InternalError: return 500;
+    default: return 400;
+  }
+}
+
+void WriteClientReply(httplib::Response& res, const ClientResult& r) {
+  Json body;
+  if (r.Ok) {
+    body = Json{{"code", 200}, {"status", "OK"}, {"data", r.Data.is_null() ? Json::object() : r.Data}};
+    res.status = 200;
+  } else {
+    const int status = HttpStatusFor(r.ErrorCode);
+    body = Json{{"code", status},
+                {"status", StatusText(status)},
+                {"error", r.Error},
+                {"errorCode", r.ErrorCode},
+                {"errorMessage", r.ErrorMessage}};
+    res.status = status;
+  }
+  res.set_content(body.dump(), "application/json");
+}
+
+ClientResult ClientError(BackendErrorCode code, std::string name, std::string message) {
+  return ClientResult::Failure(static_cast<int>(code), std::move(name), std::move(message));
+}
+
+}  // namespace
+
+struct LocalServer::Impl final : ModuleRegistry {
+  struct FunctionEntry {
+    FunctionHandler Handler;
+    Access Who;
+  };
+  struct ClientEntry {
+    ClientHandler Handler;
+    Access Who;
+  };
+  struct RouteEntry {
+    std::string Method;
+    std::string Prefix;
+    RouteHandler Handler;
+  };
+
+  ServerSettings settings;
+  Engine::Sql::Database db;
+  // SQLite writes one transaction at a time anyway; one connection under one
+  // lock keeps "one transaction per request" simple and safe.
+  std::mutex dbMutex;
+  std::vector<std::unique_ptr<ServerModule>> modules;
+  std::map<std::string, FunctionEntry, std::less<>> functions;
+  std::map<std::string, ClientEntry, std::less<>> clientRequests;
+  std::vector<RouteEntry> routes;
+  std::unique_ptr<httplib::Server> http;
+  std::thread thread;
+  std::atomic<bool> running{false};
+  int port = 0;
+  std::atomic<int64_t> lastPurgeMs{0};
+
+  // --- ModuleRegistry -----------------------------------------------------
+  void AddFunction(std::string name, FunctionHandler handler, Access access) override {
+    if (name.empty() || !handler) return;
+    if (functions.count(name)) {
+      Engine::Log::ErrorF("Server: function {} registered twice; the first stays", name);
+      return;
+    }
+    functions.emplace(std::move(name), FunctionEntry{std::move(handler), access});
+  }
+  void AddClientRequest(std::string name, ClientHandler handler, Access access) override {
+    if (name.empty() || !handler) return;
+    if (clientRequests.count(name)) {
+      Engine::Log::ErrorF("Server: client request {} registered twice; the first stays", name);
+      return;
+    }
+    clientRequests.emplace(std::move(name), ClientEntry{std::move(handler), access});
+  }
+  void AddRoute(std::string method, std::string pathPrefix, RouteHandler handler) override {
+    if (!handler || pathPrefix.empty() || pathPrefix[0] != '/') return;
+    std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return std::toupper(c); });
+    routes.push_back({std::move(method), std::move(pathPrefix), std::move(handler)});
+  }
+
+  int64_t Now() const { return settings.NowMs ? settings.NowMs() : SystemNowMs(); }
+
+  void MaybePurge(int64_t nowMs) {
+    const int64_t last = lastPurgeMs.load();
+    if (nowMs - last < 60'000) return;
+    lastPurgeMs = nowMs;
+    PurgeExpiredTokens(db, nowMs);
+  }
+
+  // Runs one request's work in one transaction; `work` returns whether to commit.
+  template <class F>
+  bool InTransaction(F&& work) {
+    std::lock_guard lock(dbMutex);
+    Engine::Sql::Transaction tx(db);
+    if (!tx.Active()) return false;
+    if (!work()) return false;
+    return tx.Commit();
+  }
+
+  // --- Function host --------------------------------------------------------
+  // POST /api/<function>; body: the percent-escaped argument record.
+  void HandleFunctionHost(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+    auto unescaped = Backend::PercentUnescape(req.body);
+    Json args = unescaped ? Json::parse(*unescaped, nullptr, false) : Json();
+    if (!unescaped || args.is_discarded() || !args.is_object()) {
+      WriteFunctionReply(res, 400, FunctionResult::Error("Malformed request body"));
+      return;
+    }
+    auto found = functions.find(name);
+    if (found == functions.end()) {
+      WriteFunctionReply(res, 404, FunctionResult::Error("Unknown function: " + name));
+      return;
+    }
+    std::string ticket;
+    if (auto it = args.find("SessionTicket"); it != args.end() && it->is_string()) ticket = it->get<std::string>();
+    const int64_t now = Now();
+    int status = 200;
+    FunctionResult result;
+    InTransaction([&] {
+      std::string playerId;
+      if (found->second.Who == Access::Player) {
+        auto player = PlayerForToken(db, ticket, TokenKind::Session, now);
+        if (!player) {
+          status = 401;
+          result = FunctionResult::Error("Not authenticated: a valid session ticket is required");
+          return false;
+        }
+        playerId = *player;
+      }
+      result = RunFunction(found->second, playerId, args, now);
+      if (!result.Success && result.ErrorString == kInternalError) status = 500;
+      return result.Success;
+    });
+    WriteFunctionReply(res, status, result);
+  }
+
+  static constexpr std::string_view kInternalError = "Internal server error";
+
+  // Inside the request's transaction. A throwing handler is answered as an
+  // internal error (and its writes are rolled back by the caller).
+  FunctionResult RunFunction(const FunctionEntry& entry, const std::string& playerId, const Json& args, int64_t now) {
+    RequestContext ctx{playerId, db, settings, now};
+    try {
+      return entry.Handler(ctx, args);
+    } catch (const std::exception& e) {
+      Engine::Log::ErrorF("Server: function threw: {}", e.what());
+    } catch (...) {
+      Engine::Log::Error("Server: function threw");
+    }
+    return FunctionResult::Error(std::string(kInternalError));
+  }
+
+  // --- Client requests ------------------------------------------------------
+  void HandleClient(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+    Json body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+      WriteClientReply(res, ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "Malformed request body"));
+      return;
+    }
+    auto found = clientRequests.find(name);
+    if (found == clientRequests.end()) {
+      WriteClientReply(res, ClientError(BackendErrorCode::UnknownRequest, "UnknownRequest", "Unknown request: " + name));
+      return;
+    }
+    const std::string ticket = req.get_header_value("X-Authorization");
+    const int64_t now = Now();
+    ClientResult result;
+    const bool committed = InTransaction([&] {
+      MaybePurge(now);
+      std::string playerId;
+      if (found->second.Who == Access::Player) {
+        auto player = PlayerForToken(db, ticket, TokenKind::Session, now);
+        if (!player) {
+          result = ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
+                               "A valid session ticket is required");
+          return false;
+        }
+        playerId = *player;
+      }
+      RequestContext ctx{playerId, db, settings, now};
+      try {
+        result = found->second.Handler(ctx, body);
+      } catch (const std::exception& e) {
+        Engine::Log::ErrorF("Server: client request {} threw: {}", name, e.what());
+        result = ClientError(BackendErrorCode::InternalError, "InternalError", std::string(kInternalError));
+      }
+      return result.Ok;
+    });
+    if (result.Ok && !committed) {
+      result = ClientError(BackendErrorCode::InternalError, "InternalError", "The request could not be stored");
+    }
+    WriteClientReply(res, result);
+  }
+
+  // Server scripts run for the player: the same functions as the host, with
+  // the envelope in FunctionResult. A refusal keeps the request itself a success.
+  ClientResult ExecuteScript(RequestContext& ctx, const Json& body, bool entity) {
+    auto nameIt = body.find("FunctionName");
+    if (nameIt == body.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
+      return ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "FunctionName is required");
+    }
+    const std::string name = nameIt->get<std::string>();
+    Json args = Json::object();
+    if (auto it = body.find("FunctionParameter"); it != body.end() && !it->is_null()) {
+      if (!it->is_object()) {
+        return ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "FunctionParameter must be an object");
+      }
+      args = *it;
+    }
+    Json data{{"FunctionName", name}, {"Revision", 1}, {"Logs", Json::array()}};
+    auto found = functions.find(name);
+    if (found == functions.end()) {
+      data["FunctionResult"] = nullptr;
+      data["Error"] = Json{{"Error", "CloudScriptNotFound"},
+                           {"Message", "No function named " + name + " was found"},
+                           {"StackTrace", ""}};
+      return ClientResult::Success(std::move(data));
+    }
+    // A savepoint, so a refused function leaves nothing behind while the
+    // request (which answers the refusal) still commits.
+    db.Exec("SAVEPOINT script");
+    FunctionResult result = RunFunction(found->second, ctx.PlayerId, args, ctx.NowMs);
+    if (!result.Success) db.Exec("ROLLBACK TO script");
+    db.Exec("RELEASE script");
+    if (!result.Success && result.ErrorString == kInternalError) {
+      data["FunctionResult"] = nullptr;
+      data["Error"] = Json{{"Error", "ScriptError"}, {"Message", result.ErrorString}, {"StackTrace", ""}};
+    } else {
+      data["FunctionResult"] = EnvelopeJson(result);
+    }
+    if (entity) data["ExecutionTimeMilliseconds"] = 0;
+    else data["ExecutionTimeSeconds"] = 0.0;
+    return ClientResult::Success(std::move(data));
+  }
+
+  // POST /CloudScript/ExecuteFunction, for an entity: its token in "X-EntityToken".
+  void HandleEntityScript(const httplib::Request& req, httplib::Response& res) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+      WriteClientReply(res, ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "Malformed request body"));
+      return;
+    }
+    const std::string token = req.get_header_value("X-EntityToken");
+    const int64_t now = Now();
+    ClientResult result;
+    InTransaction([&] {
+      auto player = PlayerForToken(db, token, TokenKind::Entity, now);
+      if (!player) {
+        result = ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated", "A valid entity token is required");
+        return false;
+      }
+      // The entity named in the body must be the token's own.
+      if (auto e = body.find("Entity"); e != body.end() && e->is_object()) {
+        auto id = e->find("Id");
+        if (id != e->end() && (!id->is_string() || id->get<std::string>() != *player)) {
+          result = ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
+                               "The entity does not belong to this token");
+          return false;
+        }
+      }
+      RequestContext ctx{*player, db, settings, now};
+      result = ExecuteScript(ctx, body, true);
+      return result.Ok;
+    });
+    WriteClientReply(res, result);
+  }
+
+  // --- Plain routes -----------------------------------------------------------
+  bool HandleRoute(const httplib::Request& req, httplib::Response& res) {
+    const RouteEntry* best = nullptr;
+    for (const auto& route : routes) {
+      if (route.Method != req.method) continue;
+      if (req.path.compare(0, route.Prefix.size(), route.Prefix) != 0) continue;
+      if (!best || route.Prefix.size() > best->Prefix.size()) best = &route;
+    }
+    if (!best) return false;
+    HttpRequest request;
+    request.Method = req.method;
+    request.Path = req.path;
+    request.Body = req.body;
+    for (const auto& [k, v] : req.params) request.Query.emplace(k, v);
+    for (const auto& [k, v] : req.headers) request.Headers.emplace(k, v);
+    RouteContext ctx{settings, [this](const std::function<bool(Engine::Sql::Database&)>& work) {
+                       return InTransaction([&] { return work(db); });
+                     }};
+    HttpResponse response;
+    try {
+      best->Handler(ctx, request, response);
+    } catch (const std::exception& e) {
+      Engine::Log::ErrorF("Server: route {} threw: {}", best->Prefix, e.what());
+      response = HttpResponse{};
+      response.Status = 500;
+      response.ContentType = "text/plain";
+      response.Body = "Internal server error";
+    }
+    res.status = response.Status;
+    for (const auto& [k, v] : response.Headers) res.set_header(k.c_str(), v);
+    res.set_content(response.Body, response.ContentType.c_str());
+    return true;
+  }
+
+  void InstallHandlers() {
+    http->set_payload_max_length(settings.MaxBodyBytes);
+    http->set_read_timeout(10, 0);
+    http->set_write_timeout(10, 0);
+    const size_t threads = static_cast<size_t>(std::max(1, settings.WorkerThreads));
+    http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // A too-large body (refused by the library before it is read) and unknown
+    // paths still get a short JSON reply.
+    http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+      if (!res.body.empty()) return;
+      const bool tooLarge = res.status == 413;
+      const auto code = tooLarge ? BackendErrorCode::RequestTooLarge : BackendErrorCode::UnknownRequest;
+      Json body{{"code", res.status},
+                {"status", StatusText(res.status)},
+                {"error", tooLarge ? "RequestTooLarge" : "NotFound"},
+                {"errorCode", static_cast<int>(code)},
+                {"errorMessage", tooLarge ? "The request is too large" : "No such path"}};
+      res.set_content(body.dump(), "application/json");
+    });
+    http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      res.status = 500;
+      res.set_content(R"({"code":500,"status":"InternalServerError","error":"InternalError","errorCode":1009})",
+                      "application/json");
+    });
+
+    http->Post(R"(/api/([A-Za-z0-9_\-]{1,100}))", [this](const httplib::Request& req, httplib::Response& res) {
+      HandleFunctionHost(req.matches[1], req, res);
+    });
+    http->Post("/CloudScript/ExecuteFunction",
+               [this](const httplib::Request& req, httplib::Response& res) { HandleEntityScript(req, res); });
+    http->Post(R"(/Client/([A-Za-z0-9_]{1,100}))", [this](const httplib::Request& req, httplib::Response& res) {
+      HandleClient(req.matches[1], req, res);
+    });
+    auto fallback = [this](const httplib::Request& req, httplib::Response& res) {
+      if (HandleRoute(req, res)) return;
+      res.status = 404;
+      res.set_content(R"({"code":404,"status":"NotFound","error":"NotFound","errorCode":1007,"errorMessage":"No such path"})",
+                      "application/json");
+    };
+    http->Get(R"(/.*)", fallback);
+    http->Post(R"(/.*)", fallback);
+    http->Put(R"(/.*)", fallback);
+    http->Delete(R"(/.*)", fallback);
+  }
+
+  void RegisterBuiltIns() {
+    AddClientRequest("ExecuteCloudScript",
+                     [this](RequestContext& ctx, const Json& body) { return ExecuteScript(ctx, body, false); },
+                     Access::Player);
+  }
+};
+
+LocalServer::LocalServer() : impl_(std::make_unique<Impl>()) {}
+LocalServer::~LocalServer() { Stop(); }
+
+bool LocalServer::Start(ServerSettings settings, std::vector<std::unique_ptr<ServerModule>> extraModules) {
+  if (impl_->running) return false;
+  impl_ = std::make_unique<Impl>();
+  Impl& s = *impl_;
+  if (!IsLoopbackAddress(settings.ListenAddress)) {
+    Engine::Log::ErrorF("Server: refusing to listen on {}: the local backend serves loopback only",
+                        settings.ListenAddress);
+    return false;
+  }
+  if (settings.ListenAddress == "localhost") settings.ListenAddress = "127.0.0.1";
+  if (const char* secret = std::getenv("VIDHOUSE_SIGN_IN_SECRET"); secret && *secret) {
+    settings.PlatformSignInSecret = secret;
+  }
+  s.settings = std::move(settings);
+  const bool opened = s.settings.DatabasePath.empty() ? s.db.OpenInMemory() : s.db.Open(s.settings.DatabasePath);
+  if (!opened) {
+    Engine::Log::ErrorF("Server: cannot open the database {}", s.settings.DatabasePath);
+    return false;
+  }
+  s.db.Exec("PRAGMA synchronous = NORMAL");
+  if (!ApplyMigrations(s.db, "core", CoreMigrations())) return false;
+
+  s.modules = CreateServerModules();
+  for (auto& m : extraModules) s.modules.push_back(std::move(m));
+  s.RegisterBuiltIns();
+  for (auto& module : s.modules) {
+    if (!ApplyMigrations(s.db, module->Name(), module->Migrations())) {
+      Engine::Log::ErrorF("Server: module {} could not update its tables", module->Name());
+      return false;
+    }
+    module->Register(s);
+  }
+
+  s.http = std::make_unique<httplib::Server>();
+  s.InstallHandlers();
+  if (s.settings.Port == 0) {
+    s.port = s.http->bind_to_any_port(s.settings.ListenAddress);
+  } else {
+    s.port = s.http->bind_to_port(s.settings.ListenAddress, s.settings.Port) ? s.settings.Port : -1;
+  }
+  if (s.port <= 0) {
+    Engine::Log::ErrorF("Server: cannot listen on {}:{}", s.settings.ListenAddress, s.settings.Port);
+    return false;
+  }
+  s.running = true;
+  s.thread = std::thread([&s] { s.http->listen_after_bind(); });
+  // stop() only works once the listen loop runs: wait for it (bounded).
+  for (int i = 0; i < 2000 && !s.http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Engine::Log::InfoF("Server: listening on {}", BaseUrl());
+  return true;
+}
+
+void LocalServer::Stop() {
+  if (!impl_ || !impl_->running.exchange(false)) return;
+  impl_->http->stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+bool LocalServer::IsRunning() const { return impl_->running; }
+int LocalServer::Port() const { return impl_->port; }
+std::string LocalServer::BaseUrl() const { return "http://" + impl_->settings.ListenAddress + ":" + std::to_string(Port()); }
+std::string LocalServer::FunctionUrl() const { return BaseUrl() + "/api"; }
+const ServerSettings& LocalServer::Settings() const { return impl_->settings; }
+
+bool LocalServer::RunInTransaction(const std::function<bool(Engine::Sql::Database&)>& work) {
+  return impl_->InTransaction([&] { return work(impl_->db); });
+}
+
+std::string HttpRequest::Header(std::string_view name) const {
+  for (const auto& [k, v] : Headers) {
+    if (k.size() == name.size() &&
+        std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+      return v;
+    }
+  }
+  return {};
+}
+
+std::string HttpRequest::QueryValue(std::string_view name) const {
+  auto it = Query.find(std::string(name));
+  return it == Query.end() ? std::string() : it->second;
+}
+
+}  // namespace Server

@@ -1,0 +1,86 @@
+// vidhouse-server: the local backend as its own process.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "server/local_server.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop = true; }
+
+void PrintHelp() {
+  std::puts(
+      "Usage: vidhouse-server [options]\n"
+      "  --listen HOST:PORT   loopback address to listen on (default 127.0.0.1:8420; port 0 = any free port)\n"
+      "  --database PATH      SQLite database file (default vidhouse-backend.sqlite)\n"
+      "  --content DIR        folder of content packages to serve\n"
+      "  --config DIR         folder of configuration tables and title_data.json\n"
+      "  --help               show this text\n"
+      "Environment: VIDHOUSE_SIGN_IN_SECRET, the secret shared with the game's platform sign-in.\n"
+      "The server listens on loopback only.");
+}
+
+bool ParseListen(std::string_view text, Server::ServerSettings& settings) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  settings.ListenAddress = std::string(text.substr(0, colon));
+  const std::string port(text.substr(colon + 1));
+  char* end = nullptr;
+  const long value = std::strtol(port.c_str(), &end, 10);
+  if (port.empty() || *end != '\0' || value < 0 || value > 65535) return false;
+  settings.Port = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Server::ServerSettings settings;
+  settings.Port = 8420;
+  settings.DatabasePath = "vidhouse-backend.sqlite";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    const char* v = nullptr;
+    if (arg == "--listen" && (v = value()) && ParseListen(v, settings)) continue;
+    if (arg == "--database" && (v = value())) {
+      settings.DatabasePath = v;
+      continue;
+    }
+    if (arg == "--content" && (v = value())) {
+      settings.ContentFolder = v;
+      continue;
+    }
+    if (arg == "--config" && (v = value())) {
+      settings.ConfigFolder = v;
+      continue;
+    }
+    std::fprintf(stderr, "vidhouse-server: bad option %s (see --help)\n", argv[i]);
+    return 2;
+  }
+  Server::LocalServer server;
+  if (!server.Start(settings)) {
+    std::fprintf(stderr, "vidhouse-server: could not start (see the log above)\n");
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("vidhouse-server: listening on %s (function host %s)\n", server.BaseUrl().c_str(),
+              server.FunctionUrl().c_str());
+  std::fflush(stdout);
+  while (!gStop && server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,25 @@
+// Every module the local backend runs, in start order (migrations and
+// registration follow this order). Add one line per module.
+#include <memory>
+#include <vector>
+
+#include "server/accounts/accounts_module.h"
+#include "server/clock/clock_module.h"
+#include "server/inventory/inventory_module.h"
+#include "server/modules/config_module.h"
+#include "server/modules/content_module.h"
+#include "server/server_module.h"
+
+namespace Server {
+
+std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
+  std::vector<std::unique_ptr<ServerModule>> modules;
+  modules.push_back(std::make_unique<AccountsModule>());  // accounts, sessions, player and title data
+  modules.push_back(std::make_unique<ClockModule>());     // "GetServerTime"
+  modules.push_back(std::make_unique<InventoryModule>());  // currencies, items, world characters
+  modules.push_back(std::make_unique<ConfigModule>());    // configuration tables, game settings, account migration
+  modules.push_back(std::make_unique<ContentModule>());   // content packages and their bucket listing
+  return modules;
+}
+
+}  // namespace Server

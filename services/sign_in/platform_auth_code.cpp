@@ -1,0 +1,62 @@
+#include "services/sign_in/platform_auth_code.h"
+
+#include <charconv>
+#include <vector>
+
+#include "engine/net/crypto.h"
+
+namespace Services {
+namespace {
+
+constexpr std::string_view kPrefix = "psc1";
+
+bool ValidAccountId(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> MakePlatformAuthCode(std::string_view secret, std::string_view accountId,
+                                                int64_t issuedUnixSeconds) {
+  if (!ValidAccountId(accountId)) return std::nullopt;
+  const std::string nonce = Engine::Net::RandomHex(16);
+  if (nonce.empty()) return std::nullopt;
+  std::string body = std::string(kPrefix) + "." + std::string(accountId) + "." + std::to_string(issuedUnixSeconds) +
+                     "." + nonce;
+  return body + "." + Engine::Net::HmacSha256Hex(secret, body);
+}
+
+std::optional<VerifiedPlatformCode> VerifyPlatformAuthCode(std::string_view secret, std::string_view code,
+                                                           int64_t nowUnixSeconds, int64_t maxAgeSeconds) {
+  if (code.size() > 300) return std::nullopt;
+  const auto parts = Split(code, '.');
+  if (parts.size() != 5 || parts[0] != kPrefix || !ValidAccountId(parts[1]) || parts[3].size() != 32) {
+    return std::nullopt;
+  }
+  int64_t issued = 0;
+  const auto [end, error] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), issued);
+  if (error != std::errc() || end != parts[2].data() + parts[2].size()) return std::nullopt;
+  const std::string_view body = code.substr(0, code.size() - parts[4].size() - 1);
+  if (!Engine::Net::ConstantTimeEquals(Engine::Net::HmacSha256Hex(secret, body), parts[4])) return std::nullopt;
+  if (issued > nowUnixSeconds + 60 || nowUnixSeconds - issued > maxAgeSeconds) return std::nullopt;
+  return VerifiedPlatformCode{std::string(parts[1]), issued};
+}
+
+}  // namespace Services

@@ -1,0 +1,68 @@
+#include "services/sign_in/platform_sign_in.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/player_prefs.h"
+#include "engine/net/crypto.h"
+#include "services/sign_in/platform_auth_code.h"
+
+namespace Services {
+namespace {
+
+std::shared_ptr<PlatformSignIn>& Installed() {
+  static std::shared_ptr<PlatformSignIn> signIn = std::make_shared<LocalPlatformSignIn>();
+  return signIn;
+}
+
+}  // namespace
+
+PlatformSignIn& PlatformSignIn::Current() { return *Installed(); }
+
+void PlatformSignIn::Install(std::shared_ptr<PlatformSignIn> signIn) {
+  Installed() = signIn ? std::move(signIn) : std::make_shared<LocalPlatformSignIn>();
+}
+
+std::string LocalPlatformSignIn::ConfiguredSecret() {
+  const char* secret = std::getenv("VIDHOUSE_SIGN_IN_SECRET");
+  return secret && *secret ? std::string(secret) : std::string(DefaultSecret);
+}
+
+const std::string& LocalPlatformSignIn::AccountId() {
+  if (accountId_.empty()) {
+    accountId_ = Engine::PlayerPrefs::GetString(AccountPreferenceKey);
+    if (accountId_.empty()) {
+      accountId_ = "local-" + Engine::Net::RandomHex(8);
+      Engine::PlayerPrefs::SetString(AccountPreferenceKey, accountId_);
+    }
+  }
+  return accountId_;
+}
+
+void LocalPlatformSignIn::Authenticate(Result done) {
+  const Outcome outcome = outcome_;
+  if (outcome == Outcome::NeverAnswer) return;
+  if (outcome == Outcome::SignIn) signedIn_ = true;
+  // The platform answers later, never inside the call.
+  Engine::MainThread::Post([outcome, done = std::move(done)] {
+    if (!done) return;
+    if (outcome == Outcome::SignIn) done(true, "Signed in");
+    else done(false, "The player cancelled the sign-in");
+  });
+}
+
+std::string LocalPlatformSignIn::GetServerAuthCode() {
+  if (!signedIn_) return {};
+  const auto now = static_cast<int64_t>(std::floor(Engine::Clock::UtcNow()));
+  auto code = MakePlatformAuthCode(secret_, AccountId(), now);
+  if (!code) {
+    Engine::Log::Error("Platform sign-in: no auth code could be made");
+    return {};
+  }
+  return *code;
+}
+
+}  // namespace Services

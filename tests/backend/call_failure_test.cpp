@@ -1,0 +1,248 @@
+// Every way a call can fail, each produced by a server that answers that way:
+// what is logged, which pop-up shows, whether its restart reloads, and that the
+// call keeps the head of the queue.
+#include "tests/backend/call_layer_fixture.h"
+
+#include "backend/login/backend_login.h"
+
+namespace BackendTests {
+namespace {
+
+using Backend::ServerScriptRequest;
+
+ServerScriptRequest<EchoRequest> Named(const std::string& function, const std::string& tag = {},
+                                       const std::string& text = {}) {
+  auto request = Echo(tag, text);
+  request.FunctionName = function;
+  return request;
+}
+
+struct Expected {
+  std::string Log;          // a fragment of the error line
+  bool PopUp = true;
+  std::string AnalyticId;
+  std::string Info;         // a prefix of the pop-up's error line
+  bool ShouldReload = true;
+  int Reloads = 0;
+};
+
+class CallFailureTest : public CallLayerTest {
+ protected:
+  void ExpectFailure(const Expected& e, bool callbackRan) {
+    EXPECT_FALSE(callbackRan);
+    EXPECT_TRUE(log.Contains(e.Log)) << "missing log: " << e.Log;
+    if (e.PopUp) {
+      ASSERT_EQ(hooks->PopUps.size(), 1u);
+      const PopUp& p = hooks->PopUps[0];
+      EXPECT_EQ(p.Kind, "server-issue");
+      EXPECT_EQ(p.AnalyticId, e.AnalyticId);
+      EXPECT_EQ(p.Info.rfind(e.Info, 0), 0u) << p.Info;
+      EXPECT_EQ(p.ShouldReload, e.ShouldReload);
+    } else {
+      EXPECT_TRUE(hooks->PopUps.empty());
+    }
+    EXPECT_EQ(hooks->Reloads, e.Reloads);
+    EXPECT_EQ(layer->ExecutionQueue.size(), 1u);  // kept its place at the head
+  }
+
+  // Runs until the failure has been handled: a pop-up, a reload or the error line.
+  void RunUntilHandled(const std::string& logFragment) {
+    RunUntil([&] { return !hooks->PopUps.empty() || hooks->Reloads > 0 || log.Contains(logFragment); }, 100);
+    Frames(2);
+  }
+};
+
+TEST_F(CallFailureTest, HttpTransportRows) {
+  struct Row {
+    const char* What;
+    std::function<void(CallFailureTest&)> Arrange;
+    ServerScriptRequest<EchoRequest> Request;
+    Expected Expect;
+  };
+  const std::vector<Row> rows = {
+      {"connection refused", [](CallFailureTest& t) { t.UseFunctionHost("http://127.0.0.1:1/api"); }, Echo("a"),
+       {"Failed to execute azure function: Echo, network error: ", true, "playfab-error-Echo", "Echo - ", true}},
+      {"no answer in time",
+       [](CallFailureTest& t) {
+         t.UseFunctionHost(t.ServerUrl() + "/hang");
+         Backend::BackendClient::SetTimeoutSeconds(0.3);
+       },
+       Echo("a"), {"Failed to execute azure function: Echo, network error: ", true, "playfab-error-Echo", "Echo - ", true}},
+      {"HTTP error status", nullptr, Named("NoSuchFunction"),
+       {"Azure returned with a HTTP error: NoSuchFunction, code: 404, error: HTTP/1.1 404 Not Found", true,
+        "playfab-error-NoSuchFunction", "NoSuchFunction - HTTP/1.1 404 Not Found (Unknown function: NoSuchFunction)",
+        true}},
+      {"envelope failure without reload", nullptr, Named("Refuse", "", "no stock"),
+       {"Azure returned with a processing error: no stock", true, "playfab-error-Refuse", "Refuse - no stock", false}},
+      {"envelope failure asking for reload", nullptr, Named("Refuse", "reload", "stale"),
+       {"Azure returned with a processing error: stale", true, "playfab-error-Refuse", "Refuse - stale", true}},
+      {"reply that is not a JSON string", [](CallFailureTest& t) { t.UseFunctionHost(t.ServerUrl() + "/raw"); }, Echo("a"),
+       {"Azure returned a reply that is not a response envelope: Echo", true, "playfab-error-Echo",
+        "Echo - unreadable reply", true}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    serverLog = std::make_shared<ServerLog>();
+    log.Clear();
+    SetUp();
+    if (row.Arrange) row.Arrange(*this);
+    bool called = false;
+    layer->ExecuteAzureFunction<EchoReply>(row.Request, [&](const EchoReply&) { called = true; });
+    RunUntilHandled(row.Expect.Log);
+    ExpectFailure(row.Expect, called);
+  }
+}
+
+class ScriptFailureTest : public CallFailureTest {
+ protected:
+  void SetUp() override {
+    CallFailureTest::SetUp();
+    ASSERT_FALSE(LoginCustom("script-player").empty());
+    Backend::BackendLogin::AuthenticationContext = Backend::BackendClient::Entity();
+  }
+};
+
+TEST_F(ScriptFailureTest, SuccessReachesTheCallbackOnEveryScriptTransport) {
+  int untyped = 0;
+  std::string typedTag, entityTag;
+  layer->Execute(Echo("u"), [&] { ++untyped; });
+  layer->Execute<EchoReply>(Echo("t"), [&](const EchoReply& r) { typedTag = r.Args.value("Tag", ""); });
+  layer->ExecuteEntity<EchoReply>(Echo("e"), [&](const EchoReply& r) { entityTag = r.Args.value("Tag", ""); });
+  ASSERT_TRUE(RunUntil([&] { return !entityTag.empty(); }));
+  EXPECT_EQ(untyped, 1);
+  EXPECT_EQ(typedTag, "t");
+  EXPECT_EQ(entityTag, "e");
+  EXPECT_TRUE(layer->ExecutionQueue.empty());
+  EXPECT_TRUE(hooks->PopUps.empty());
+  ASSERT_EQ(hooks->Events.size(), 2u);
+  EXPECT_EQ(hooks->Events[0].first, "cloudscript_executed");
+  EXPECT_EQ(hooks->Events[0].second.at("function"), "Echo");
+  EXPECT_EQ(Json::parse(hooks->Events[0].second.at("parameters"))["Tag"], "u");
+  EXPECT_EQ(hooks->Events[1].first, "cloudscript_result");
+  EXPECT_EQ(hooks->Events[1].second.at("response"), "Success");
+  EXPECT_EQ(hooks->Events[1].second.at("guid"), hooks->Events[0].second.at("guid"));
+}
+
+TEST_F(ScriptFailureTest, UntypedEnvelopeFailure) {
+  bool called = false;
+  layer->Execute(Named("Refuse", "reload", "bad"), [&] { called = true; });
+  RunUntilHandled("returned with failed result");
+  // The untyped transport does not consult ShouldClientReload: restart always reloads.
+  ExpectFailure({"Cloud Script Function(Refuse) returned with failed result: bad", true, "cloudscript-nosuccess-Refuse",
+                 "Refuse - bad", true},
+                called);
+  EXPECT_EQ(hooks->Events.back().second.at("response"), "bad");
+}
+
+TEST_F(ScriptFailureTest, UntypedMissingEnvelope) {
+  bool called = false;
+  layer->Execute(Named("NoSuchScript"), [&] { called = true; });
+  RunUntilHandled("did not return a result");
+  ExpectFailure({"Cloud Script Function(NoSuchScript) did not return a result.\nNo function named NoSuchScript was "
+                 "found\nCloudScriptNotFound",
+                 true, "null-cloudscript-NoSuchScript", "NoSuchScript null result", true},
+                called);
+  EXPECT_EQ(hooks->Events.back().second.at("response"), "null");
+}
+
+TEST_F(ScriptFailureTest, TheBackendRequestItselfFails) {
+  Backend::BackendClient::ClearSession();
+  bool called = false;
+  layer->Execute<EchoReply>(Echo("x"), [&](const EchoReply&) { called = true; });
+  RunUntilHandled("Backend request failed");
+  ExpectFailure({"Backend request failed (Echo): /Client/ExecuteCloudScript", true,
+                 "playfab-error-/Client/ExecuteCloudScript-Echo", "Echo - A valid session ticket is required", true},
+                called);
+}
+
+TEST_F(ScriptFailureTest, TypedAndEntityEnvelopeFailureReloadOnlyWhenAsked) {
+  struct Row {
+    const char* What;
+    bool Entity;
+    std::string Tag;
+    int Reloads;
+  };
+  for (const Row& row : {Row{"typed, reload", false, "reload", 1}, Row{"typed, no reload", false, "", 0},
+                         Row{"entity, reload", true, "reload", 1}, Row{"entity, no reload", true, "", 0}}) {
+    SCOPED_TRACE(row.What);
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    log.Clear();
+    SetUp();
+    bool called = false;
+    auto cb = [&](const EchoReply&) { called = true; };
+    if (row.Entity) layer->ExecuteEntity<EchoReply>(Named("Refuse", row.Tag, "nope"), cb);
+    else layer->Execute<EchoReply>(Named("Refuse", row.Tag, "nope"), cb);
+    RunUntilHandled("returned with failed result");
+    ExpectFailure({"Cloud Script Function(Refuse) returned with failed result: nope", false, "", "", false, row.Reloads},
+                  called);
+  }
+}
+
+TEST_F(ScriptFailureTest, TypedAndEntityResultsThatAreNotAnEnvelope) {
+  for (bool entity : {false, true}) {
+    SCOPED_TRACE(entity ? "entity" : "typed");
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    log.Clear();
+    SetUp();
+    bool called = false;
+    auto cb = [&](const EchoReply&) { called = true; };
+    if (entity) layer->ExecuteEntity<EchoReply>(Named("Throw"), cb);
+    else layer->Execute<EchoReply>(Named("Throw"), cb);
+    RunUntilHandled("Something went wrong");
+    ExpectFailure({"Something went wrong in cloudscript function: Throw. <b>Error:</b> ", true, "playfab-error-Throw",
+                   entity ? "Throw Internal server error" : "Throw - Internal server error", true},
+                  called);
+  }
+}
+
+TEST_F(CallFailureTest, QueuedRequestRows) {
+  // Purchase of an item the catalog does not have: nothing is sent, the head is kept.
+  auto noCatalog = hooks;
+  noCatalog->HasCatalogItem = false;
+  std::vector<std::string> began;
+  layer->BeganPurchase += [&](const std::string& id) { began.push_back(id); };
+  bool bought = false;
+  layer->PurchaseItem({"crate_1", "HC", 10, "Store", "main"}, [&] { bought = true; }, "buy-crate");
+  Frames(3);
+  EXPECT_EQ(began, (std::vector<std::string>{"crate_1"}));
+  EXPECT_TRUE(log.Contains("Trying to purchase crate_1 which doesn't have a catalog item."));
+  EXPECT_FALSE(bought);
+  EXPECT_TRUE(noCatalog->PopUps.empty());
+  EXPECT_EQ(layer->ExecutionQueue.size(), 1u);
+  EXPECT_EQ(layer->Timings.begin()->second.FunctionName, "PurchaseItem-crate_1");
+
+  // A failing consume shows the caller's pop-up, then the general one, in this order.
+  TearDown();
+  hooks = std::make_shared<RecordingHooks>();
+  SetUp();
+  LoginCustom("consumer");
+  bool consumed = false;
+  layer->ConsumeItem({"inst-1", 1}, [&] { consumed = true; }, "consume-id");
+  RunUntil([&] { return hooks->PopUps.size() >= 2; });
+  ASSERT_EQ(hooks->PopUps.size(), 2u);
+  EXPECT_EQ(hooks->PopUps[0].AnalyticId, "consume-id");
+  EXPECT_EQ(hooks->PopUps[0].Info.rfind("ConsumeItem - ", 0), 0u);
+  EXPECT_EQ(hooks->PopUps[1].AnalyticId, "playfab-error-/Client/ConsumeItem-Consume Item");
+  EXPECT_FALSE(consumed);
+  EXPECT_EQ(layer->ExecutionQueue.size(), 1u);
+}
+
+TEST_F(CallFailureTest, DisplayNamesOutsideThreeToTwentyFiveCharactersAreRefusedBeforeQueueing) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"ab", false}, {"abc", true}, {std::string(25, 'x'), true}, {std::string(26, 'x'), false}, {"äöü", true},
+  };
+  size_t queued = 0;
+  for (const auto& [name, accepted] : cases) {
+    EXPECT_EQ(layer->SetDisplayName(name, nullptr, nullptr, "name"), accepted) << name;
+    if (accepted) ++queued;
+    EXPECT_EQ(layer->ExecutionQueue.size(), queued) << name;
+  }
+  EXPECT_TRUE(log.Contains("Username must be between 3 and 25 characters!"));
+}
+
+}  // namespace
+}  // namespace BackendTests

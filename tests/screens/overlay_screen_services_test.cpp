@@ -1,0 +1,58 @@
+#include "screens/overlays/overlay_screen_services.h"
+
+#include <gtest/gtest.h>
+
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/overlays/loading_screen.h"
+#include "screens/overlays/system_overlays.h"
+#include "tests/screens/overlay_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace ScreensTests {
+namespace {
+
+using Scripts::UI::AlertsCanvas;
+
+class OverlayScreenServicesTest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    AlertsCanvas::AllowPopups = true;
+    overlays = Scripts::UI::BuildSystemOverlays(nullptr);
+  }
+  void TearDown() override {
+    AlertsCanvas::AllowPopups = true;
+    EngineTest::TearDown();
+  }
+  Scripts::UI::SystemOverlays overlays;
+  Scripts::UI::OverlayScreenServices services;
+  AnalyticsRecorder analytics;
+};
+
+TEST_F(OverlayScreenServicesTest, EmptyTextsMeanNoEventAndNoSecondButton) {
+  services.ShowPopUp("Connection Error", "x", "Restart", "", {});
+  EXPECT_TRUE(analytics.Events.empty());
+  EXPECT_FALSE(overlays.Alerts->Button2->GetSceneObject()->ActiveSelf());
+  EXPECT_TRUE(services.PopUpShowing());
+
+  services.ShowPopUp("Update Required!", "x", "Okay", "update", {}, "Later", {});
+  ASSERT_EQ(analytics.Events.size(), 1u);
+  EXPECT_TRUE(overlays.Alerts->Button2->GetSceneObject()->ActiveSelf());
+
+  services.SetAllowPopups(false);
+  services.ShowServerIssuePopUp(false, "playfab-error-Foo", "x");
+  EXPECT_EQ(overlays.Alerts->Title->GetText(), "Update Required!");
+  services.HidePopUp();
+  EXPECT_FALSE(services.PopUpShowing());
+}
+
+TEST_F(OverlayScreenServicesTest, LoadingScreenCaptionRoundTrips) {
+  services.LoadingScreenInitialize();
+  services.LoadingScreenSetLoadingText("Loading World...");
+  EXPECT_EQ(services.LoadingScreenText(), "Loading World...");
+  services.LoadingScreenSetPlayerId("P1");
+  EXPECT_EQ(overlays.Loading->PlayerId->GetText(), "ID: P1");
+}
+
+}  // namespace
+}  // namespace ScreensTests
