@@ -27,6 +27,7 @@
 #include "engine/ui/register_ui_components.h"
 #include "game/main_scene.h"
 #include "game/service_wiring.h"
+#include "screens/overlays/alerts_canvas.h"
 #include "screens/screen_components.h"
 #include "server/local_backend.h"
 #include "toolkit/toolkit_components.h"
@@ -59,7 +60,7 @@ AppState& State() {
 void PrintHelp() {
   std::puts(
       "Usage: vidhouse [options]\n"
-      "  --headless            run without a window\n"
+      "  --headless            run without a window (accepts the content download prompt)\n"
       "  --frames N            headless: run N frames once the main world is loaded, then exit\n"
       "  --screenshot FILE     headless: write the last frame to FILE (PNG)\n"
       "  --data-dir PATH       keep preferences, caches and the local backend's data in PATH\n"
@@ -209,6 +210,15 @@ bool GameApp::ReachedMainWorld() {
 
 const std::string& GameApp::LastPopUpCause() { return State().LastPopUpCause; }
 
+bool GameApp::AcceptDownloadPrompt() {
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  if (!alerts || !alerts->IsShowing() || !alerts->Title || alerts->Title->GetText() != "Asset Download") return false;
+  if (!alerts->Button) return false;
+  Engine::Log::Info("Headless run: accepting the content download");
+  alerts->Button->Press();
+  return true;
+}
+
 int GameApp::RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string& failure) {
   int64_t waited = 0;
   while (!ReachedMainWorld()) {
@@ -228,6 +238,7 @@ int GameApp::RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string&
       return 1;
     }
     Engine::Application::Step();
+    AcceptDownloadPrompt();
   }
   if (!Engine::Application::RunFrames(frames)) {
     failure = "the game quit while running";

@@ -34,6 +34,9 @@ class GameApp {
   static void RunWindowed();
   static void Shutdown();
 
+  // Headless runs have no player: taps "Download" on the content download
+  // prompt when it is showing. True when it tapped.
+  static bool AcceptDownloadPrompt();
   // The cause id of the last pop-up shown ("login-fail", "no-world", ...), empty when none.
   static const std::string& LastPopUpCause();
   static bool ReachedMainWorld();

@@ -6,6 +6,7 @@
 #include "backend/backend_client.h"
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/call_layer/call_layer_hooks.h"
+#include "backend/config/backend_calls.h"
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
 #include "backend/login/backend_login.h"
@@ -34,17 +35,6 @@ std::optional<std::string> OptionalText(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-const Json* LoginPayload(const char* member) {
-  const auto* login = Backend::BackendLogin::Instance();
-  if (!login || !login->PlayerInfo.is_object()) return nullptr;
-  auto it = login->PlayerInfo.find(member);
-  return it == login->PlayerInfo.end() ? nullptr : &*it;
-}
-
-std::string ErrorReport(const Backend::BackendError& error) {
-  return error.ErrorName + ": " + error.ErrorMessage + " (" + error.ApiEndpoint + ")";
-}
-
 // The call layer's view of the rest of the game.
 class GameCallLayerHooks final : public Backend::CallLayerHooks {
  public:
@@ -60,6 +50,7 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
                            const std::string& analyticId, std::function<void()> onButton) override {
     AlertsCanvas::ShowPopUpWithReport(title, text, buttonText, OptionalText(analyticId), std::move(onButton));
   }
+  void HidePopUp() override { AlertsCanvas::HidePopUp(); }
   void ReloadGame() override {
     if (auto* game = Scripts::Game::Instance()) game->Reload();
   }
@@ -110,31 +101,10 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   }
 };
 
+// The game-state half of the save game's calls; the backend half comes from
+// InstallConfigAndSaveBackendCalls().
 void WireSaveGame() {
   auto& calls = Scripts::SaveGame::Calls();
-  calls.LoginGlobalData = []() -> std::optional<std::string> {
-    const Json* userData = LoginPayload("UserData");
-    if (!userData || !userData->is_object()) return std::nullopt;
-    auto it = userData->find(Scripts::SaveGame::GlobalSaveDataKey);
-    if (it == userData->end() || !it->is_object() || !it->contains("Value") || !(*it)["Value"].is_string())
-      return std::nullopt;
-    return (*it)["Value"].get<std::string>();
-  };
-  calls.GetUserData = [](const std::vector<std::string>& keys, auto onSuccess, auto onError) {
-    Backend::BackendClient::GetUserData(
-        keys,
-        [onSuccess](const std::map<std::string, Backend::UserDataRecord>& records) {
-          Scripts::SaveGameCalls::DataMap data;
-          for (const auto& [key, record] : records) data[key] = record.Value;
-          onSuccess(data);
-        },
-        [onError](const Backend::BackendError& error) { onError(ErrorReport(error)); });
-  };
-  calls.UpdateUserData = [](const Scripts::SaveGameCalls::DataMap& data, auto onSuccess, auto onError) {
-    std::map<std::string, std::optional<std::string>> changes(data.begin(), data.end());
-    Backend::BackendClient::UpdateUserData(changes, onSuccess,
-                                           [onError](const Backend::BackendError& error) { onError(ErrorReport(error)); });
-  };
   calls.ConfigWorldIds = [] {
     std::vector<std::string> ids;
     if (const auto* config = Scripts::Configs::Config::Instance())
@@ -155,45 +125,6 @@ void WireSaveGame() {
   };
   calls.BeforeSave = [](Scripts::WorldData& record) { Scripts::Worlds::OnBeforeSave(record); };
   calls.FlushTelemetryEvents = [] { Orrindale::OrrAnalytics::FlushTelemetryEvents(); };
-}
-
-void WireConfiguration() {
-  auto& calls = Scripts::Configs::Config::Calls();
-  calls.TitleData = [] {
-    std::map<std::string, std::string> data;
-    if (const Json* titleData = LoginPayload("TitleData"); titleData && titleData->is_object())
-      for (auto it = titleData->begin(); it != titleData->end(); ++it)
-        if (it->is_string()) data[it.key()] = it->get<std::string>();
-    return data;
-  };
-  calls.ForceDebugConfigs = [] {
-    const auto* login = Backend::BackendLogin::Instance();
-    return login && login->ForceDebugConfigs;
-  };
-  calls.PullFromProd = [] { return Backend::BackendWrappers::PullFromProd; };
-  calls.SetBackendConfigVersion = [](int version) {
-    if (auto* login = Backend::BackendLogin::Instance()) login->ConfigVersion = version;
-  };
-  calls.GetConfigs = [](const Scripts::Configs::GetConfigsRequest& request, auto onReply) {
-    auto* wrappers = Backend::BackendWrappers::Instance();
-    if (!wrappers) return;
-    Backend::ServerScriptRequest<Scripts::Configs::GetConfigsRequest> call;
-    call.FunctionName = Scripts::Configs::Config::FunctionName;
-    call.FunctionParameter = request;
-    wrappers->ExecuteAzureFunction<Scripts::Configs::GetConfigsResponse>(std::move(call), onReply);
-  };
-}
-
-void WireGameSettings() {
-  Scripts::GameSettings::Calls().ExecuteEntity = [](const std::string& functionName,
-                                                    const Scripts::VersionedGameSettingsRequest& request, auto onReply) {
-    auto* wrappers = Backend::BackendWrappers::Instance();
-    if (!wrappers) return;
-    Backend::ServerScriptRequest<Scripts::VersionedGameSettingsRequest> call;
-    call.FunctionName = functionName;
-    call.FunctionParameter = request;
-    wrappers->ExecuteEntity<Scripts::VersionedGameSettingsReply>(std::move(call), onReply);
-  };
 }
 
 void WireOverlays() {
@@ -234,9 +165,8 @@ void WireGame() {
 
 void WireServices() {
   Backend::InstallHooks(std::make_shared<GameCallLayerHooks>());
+  Scripts::InstallConfigAndSaveBackendCalls();
   WireSaveGame();
-  WireConfiguration();
-  WireGameSettings();
   WireOverlays();
   WireGame();
 }

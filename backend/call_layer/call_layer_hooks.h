@@ -50,6 +50,7 @@ class CallLayerHooks {
                                    const std::string& /*buttonText*/, const std::string& /*analyticId*/,
                                    std::function<void()> /*onButton*/) {}
   // Game::Reload and quitting the application.
+  virtual void HidePopUp() {}
   virtual void ReloadGame() {}
   virtual void QuitApplication();
 

@@ -200,7 +200,10 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
     auto pressed = std::make_shared<bool>(false);
     Backend::Hooks().ShowPopUp("Asset Download",
                                fmt::format("Need to download {0:.2f} MB of Assets. Continue?", total / MEGA_BYTE),
-                               "Download", "", [pressed] { *pressed = true; });
+                               "Download", "", [pressed] {
+                                 Backend::Hooks().HidePopUp();
+                                 *pressed = true;
+                               });
     co_await Engine::Wait::Until([flag = pressed.get()] { return *flag; });
     prompted = true;
   }

@@ -124,6 +124,13 @@ class LoadedPackages {
   static std::shared_ptr<const SceneObject> FindTemplate(std::string_view name);
   // An atlas from any loaded package (late binding of sprite atlases).
   static SpriteAtlasPtr FindAtlas(std::string_view name);
+  // A typed definition from the first loaded package that holds one of that name.
+  template <class T>
+  static std::shared_ptr<T> FindAsset(std::string_view name) {
+    for (const auto& package : All())
+      if (package->Contains(T::AssetType, name)) return package->template LoadAsset<T>(name);
+    return nullptr;
+  }
   // Forgets every package and every sprite and font they registered.
   static void UnloadAll();
 };

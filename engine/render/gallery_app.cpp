@@ -44,6 +44,9 @@ int Run(bool headless, int64_t frames) {
   else Application::Run();
 
   int rc = 0;
+  // A scripted window run (--frames) keeps its last picture too, for checking the window path.
+  if (auto* window = dynamic_cast<WindowRenderer*>(renderer.get()); window && frames >= 0)
+    rc = window->Picture().SavePng("vidhouse-gallery.png") ? 0 : 1;
   if (picture) {
     const char* path = "vidhouse-gallery.png";
     if (picture->SavePng(path)) Log::Info(std::string("Gallery saved to ") + path);

@@ -312,7 +312,7 @@ void Layout(std::string_view text, const TextSettings& s, TextLayout& out) {
         ++out.CharacterCount;
         LaidGlyph g;
         g.Size = size();
-        g.InlineSprite = sprite.get();  // the library keeps it alive
+        g.InlineSprite = sprite;
         g.SpriteHeight = metrics.Ascent(*font, g.Size) + metrics.Descent(*font, g.Size);
         g.SpriteWidth = g.SpriteHeight * sprite->Aspect();
         g.Advance = g.SpriteWidth;

@@ -45,7 +45,7 @@ struct LaidGlyph {
   bool Bold = false;
   Color Colour;
   bool ColourTagged = false;  // inside a <color> tag: its colour replaces the label's
-  const Sprite* InlineSprite = nullptr;  // set for inline sprites (then Char is 0)
+  SpritePtr InlineSprite;  // set for inline sprites (then Char is 0)
   float SpriteWidth = 0, SpriteHeight = 0;
   int Index = 0;       // visible-character index (tags excluded)
   int Line = 0;
