@@ -7,9 +7,12 @@
 
 #include "backend/analytics/orr_analytics.h"
 #include "backend/backend_client.h"
-#include "core/definitions/row_holders.h"
+#include "backend/save_game.h"
+#include "backend/ui/orr_asset_bundles.h"
+#include "core/core_components.h"
+#include "core/economy.h"
+#include "core/loading_blockers.h"
 #include "core/game.h"
-#include "core/world.h"
 #include "engine/core/application.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/data_folder.h"
@@ -47,6 +50,7 @@ struct AppState {
   std::shared_ptr<Engine::SoftwareRenderer> Picture;
   std::filesystem::path ScreenshotPath;
   std::string LastPopUpCause;
+  std::vector<std::string> PopUpCauses;
   int AnalyticsSink = 0;
   bool StartedLocalBackend = false;
   bool Booted = false;
@@ -77,8 +81,7 @@ void RegisterComponents() {
   Scripts::Orrindale::RegisterToolkitComponents();
   Scripts::Orrindale::RegisterToolkitUiComponents();
   Scripts::UI::RegisterScreenComponents();
-  Scripts::RegisterDefinitionComponents();
-  Engine::ComponentRegistry::Register<Scripts::World>();
+  Scripts::RegisterCoreComponents();
 }
 
 }  // namespace
@@ -187,10 +190,15 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   Backend::BackendClient::SetBaseUrl(backend);
 
   s.LastPopUpCause.clear();
+  s.PopUpCauses.clear();
+  // A new run: the previous run's update stop does not carry over.
+  Scripts::UI::AlertsCanvas::AllowPopups = true;
   s.AnalyticsSink = Orrindale::OrrAnalytics::AddSink([](const std::string& name, const Orrindale::AnalyticsParameters& p) {
     if (name != "alertcanvas_shown") return;
     auto it = p.find("cause");
-    if (it != p.end()) State().LastPopUpCause = it->second;
+    if (it == p.end()) return;
+    State().LastPopUpCause = it->second;
+    State().PopUpCauses.push_back(it->second);
   });
 
   WireServices();
@@ -209,6 +217,7 @@ bool GameApp::ReachedMainWorld() {
 }
 
 const std::string& GameApp::LastPopUpCause() { return State().LastPopUpCause; }
+const std::vector<std::string>& GameApp::PopUpCauses() { return State().PopUpCauses; }
 
 bool GameApp::AcceptDownloadPrompt() {
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
@@ -267,6 +276,11 @@ void GameApp::Shutdown() {
   }
   Engine::Scene::Clear();
   Engine::Application::ClearSystems();
+  // What outlives the scene: the next run in this process starts as a fresh one.
+  Scripts::SaveGame::ClearRecords();
+  Scripts::LoadingBlockers::Clear();
+  Scripts::Orrindale::OrrAssetBundles::UnloadAll();
+  Scripts::Economy::CachedActiveWorldId.clear();
   Orrindale::OrrAnalytics::RemoveSink(s.AnalyticsSink);
   if (s.StartedLocalBackend) Server::LocalBackend::StopInProcess();
   s.StartedLocalBackend = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Vidhouse {
 
@@ -39,6 +40,8 @@ class GameApp {
   static bool AcceptDownloadPrompt();
   // The cause id of the last pop-up shown ("login-fail", "no-world", ...), empty when none.
   static const std::string& LastPopUpCause();
+  // Every pop-up cause of this run, in order.
+  static const std::vector<std::string>& PopUpCauses();
   static bool ReachedMainWorld();
 };
 

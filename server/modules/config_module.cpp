@@ -92,13 +92,19 @@ void ConfigModule::Register(ModuleRegistry& registry) {
   using Scripts::Configs::GetConfigsResponse;
 
   registry.AddTypedFunction<GetConfigsRequest, GetConfigsResponse>(
-      "GetConfigs", [](RequestContext& ctx, const GetConfigsRequest& args, GetConfigsResponse& reply, FunctionResult&) {
+      "GetConfigs", [](RequestContext& ctx, const GetConfigsRequest& args, GetConfigsResponse& reply,
+                       FunctionResult& result) {
         if (!EnsureFolderStored(ctx)) return false;
         std::map<std::string, std::string> tables = TablesOf(ctx.Db, args.ConfigVersion);
         if (tables.empty()) {
           // A version this server never had (0 = the client could not read
           // the version text): the live tables.
           tables = TablesOf(ctx.Db, Folder(ctx.Settings).Live);
+        }
+        if (tables.empty()) {
+          // An empty answer would pass for success and leave the game on defaults.
+          result = FunctionResult::Error("No configuration tables are published");
+          return false;
         }
         for (const auto& key : args.Keys)
           if (auto it = tables.find(key); it != tables.end()) reply.Configs[key] = it->second;

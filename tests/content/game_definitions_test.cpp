@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include "core/core_components.h"
 #include <nlohmann/json.hpp>
 
 #include "backend/ui/orr_asset_bundles.h"
@@ -167,6 +169,7 @@ TEST_F(GameDefinitionsTest, WithoutCommonNothingIsDefined) {
 }
 
 TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
+  Scripts::RegisterCoreComponents();  // the world template's root holds the World component
   ASSERT_TRUE(LoadBuilt("common"));
   auto world = LoadBuilt("main-world");
   auto generators = LoadBuilt("main-generators");

@@ -1,0 +1,78 @@
+#include "tests/e2e/game_harness.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/application.h"
+#include "engine/core/clock.h"
+#include "engine/core/device.h"
+#include "engine/core/time.h"
+
+namespace E2E {
+
+std::filesystem::path SourceDir() { return std::getenv("VIDHOUSE_SOURCE_DIR"); }
+std::filesystem::path ContentDir() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "content-out"; }
+
+ConfigCopy::ConfigCopy() {
+  std::filesystem::copy(SourceDir() / "content" / "config", dir_.Path() / "config",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(SourceDir() / "content" / "catalog", dir_.Path() / "catalog",
+                        std::filesystem::copy_options::recursive);
+}
+
+void ConfigCopy::EditTable(const std::string& name, const std::function<void(nlohmann::json&)>& edit) {
+  const auto file = dir_.Path() / "config" / "tables" / (name + ".json");
+  std::ifstream in(file);
+  nlohmann::json table = nlohmann::json::parse(in);
+  edit(table);
+  std::ofstream(file, std::ios::trunc) << table.dump(1);
+}
+
+void ConfigCopy::BumpVersion(int version) {
+  const auto titleFile = dir_.Path() / "config" / "title_data.json";
+  std::ifstream in(titleFile);
+  nlohmann::json title = nlohmann::json::parse(in);
+  for (const char* key : {"ConfigVersion", "_DEPLOYING_ConfigVersion", "_STAGED_ConfigVersion"})
+    title[key] = std::to_string(version);
+  std::ofstream(titleFile, std::ios::trunc) << title.dump(1);
+  std::ofstream(dir_.Path() / "config" / "tables" / "ConfigVersion.json", std::ios::trunc) << version;
+}
+
+void ConfigCopy::RemoveTables() { std::filesystem::remove_all(dir_.Path() / "config" / "tables"); }
+
+GameSession::GameSession(const std::filesystem::path& dataDir, Vidhouse::GameOptions options) {
+  Engine::Time::Reset();
+  Engine::Clock::Install(std::make_shared<Engine::FakeClock>(Engine::Clock::Current().UtcNowSeconds()));
+  options.Headless = true;
+  options.DataDir = dataDir;
+  if (options.ContentDir.empty()) options.ContentDir = ContentDir();
+  std::string error;
+  booted_ = Vidhouse::GameApp::Boot(options, error);
+  EXPECT_TRUE(booted_) << error;
+}
+
+GameSession::~GameSession() {
+  Vidhouse::GameApp::Shutdown();
+  Engine::Device::ResetForTests();
+  Engine::Clock::UseSystemClock();
+}
+
+bool GameSession::StepUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    if (Engine::Application::QuitRequested()) return done();
+    Engine::Application::Step();
+    Vidhouse::GameApp::AcceptDownloadPrompt();
+  }
+  return done();
+}
+
+void GameSession::Frames(int count) {
+  for (int i = 0; i < count && !Engine::Application::QuitRequested(); ++i) Engine::Application::Step();
+}
+
+bool GameSession::ReachMainWorld(int maxFrames) {
+  return StepUntil([] { return Vidhouse::GameApp::ReachedMainWorld(); }, maxFrames);
+}
+
+}  // namespace E2E

@@ -1,0 +1,51 @@
+#pragma once
+// Boots the real game headless against the real local backend on loopback,
+// with its own data folder, and steps it with fixed frames.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/game_app.h"
+#include "tests/support/test_support.h"
+
+namespace E2E {
+
+std::filesystem::path SourceDir();
+std::filesystem::path ContentDir();
+
+// A copy of the sample configuration that a test may edit.
+class ConfigCopy {
+ public:
+  ConfigCopy();
+  const std::filesystem::path& Path() const { return dir_.Path(); }
+  // Replaces a table (file tables/<name>.json) with `edit` applied to its JSON.
+  void EditTable(const std::string& name, const std::function<void(nlohmann::json&)>& edit);
+  // Publishes the tables as a new configuration version, so clients that
+  // cached the old one download them again.
+  void BumpVersion(int version);
+  // Removes every table (the title data stays).
+  void RemoveTables();
+
+ private:
+  TestSupport::TempDir dir_;
+};
+
+class GameSession {
+ public:
+  explicit GameSession(const std::filesystem::path& dataDir, Vidhouse::GameOptions options = {});
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+
+  bool Booted() const { return booted_; }
+  // Steps frames until `done` holds or `maxFrames` ran; true when it held.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000);
+  void Frames(int count);
+  bool ReachMainWorld(int maxFrames = 3000);
+
+ private:
+  bool booted_ = false;
+};
+
+}  // namespace E2E
