@@ -608,7 +608,7 @@ def events():
 
 
 def worlds():
-    rows = [{"Id": MAIN, "UnlockCost": 0, "SecondaryCurrency": "SC", "SoftCurrencyDefinition": "", "WorldToLoad": "Main",
+    rows = [{"Id": MAIN, "UnlockCost": 0, "SecondaryCurrency": "SC", "SoftCurrencyDefinition": MAIN + "_Soft", "WorldToLoad": "Main",
              "FreeCrateCurrency": "FC", "FreeCrateTime": 14400, "RequiresCharacter": False, "ConfigId": MAIN,
              "AutoPrestige": False, "CatalogId": MAIN, "StartingHouse": "House1", "MilestoneReward": "MilestoneReward"}]
     # Every event plays in the festival world; the world row's Id is the event's id.
