@@ -185,12 +185,7 @@ Engine::Routine Game::InitializationRoutine() {
   Worlds* worlds = Worlds::Instance();
   if (!mainWorld || !worlds) {
     // No world matches the settings' main world id: nothing can be loaded.
-    Engine::Log::Error("Failed to load world " + GameSettings::SettingsOrDefaults().MainWorldId);
-    screens.ShowPopUpWithReport(
-        "Loading Issue",
-        "Could not load world. Ensure your game is up to date and try again. If problem persists, please report it to "
-        "us.",
-        "Restart", "no-world", [] { Engine::Application::Quit(); });
+    Worlds::ShowLoadingIssue(GameSettings::SettingsOrDefaults().MainWorldId);
     co_return;
   }
   worlds->LoadWorld(*mainWorld, std::nullopt, [handle = Engine::Handle<Game>(this)] {

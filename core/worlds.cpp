@@ -87,6 +87,14 @@ std::optional<Configs::WorldConfig> Worlds::FindMainWorld() {
   return std::nullopt;
 }
 
+void Worlds::ShowLoadingIssue(const std::string& worldToLoad) {
+  Engine::Log::Error("Failed to load world " + worldToLoad);
+  Neighbours::Screens().ShowPopUpWithReport(
+      "Loading Issue",
+      "Could not load world. Ensure your game is up to date and try again. If problem persists, please report it to us.",
+      "Restart", "no-world", [] { Engine::Application::Quit(); });
+}
+
 void Worlds::LoadMainWorld() {
   if (auto main = FindMainWorld()) LoadWorld(*main);
 }
@@ -151,12 +159,7 @@ Engine::Routine Worlds::LoadRoutine(Configs::WorldConfig world, std::optional<st
   }
 
   if (!worldTemplate || !worldTemplate->GetComponent<World>()) {
-    Engine::Log::Error("Failed to load world " + world.WorldToLoad);
-    Neighbours::Screens().ShowPopUpWithReport(
-        "Loading Issue",
-        "Could not load world. Ensure your game is up to date and try again. If problem persists, please report it to "
-        "us.",
-        "Restart", "no-world", [] { Engine::Application::Quit(); });
+    ShowLoadingIssue(world.WorldToLoad);
     co_return;
   }
 

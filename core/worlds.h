@@ -59,6 +59,8 @@ class Worlds : public Orrindale::Singleton<Worlds> {
   std::optional<Configs::WorldPrestigeConfigs> GetWorldPrestigeConfig(int prestige) const;
   // The main world's configuration row, or nothing (asserts) when none matches.
   static std::optional<Configs::WorldConfig> FindMainWorld();
+  // The "Loading Issue" pop-up of a world that cannot be loaded (its button quits).
+  static void ShowLoadingIssue(const std::string& worldToLoad);
   // Copies the server time and the active world's balances into a record before it is saved.
   static void OnBeforeSave(WorldData& record);
 

@@ -1,3 +1,4 @@
+#include "engine/core/file_io.h"
 #include "backend/content/content_cache.h"
 
 #include <fstream>
@@ -11,18 +12,6 @@ namespace Orrindale {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ReadAll(const fs::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  auto size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0);
-  out.resize(static_cast<size_t>(size));
-  if (size > 0) in.read(reinterpret_cast<char*>(out.data()), size);
-  return static_cast<bool>(in);
-}
 
 std::string HashOf(const std::vector<uint8_t>& bytes) {
   return Engine::Net::Sha256Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -57,7 +46,7 @@ bool ContentCache::Load(std::string_view name, std::string_view hash, std::vecto
   if (!PathFor(name, hash, path)) return false;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;
-  if (!ReadAll(path, bytes)) return false;
+  if (!Engine::ReadFileBytes(path, bytes)) return false;
   if (HashOf(bytes) != hash) {
     Engine::Log::Warning("Cached asset bundle `" + std::string(name) + "` does not match its hash; removing it");
     fs::remove(path, ec);

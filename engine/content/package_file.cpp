@@ -1,3 +1,4 @@
+#include "engine/core/file_io.h"
 #include "engine/content/package_file.h"
 
 #include <cstring>
@@ -21,18 +22,6 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 uint32_t GetU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  auto size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0);
-  out.resize(static_cast<size_t>(size));
-  if (size > 0) in.read(reinterpret_cast<char*>(out.data()), size);
-  return static_cast<bool>(in) || in.eof();
 }
 
 }  // namespace
@@ -180,7 +169,7 @@ bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
 
 bool PackageFile::ReadFile(const std::filesystem::path& path, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadAll(path, bytes)) {
+  if (!Engine::ReadFileBytes(path, bytes)) {
     error = "cannot read " + path.string();
     return false;
   }

@@ -61,6 +61,17 @@ struct Rect {
   constexpr float YMax() const { return y + height; }
   constexpr Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+  // The smallest axis-aligned rect holding the four corners.
+  static constexpr Rect BoundsOf(const Vector2 (&corners)[4]) {
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+      x0 = corners[i].x < x0 ? corners[i].x : x0;
+      x1 = corners[i].x > x1 ? corners[i].x : x1;
+      y0 = corners[i].y < y0 ? corners[i].y : y0;
+      y1 = corners[i].y > y1 ? corners[i].y : y1;
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
 };
 
 }  // namespace Engine

@@ -32,14 +32,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 Rect BoundsOf(const Affine2D& m, const Rect& r) {
   const Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.YMax()}), m.Apply({r.XMax(), r.YMax()}), m.Apply({r.XMax(), r.y})};
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, c[i].x);
-    x1 = std::max(x1, c[i].x);
-    y0 = std::min(y0, c[i].y);
-    y1 = std::max(y1, c[i].y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return Rect::BoundsOf(c);
 }
 
 // Calls visit(object, graphic, state, localRect, world) for every enabled graphic in draw order.

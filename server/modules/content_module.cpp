@@ -1,3 +1,4 @@
+#include "engine/core/file_io.h"
 #include "server/modules/content_module.h"
 
 #include <algorithm>
@@ -57,20 +58,6 @@ void NotFound(HttpResponse& response) {
   response.Body =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Error><Code>NoSuchKey</Code>"
       "<Message>The specified key does not exist.</Message></Error>";
-}
-
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string IsoTime(fs::file_time_type time) {
@@ -168,7 +155,7 @@ void ContentModule::ServeListing(const ServerSettings& settings, const HttpReque
     contents += fmt::format(
         "<Contents><Key>{}</Key><LastModified>{}</LastModified><ETag>\"{:x}-{}\"</ETag><Size>{}</Size>"
         "<StorageClass>STANDARD</StorageClass></Contents>",
-        XmlEscape(key), IsoTime(fs::last_write_time(file, ec)), size, count, size);
+        Engine::XmlEscape(key), IsoTime(fs::last_write_time(file, ec)), size, count, size);
     lastKey = key;
     ++count;
   }
@@ -176,9 +163,9 @@ void ContentModule::ServeListing(const ServerSettings& settings, const HttpReque
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Name>vidhouse-content</Name>"
       "<Prefix>{}</Prefix><KeyCount>{}</KeyCount><MaxKeys>{}</MaxKeys><IsTruncated>{}</IsTruncated>",
-      XmlEscape(prefix), count, maxKeys, truncated ? "true" : "false");
+      Engine::XmlEscape(prefix), count, maxKeys, truncated ? "true" : "false");
   // The token is the last key of this page; the next page starts after it.
-  if (truncated) body += fmt::format("<NextContinuationToken>{}</NextContinuationToken>", XmlEscape(lastKey));
+  if (truncated) body += fmt::format("<NextContinuationToken>{}</NextContinuationToken>", Engine::XmlEscape(lastKey));
   body += contents + "</ListBucketResult>";
   response.Status = 200;
   response.ContentType = "application/xml";

@@ -6,6 +6,7 @@
 // Each cell is labelled with the file's stem, or with Label when given. With
 // #L,R,T,B,W,H the SVG is rasterized at its own size and drawn nine-sliced
 // (borders L, R, T, B) stretched to W x H, to check that it stretches cleanly.
+#include "engine/core/file_io.h"
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -114,20 +115,6 @@ struct Sheet {
   }
 };
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 bool ParsePositive(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -222,7 +209,7 @@ int main(int argc, char** argv) {
     const std::string label = fmt::format(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}">)"
         R"(<text x="{2}" y="14" font-family="DejaVu Sans" font-size="11" text-anchor="middle" fill="#333">{3}</text></svg>)",
-        cell, LabelHeight, cell / 2, XmlEscape(name));
+        cell, LabelHeight, cell / 2, Engine::XmlEscape(name));
     if (Art::RasterizeSvgData(label, cell, LabelHeight, pixels, error)) {
       sheet.Blend(x, y + cell, cell, LabelHeight, pixels);
     }
