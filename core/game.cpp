@@ -220,7 +220,11 @@ void Game::StartupTail() {
 void Game::LogTimings() {
   Engine::Log::Info("<b>Initialization Timings:</b>");
   double sum = 0;
-  for (const auto& [step, value] : Timings) {
+  // The step still on screen holds its start stamp, not a duration: report the time it has run so far.
+  const std::string& running = Neighbours::Screens().LoadingScreenText();
+  const double now = Orrindale::OrrTime::GetTime();
+  for (const auto& [step, stamp] : Timings) {
+    const double value = step == running ? now - stamp : stamp;
     sum += value;
     std::string upper = step;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -65,7 +65,7 @@ void PrintHelp() {
   std::puts(
       "Usage: vidhouse [options]\n"
       "  --headless            run without a window (accepts the content download prompt)\n"
-      "  --frames N            headless: run N frames once the main world is loaded, then exit\n"
+      "  --frames N            run N frames once the main world is loaded, then exit\n"
       "  --screenshot FILE     headless: write the last frame to FILE (PNG)\n"
       "  --data-dir PATH       keep preferences, caches and the local backend's data in PATH\n"
       "  --backend URL         use a running backend instead of starting one in-process\n"
@@ -305,7 +305,7 @@ int Main(int argc, char** argv) {
     return 1;
   }
   int rc = 0;
-  if (options->Headless) {
+  if (options->Frames >= 0) {
     std::string failure;
     rc = GameApp::RunHeadless(options->Frames, options->StartupFrameLimit, failure);
     if (rc != 0)

@@ -30,6 +30,7 @@ class BootTest : public ::testing::Test {
 TEST_F(BootTest, ColdStartReachesTheMainWorldAndTheNextStartKeepsTheRecord) {
   double views = 0;
   {
+    TestSupport::LogCapture log;
     E2E::GameSession session(data.Path());
     ASSERT_TRUE(session.ReachMainWorld()) << "last step: " << Scripts::Game::Instance()->loadingText
                                           << ", pop-up cause: " << GameApp::LastPopUpCause();
@@ -46,6 +47,11 @@ TEST_F(BootTest, ColdStartReachesTheMainWorldAndTheNextStartKeepsTheRecord) {
     views = economy->Balance(Scripts::Economy::ActiveWorldCurrency());
     session.Frames(10);
     EXPECT_TRUE(GameApp::LastPopUpCause().empty()) << GameApp::LastPopUpCause();
+    // The timing report names every step; the one still shown reports its time so far, not a date.
+    EXPECT_TRUE(log.Contains("<b>Initialization Timings:</b>"));
+    for (const auto& line : log.Lines())
+      if (line.Text.starts_with("Loading...    --  "))
+        EXPECT_EQ(line.Text.substr(18).find('d'), std::string::npos) << "a start stamp shown as days: " << line.Text;
   }  // quitting writes the save
   {
     E2E::GameSession session(data.Path());
