@@ -20,7 +20,9 @@
 #include "core/worlds.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/content/content_package.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/sprite.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -159,6 +161,9 @@ void WireGame() {
   hooks.UnloadContentPackages = [] { Scripts::Orrindale::OrrAssetBundles::UnloadAll(); };
   hooks.OpenUrl = [](const std::string& url) { Engine::Log::Info("Open URL: " + url); };
   Scripts::Game::KillAllTweens = [] { Engine::Tweens::KillAll(); };
+  // Rich text asks for sprite atlases by name; they live in whichever content package is loaded.
+  Engine::SpriteLibrary::SetAtlasRequestHandler(
+      [](std::string_view name) { return Engine::Content::LoadedPackages::FindAtlas(name); });
 }
 
 }  // namespace
