@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_components.h"
+#include "engine/ui/register_ui_components.h"
 #include <nlohmann/json.hpp>
 
 #include "backend/ui/orr_asset_bundles.h"
@@ -169,7 +170,9 @@ TEST_F(GameDefinitionsTest, WithoutCommonNothingIsDefined) {
 }
 
 TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
-  Scripts::RegisterCoreComponents();  // the world template's root holds the World component
+  // The world template uses widgets and the World component.
+  Engine::RegisterUiComponents();
+  Scripts::RegisterCoreComponents();
   ASSERT_TRUE(LoadBuilt("common"));
   auto world = LoadBuilt("main-world");
   auto generators = LoadBuilt("main-generators");
