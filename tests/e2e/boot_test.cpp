@@ -36,6 +36,7 @@ TEST_F(BootTest, ColdStartReachesTheMainWorldAndTheNextStartKeepsTheRecord) {
                                           << ", pop-up cause: " << GameApp::LastPopUpCause();
     auto* game = Scripts::Game::Instance();
     EXPECT_TRUE(game->GameReady);
+    EXPECT_FALSE(PopUpShowing()) << "pressing Download closes the download prompt";
     auto* worlds = Scripts::Worlds::Instance();
     ASSERT_TRUE(worlds->ActiveWorld);
     EXPECT_EQ(worlds->ActiveWorldRoot->Name(), "ActiveWorld-" + worlds->ActiveWorldConfig->WorldToLoad);
