@@ -466,19 +466,9 @@ ItemOf<L> MaxBy(const L& source, Selector&& selector, Comparer comparer = {}) {
 // The first item with the smallest key; empty for an empty source.
 template <ListLike L, class Selector, class Comparer = std::less<>>
 ItemOf<L> MinBy(const L& source, Selector&& selector, Comparer comparer = {}) {
-  auto it = std::ranges::begin(source);
-  const auto end = std::ranges::end(source);
-  if (it == end) return ItemOf<L>{};
-  ItemOf<L> best = *it;
-  auto bestKey = selector(best);
-  for (++it; it != end; ++it) {
-    auto key = selector(*it);
-    if (comparer(key, bestKey)) {
-      best = *it;
-      bestKey = std::move(key);
-    }
-  }
-  return best;
+  // MaxBy with the order reversed: a later item wins only when strictly smaller.
+  return MaxBy(source, std::forward<Selector>(selector),
+               [&comparer](const auto& a, const auto& b) { return comparer(b, a); });
 }
 
 // Pairs split into their parts (structured bindings do the same).
