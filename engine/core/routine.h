@@ -12,6 +12,10 @@
 // is destroyed or deactivated, or when the owner's routines are stopped. Use
 // member functions (not capturing lambdas) as routines: a lambda's captures die
 // with the lambda object, before the routine ends.
+//
+// Predicates given to Wait::Until / Wait::While should capture only plain
+// values (handles, pointers, flags): g++ 12 can destroy a non-trivial capture
+// such as a shared_ptr too early inside a co_await expression.
 #include <coroutine>
 #include <cstdint>
 #include <utility>
