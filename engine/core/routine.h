@@ -3,7 +3,7 @@
 //
 //   Engine::Routine Blink() {
 //     co_await Engine::Wait::Seconds(0.5);       // scaled game time
-//     co_await Engine::Wait::Until([&] { return ready_; });
+//     co_await Engine::Wait::Until([&] { return ready_; });  // checked from the next frame on
 //     co_await OtherRoutine();                    // runs it, waits for its end
 //   }
 //   StartRoutine(Blink());                        // on a component: its owner
@@ -116,7 +116,9 @@ template <class F>
 struct UntilAwaiter {
   F Predicate;
   bool Negate = false;
-  bool await_ready() { return Predicate() != Negate; }
+  // A wait always yields: the predicate is first checked on the next frame,
+  // so a routine passes through each wait in at least one frame.
+  bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::CoHandle h) noexcept {
     auto& w = h.promise().Wait;
     w.WaitKind = WaitState::Kind::Predicate;

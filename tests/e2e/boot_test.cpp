@@ -6,6 +6,7 @@
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
+#include "core/prestige.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
 #include "engine/core/player_prefs.h"
@@ -201,6 +202,70 @@ TEST_F(BootTest, BackendDownEndsInTheConnectionErrorPopUp) {
   const auto& causes = GameApp::PopUpCauses();
   EXPECT_EQ(causes.front(), "asset-bundle-download") << "the package check fails first";
   EXPECT_FALSE(GameApp::ReachedMainWorld());
+}
+
+}  // namespace
+
+namespace {
+
+using Vidhouse::GameApp;
+
+class StartupEdgeTest : public ::testing::Test {
+ protected:
+  TestSupport::TempDir data;
+};
+
+TEST_F(StartupEdgeTest, ARunThatAskedForADownloadNeverShowsTheWatchdog) {
+  E2E::GameSession session(data.Path());  // cold cache: the download prompt comes first
+  bool ready = false;
+  Scripts::LoadingBlockers::RegisterLoader("Waiting For Test...", [&ready] { return ready; });
+  session.StepUntil([] { return false; }, 45 * 60);  // 45 s, accepting the prompt
+  EXPECT_TRUE(std::find(GameApp::PopUpCauses().begin(), GameApp::PopUpCauses().end(), "loading-fail") ==
+              GameApp::PopUpCauses().end());
+  ready = true;
+  EXPECT_TRUE(session.ReachMainWorld());
+}
+
+TEST_F(StartupEdgeTest, AnInterruptedPrestigeIsReplayedOnceAndTheFlagCleared) {
+  Engine::PlayerPrefs::Open(data.Path() / "prefs.db");
+  Engine::PlayerPrefs::SetInt("PRESTIGE_STATUS", 1);
+  Engine::PlayerPrefs::Close();
+  TestSupport::LogCapture log;
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.ReachMainWorld());
+  session.Frames(10);
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1), 0);
+  EXPECT_EQ(log.Count("Prestige is not available in this build (replay skipped)"), 1u);
+}
+
+TEST_F(StartupEdgeTest, ThePlayTimeStandsStillWhileAPrestigeIsInProgress) {
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.ReachMainWorld());
+  const double before = Scripts::SaveGame::GlobalData->GameTime;
+  session.Frames(60);
+  const double running = Scripts::SaveGame::GlobalData->GameTime;
+  EXPECT_NEAR(running - before, 1.0, 0.01) << "one second of frames adds one second of play";
+  Scripts::Prestige::Instance()->PrestigeInProgress = true;
+  session.Frames(60);
+  EXPECT_DOUBLE_EQ(Scripts::SaveGame::GlobalData->GameTime, running);
+  Scripts::Prestige::Instance()->PrestigeInProgress = false;
+}
+
+TEST_F(StartupEdgeTest, LoadingTheSameWorldAgainReusesItsTemplateAndFetchesNoInventory) {
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.ReachMainWorld());
+  auto* worlds = Scripts::Worlds::Instance();
+  const auto firstTemplate = worlds->ActiveWorldTemplate;
+  const Engine::Handle<Engine::SceneObject> firstRoot = worlds->ActiveWorldRoot;
+  TestSupport::LogCapture log;
+  worlds->LoadMainWorld();
+  EXPECT_FALSE(Scripts::Game::Instance()->GameReady) << "a world load clears GameReady at once";
+  ASSERT_TRUE(session.StepUntil([worlds] { return !worlds->WorldLoading; }, 600));
+  EXPECT_EQ(worlds->ActiveWorldTemplate, firstTemplate);
+  EXPECT_FALSE(firstRoot) << "the previous world's objects are gone";
+  EXPECT_TRUE(worlds->ActiveWorld->Ready);
+  EXPECT_FALSE(log.Contains("Loading Step: Fetching Items...")) << "same world: no inventory fetch";
+  EXPECT_FALSE(log.Contains("Loading Step: Fetching Asset Bundle...")) << "same world: no package lookup";
 }
 
 }  // namespace

@@ -94,6 +94,26 @@ TEST_F(RoutineTest, RunsSynchronouslyToFirstWaitThenByFrameTimeAndPredicate) {
   EXPECT_EQ(Engine::Routines::Count(), 0u);
 }
 
+TEST_F(RoutineTest, AWaitWhoseConditionAlreadyHoldsStillTakesAFrame) {
+  runner->Flag = true;
+  struct Once : Engine::Component {
+    std::vector<std::string>* Trace = nullptr;
+    bool* Flag = nullptr;
+    Routine Run() {
+      Trace->push_back("before");
+      co_await Wait::Until([flag = Flag] { return *flag; });
+      Trace->push_back("after");
+    }
+  };
+  auto* once = object->AddComponent<Once>();
+  once->Trace = &runner->Trace;
+  once->Flag = &runner->Flag;
+  once->StartRoutine(once->Run());
+  EXPECT_EQ(runner->Trace, (std::vector<std::string>{"before"}));
+  Frames(1);
+  EXPECT_EQ(runner->Trace, (std::vector<std::string>{"before", "after"}));
+}
+
 TEST_F(RoutineTest, ScaledWaitsFollowTimeScaleButRealWaitsDoNot) {
   Engine::Time::SetTimeScale(0.5f);
   runner->StartRoutine(runner->Child());
