@@ -21,6 +21,11 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The icon set comes from the npm registry; most machines ship node with npm.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
