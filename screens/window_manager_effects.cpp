@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
-#include "screens/ui/tween_shortcuts.h"
+#include "engine/tween/tween_shortcuts.h"
 #include "screens/window_manager.h"
 
 namespace Scripts::UI {
@@ -30,7 +30,7 @@ void WindowManager::FadeBlocker(float alpha, bool stopRunning) {
   Engine::Image* blocker = Blocker.Get();
   if (!blocker) return;
   if (stopRunning) Engine::Tweens::Kill(blocker->GetSceneObject());
-  TweenShortcuts::FadeGraphic(blocker, alpha, kBlockerFadeSeconds);
+  Engine::TweenTo::Fade(blocker, alpha, kBlockerFadeSeconds).SetTarget(blocker->GetSceneObject());
 }
 
 void WindowManager::PlayTweenIn(Window* window) {
@@ -48,9 +48,10 @@ void WindowManager::PlayTweenIn(Window* window) {
       // the window fades in.
       Engine::Sequence seq = Engine::Tweens::NewSequence();
       if (Engine::CanvasGroup* group = window->GroupComponent())
-        seq.Insert(0, TweenShortcuts::FadeGroup(group, 1, 0.05f));
-      seq.Insert(0, TweenShortcuts::ScaleFromTo(object, 0.98f, 1.05f, 0.1f));
-      seq.Insert(0.1f, TweenShortcuts::Scale(object, 1, 0.1f));
+        seq.Insert(0, Engine::TweenTo::Fade(group, 1, 0.05f).SetTarget(object));
+      object->Rect.LocalScale = {0.98f, 0.98f, 0.98f};
+      seq.Insert(0, Engine::TweenTo::Scale(object, 1.05f, 0.1f));
+      seq.Insert(0.1f, Engine::TweenTo::Scale(object, 1, 0.1f));
       seq.OnComplete([target = Engine::Handle<Engine::SceneObject>(object)] { SetScale(target, 1); });
       seq.SetTarget(object);
       return;
@@ -73,10 +74,10 @@ void WindowManager::PlayTweenOut(Window* window, std::function<void()> onComplet
       Engine::Tweens::Kill(object);
       object->Rect.LocalScale = Engine::Vector3::One();
       Engine::Sequence seq = Engine::Tweens::NewSequence();
-      seq.Insert(0, TweenShortcuts::Scale(object, 0.5f, 0.12f));
+      seq.Insert(0, Engine::TweenTo::Scale(object, 0.5f, 0.12f));
       if (Engine::CanvasGroup* group = window->GroupComponent()) {
         group->SetAlpha(1);
-        seq.Insert(0, TweenShortcuts::FadeGroup(group, 0, 0.08f));
+        seq.Insert(0, Engine::TweenTo::Fade(group, 0, 0.08f).SetTarget(object));
       }
       seq.OnComplete([target = Engine::Handle<Engine::SceneObject>(object), onComplete = std::move(onComplete)] {
         SetScale(target, 0);

@@ -145,7 +145,7 @@ Tween Fade(Graphic* g, float alpha, float d) {
   return Value(g, alpha, d, [](Graphic& x) { return x.Colour.a; }, [](Graphic& x, float v) { x.Colour.a = v; });
 }
 Tween Fade(CanvasGroup* g, float alpha, float d) {
-  return Value(g, alpha, d, [](CanvasGroup& x) { return x.Alpha; }, [](CanvasGroup& x, float v) { x.Alpha = v; });
+  return Value(g, alpha, d, [](CanvasGroup& x) { return x.Alpha; }, [](CanvasGroup& x, float v) { x.SetAlpha(v); });
 }
 Tween Color(Graphic* g, Engine::Color end, float d) {
   return Value(g, end, d, [](Graphic& x) { return x.Colour; }, [](Graphic& x, Engine::Color v) { x.Colour = v; });

@@ -1,7 +1,7 @@
 #include "screens/overlays/full_screen_fade.h"
 
 #include "engine/tween/tween.h"
-#include "screens/ui/tween_shortcuts.h"
+#include "engine/tween/tween_shortcuts.h"
 
 namespace Scripts::UI {
 
@@ -14,7 +14,7 @@ void FullScreenFade::FadeTo(float alpha) {
   if (!cover) return;
   // The newer fade wins instead of two fighting over the alpha.
   Engine::Tweens::Kill(cover->GetSceneObject());
-  TweenShortcuts::FadeGraphic(cover, alpha, FadeSeconds);
+  Engine::TweenTo::Fade(cover, alpha, FadeSeconds).SetTarget(cover->GetSceneObject());
 }
 
 }  // namespace Scripts::UI

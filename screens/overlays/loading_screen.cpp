@@ -7,7 +7,7 @@
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
-#include "screens/ui/tween_shortcuts.h"
+#include "engine/tween/tween_shortcuts.h"
 
 namespace Scripts::UI {
 
@@ -42,9 +42,9 @@ void LoadingScreen::AnimateLogo() {
   // backdrop away; then the backdrop leaves for good.
   Engine::Sequence seq = Engine::Tweens::NewSequence();
   seq.AppendInterval(0.25f);
-  seq.Append(TweenShortcuts::Scale(logo->GetSceneObject(), 0.8f, 0.75f));
-  seq.Insert(0.75f, TweenShortcuts::FadeGraphic(logo, 0, 0.5f));
-  seq.Insert(0.75f, TweenShortcuts::FadeGraphic(logoScreen, 0, 0.5f));
+  seq.Append(Engine::TweenTo::Scale(logo->GetSceneObject(), 0.8f, 0.75f));
+  seq.Insert(0.75f, Engine::TweenTo::Fade(logo, 0, 0.5f).SetTarget(logo->GetSceneObject()));
+  seq.Insert(0.75f, Engine::TweenTo::Fade(logoScreen, 0, 0.5f).SetTarget(logoScreen->GetSceneObject()));
   seq.OnComplete([screen = Engine::Handle<Engine::Image>(logoScreen)] {
     if (screen) screen->GetSceneObject()->SetActive(false);
   });

@@ -1,7 +1,7 @@
 #include "screens/overlays/toast_text.h"
 
 #include "engine/tween/tween.h"
-#include "screens/ui/tween_shortcuts.h"
+#include "engine/tween/tween_shortcuts.h"
 
 namespace Scripts {
 
@@ -30,8 +30,8 @@ void ToastText::ShowNext() {
     CurrentlyDisplaying = false;
     return;
   }
-  using UI::TweenShortcuts::AnchorMax;
-  using UI::TweenShortcuts::AnchorMin;
+  using Engine::TweenTo::AnchorMax;
+  using Engine::TweenTo::AnchorMin;
   Engine::Sequence seq = Engine::Tweens::NewSequence();
   seq.Append(AnchorMax(container, {1, 1}, SlideSeconds));
   seq.Join(AnchorMin(container, {0, 0}, SlideSeconds));
