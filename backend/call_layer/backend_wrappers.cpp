@@ -517,15 +517,26 @@ void BackendWrappers::PurchaseItem(PurchaseItemRequest request, std::function<vo
             layer->FinishCall(*c);
           });
         },
-        [self, c, analyticId](const BackendError& error) {
-          BackendWrappers* layer = self.Get();
-          if (!layer) return;
-          layer->MarkResponse(*c);
-          Hooks().ShowServerIssuePopUp(true, analyticId, "PurchaseItem - " + error.ErrorMessage);
-          layer->HandleError(error, "Purchase Item");
-        });
+        QueuedRequestFailure(self, c, analyticId, "PurchaseItem", "Purchase Item"));
   };
   StartQueued(std::move(call));
+}
+
+// A queued client request that failed: the server-issue pop-up (with reload)
+// and the error handling; the call keeps the head of the queue.
+std::function<void(const BackendError&)> BackendWrappers::QueuedRequestFailure(Engine::Handle<BackendWrappers> self,
+                                                                               std::shared_ptr<Call> c,
+                                                                               std::string analyticId,
+                                                                               std::string request,
+                                                                               std::string context) {
+  return [self, c, analyticId = std::move(analyticId), request = std::move(request),
+          context = std::move(context)](const BackendError& error) {
+    BackendWrappers* layer = self.Get();
+    if (!layer) return;
+    layer->MarkResponse(*c);
+    Hooks().ShowServerIssuePopUp(true, analyticId, request + " - " + error.ErrorMessage);
+    layer->HandleError(error, context);
+  };
 }
 
 void BackendWrappers::ConsumeItem(ConsumeItemRequest request, std::function<void()> success, std::string analyticId) {
@@ -544,13 +555,7 @@ void BackendWrappers::ConsumeItem(ConsumeItemRequest request, std::function<void
           if (success) success();
           layer->FinishCall(*c);
         },
-        [self, c, analyticId](const BackendError& error) {
-          BackendWrappers* layer = self.Get();
-          if (!layer) return;
-          layer->MarkResponse(*c);
-          Hooks().ShowServerIssuePopUp(true, analyticId, "ConsumeItem - " + error.ErrorMessage);
-          layer->HandleError(error, "Consume Item");
-        });
+        QueuedRequestFailure(self, c, analyticId, "ConsumeItem", "Consume Item"));
   };
   StartQueued(std::move(call));
 }

@@ -157,6 +157,9 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   struct Call;
   // Reads the payload JSON for the caller; false when it must not count as a success.
   using PayloadFn = std::function<bool(const Json& payload)>;
+  static std::function<void(const BackendError&)> QueuedRequestFailure(Engine::Handle<BackendWrappers> self,
+                                                                      std::shared_ptr<Call> c, std::string analyticId,
+                                                                      std::string request, std::string context);
 
   template <class Args>
   std::string CompleteArgs(ServerScriptRequest<Args>& request, bool http) {
