@@ -21,18 +21,21 @@ float OutBounce(float t) {
   return 7.5625f * t * t + 0.984375f;
 }
 
+// The elastic curves' phase shift; an amplitude below 1 is raised to 1.
+float ElasticShift(float& a, float p) {
+  if (a < 1) {
+    a = 1;
+    return p / 4;
+  }
+  return p / (2 * kPi) * std::asin(1 / a);
+}
+
 // Penner's elastic with amplitude a and period p, on t in 0..1.
 float InElastic(float t, float a, float p) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   if (p == 0) p = 0.3f;
-  float s;
-  if (a < 1) {
-    a = 1;
-    s = p / 4;
-  } else {
-    s = p / (2 * kPi) * std::asin(1 / a);
-  }
+  const float s = ElasticShift(a, p);
   t -= 1;
   return -(a * std::pow(2.f, 10 * t) * std::sin((t - s) * (2 * kPi) / p));
 }
@@ -41,13 +44,7 @@ float OutElastic(float t, float a, float p) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   if (p == 0) p = 0.3f;
-  float s;
-  if (a < 1) {
-    a = 1;
-    s = p / 4;
-  } else {
-    s = p / (2 * kPi) * std::asin(1 / a);
-  }
+  const float s = ElasticShift(a, p);
   return a * std::pow(2.f, -10 * t) * std::sin((t - s) * (2 * kPi) / p) + 1;
 }
 
@@ -55,13 +52,7 @@ float InOutElastic(float t, float a, float p) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   if (p == 0) p = 0.3f * 1.5f;
-  float s;
-  if (a < 1) {
-    a = 1;
-    s = p / 4;
-  } else {
-    s = p / (2 * kPi) * std::asin(1 / a);
-  }
+  const float s = ElasticShift(a, p);
   t = t * 2 - 1;
   if (t < 0) return -0.5f * (a * std::pow(2.f, 10 * t) * std::sin((t - s) * (2 * kPi) / p));
   return a * std::pow(2.f, -10 * t) * std::sin((t - s) * (2 * kPi) / p) * 0.5f + 1;
