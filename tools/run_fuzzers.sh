@@ -16,11 +16,14 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
   -DVIDHOUSE_BUILD_FUZZ=ON -DVIDHOUSE_BUILD_TESTS=OFF -DVIDHOUSE_BUILD_BENCH=OFF -DVIDHOUSE_BUILD_CONTENT=OFF \
   >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_record_reader fuzz_table_reader
+cmake --build "$build" -j "$(nproc)" --target fuzz_record_reader fuzz_table_reader fuzz_skeleton_reader
 
 corpus="$build/corpus"
 rm -rf "$corpus"
-mkdir -p "$corpus/record_reader" "$corpus/table_reader"
+mkdir -p "$corpus/record_reader" "$corpus/table_reader" "$corpus/skeleton_reader"
+cp fuzz/seeds/skeleton/*.json "$corpus/skeleton_reader/"
+# The packed sample skeletons, when the content tree has them.
+find content/packages -path '*/skeletons/*.json' -exec cp {} "$corpus/skeleton_reader/" \; 2>/dev/null || true
 cp fuzz/seeds/*.json "$corpus/record_reader/"
 # The table reader's first byte picks the table (the order of the key list).
 keys=(DailyDeals Events GameSettings GeneratorSlots Leaderboards Managers Missions Stores Tutorial UpdateConfigs
@@ -37,7 +40,7 @@ sys.stdout.write(json.dumps(d[:40] if isinstance(d, list) else d, separators=(",
 done
 
 status=0
-for target in record_reader table_reader; do
+for target in record_reader table_reader skeleton_reader; do
   echo "fuzz: $target for ${seconds}s"
   mkdir -p "$build/artifacts/$target"
   if ! "$build/fuzz/fuzz_$target" "$corpus/$target" -max_total_time="$seconds" -max_len=65536 \

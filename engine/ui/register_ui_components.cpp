@@ -1,6 +1,8 @@
 #include "engine/ui/register_ui_components.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/audio/audio_source.h"
+#include "engine/skeleton/skeleton_graphic.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -30,6 +32,8 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<VerticalLayoutGroup>();
   ComponentRegistry::Register<HorizontalLayoutGroup>();
   ComponentRegistry::Register<GridLayoutGroup>();
+  RegisterSkeletonComponents();
+  RegisterAudioComponents();
 }
 
 }  // namespace Engine
