@@ -47,12 +47,12 @@ void SoundManager::Initialize() {
   ClipDefinitions.clear();
   if (AssetBundle) {
     for (const std::string& name : AssetBundle->AssetNames(ClipLibrary::AssetType)) {
-      AudioClipPtr clip = ClipLibrary::Find(name);  // logs a clip that does not decode
+      AudioClipPtr clip = ClipLibrary::FindIn(*AssetBundle, name);  // logs a clip that does not decode
       if (!clip) continue;
       if (!ClipDefinitions.emplace(name, clip).second) Engine::Log::WarningF("Duplicate key: {}", name);
     }
     for (auto& [name, sound] : AssetBundle->LoadAllAssets<Sound>()) {
-      AudioClipPtr clip = sound->Clip.empty() ? nullptr : ClipLibrary::Find(sound->Clip);
+      AudioClipPtr clip = sound->Clip.empty() ? nullptr : ClipLibrary::FindIn(*AssetBundle, sound->Clip);
       if (!clip) {
         Engine::Log::WarningF("Sound {}: no clip named \"{}\"", name, sound->Clip);
         continue;

@@ -110,20 +110,25 @@ AudioClipPtr ClipLibrary::Find(std::string_view name) {
   LibraryState& s = State();
   if (auto it = s.Clips.find(name); it != s.Clips.end()) return it->second;
   if (s.Failed.contains(name)) return nullptr;
-  for (const auto& package : Content::LoadedPackages::All()) {
-    const std::string_view bytes = package->RawAsset(AssetType, name);
-    if (bytes.empty()) continue;
-    std::string error;
-    AudioClipPtr clip = DecodeClip(bytes, name, error);
-    if (!clip) {
-      Log::ErrorF("Sound '{}' of package `{}` does not decode: {}", name, package->Name(), error);
-      break;
-    }
-    s.Clips.emplace(std::string(name), clip);
-    return clip;
-  }
+  for (const auto& package : Content::LoadedPackages::All())
+    if (package->Contains(AssetType, name)) return FindIn(*package, name);
   s.Failed.emplace(name);
   return nullptr;
+}
+
+AudioClipPtr ClipLibrary::FindIn(const Content::ContentPackage& package, std::string_view name) {
+  LibraryState& s = State();
+  if (auto it = s.Clips.find(name); it != s.Clips.end()) return it->second;
+  if (s.Failed.contains(name)) return nullptr;
+  std::string error;
+  AudioClipPtr clip = DecodeClip(package.RawAsset(AssetType, name), name, error);
+  if (!clip) {
+    Log::ErrorF("Sound '{}' of package `{}` does not decode: {}", name, package.Name(), error);
+    s.Failed.emplace(name);
+    return nullptr;
+  }
+  s.Clips.emplace(std::string(name), clip);
+  return clip;
 }
 
 void ClipLibrary::Register(std::string name, AudioClipPtr clip) {

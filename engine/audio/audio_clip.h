@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine::Content {
+class ContentPackage;
+}
+
 namespace Engine::Audio {
 
 struct AudioClip {
@@ -37,6 +41,8 @@ class ClipLibrary {
  public:
   static constexpr std::string_view AssetType = "Sound";
   static AudioClipPtr Find(std::string_view name);
+  // A clip of one package (cached by name like the others).
+  static AudioClipPtr FindIn(const Content::ContentPackage& package, std::string_view name);
   static void Register(std::string name, AudioClipPtr clip);
   static void Clear();
 };
