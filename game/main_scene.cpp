@@ -1,4 +1,5 @@
 #include "game/main_scene.h"
+#include "game/presentation_wiring.h"
 
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/config/config.h"
@@ -48,6 +49,7 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::Inventory>(services, "Inventory");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
+  AddPresentationServices(services);
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();
   Scripts::UI::BuildSystemOverlays(nullptr);

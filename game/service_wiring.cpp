@@ -1,4 +1,5 @@
 #include "game/service_wiring.h"
+#include "game/presentation_wiring.h"
 
 #include <memory>
 
@@ -174,6 +175,7 @@ void WireServices() {
   WireSaveGame();
   WireOverlays();
   WireGame();
+  WirePresentation();
 }
 
 }  // namespace Vidhouse

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -11,6 +12,8 @@
 #include "tools/art/png_writer.h"
 #include "tools/art/svg_rasterizer.h"
 #include "tools/content/atlas_packer.h"
+#include "tools/content/skeleton_packer.h"
+#include "tools/content/sound_synth.h"
 #include "tools/content/tone_wav.h"
 
 namespace ContentTool {
@@ -247,6 +250,12 @@ bool AddSounds(const fs::path& dir, const json& recipe, Engine::Content::Package
         error = dir.string() + ": sound " + name + ": file missing or outside the package";
         return false;
       }
+    } else if (sound.contains("Recipe")) {
+      std::string why;
+      if (!SynthesizeWav(sound["Recipe"], wav, why)) {
+        error = dir.string() + ": sound " + name + ": " + why;
+        return false;
+      }
     } else {
       ToneSpec tone;
       tone.Frequency = sound.value("Frequency", tone.Frequency);
@@ -260,6 +269,12 @@ bool AddSounds(const fs::path& dir, const json& recipe, Engine::Content::Package
       return false;
     }
     list.push_back({{"Name", name}, {"Volume", sound.value("PlayVolume", 1.0)}});
+    // The designer's definition: the clip with its own volume and pitch factors.
+    json definition{{"Clip", name}, {"Volume", sound.value("PlayVolume", 1.0)}, {"Pitch", sound.value("Pitch", 1.0)}};
+    if (!writer.AddAsset("SoundDefinition", name, definition.dump())) {
+      error = dir.string() + ": sound definition " + name + " is used twice";
+      return false;
+    }
   }
   if (!list.empty()) writer.AddAsset("SoundList", "Sounds", json{{"Sounds", list}}.dump());
   return true;
@@ -397,6 +412,11 @@ bool BuildPackageUnchecked(const fs::path& sourceDir, const BuildOptions& option
   if (!AddAtlases(out.Name, images, writer, error)) return false;
   if (!AddFonts(sourceDir, recipe, writer, error)) return false;
   if (!AddSounds(sourceDir, recipe, writer, error)) return false;
+  {
+    std::set<std::string> spriteNames;
+    for (const auto& image : images) spriteNames.insert(image.Name);
+    if (!AddSkeletons(sourceDir, spriteNames, writer, error)) return false;
+  }
 
   if (fs::is_directory(sourceDir / "definitions")) {
     std::vector<fs::path> typeFolders;
