@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/content/content_package.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skeleton_gallery.h"
@@ -81,6 +83,54 @@ TEST_F(SkeletonGalleryTest, CrateOpeningFiresTheExplosionMidwayThenCompletes) {
   for (int i = 0; i < 20; ++i) state.Update(0.1f);
   // "land" is keyed at 0.3 s: it fires in the frame that moves past 0.3 (the frame ending on it does not).
   EXPECT_EQ(order, (std::vector<std::string>{"land@4", "Spawn complete", "shake@2", "explosion@7", "Open complete"}));
+}
+
+// Every sample animation played once at 30 frames a second: each keyed event
+// fires once, in key order, in the frame that passes its time, and completion
+// comes after the last of them.
+TEST_F(SkeletonGalleryTest, SampleAnimationsFireTheirEventsInOrderThenComplete) {
+  const float frame = 1.f / 30;
+  for (const char* name : {"vidling", "avatar", "statup", "crate", "upgrade_game_front", "upgrade_game_back", "vidling_upgrade",
+                           "unlock_animation", "level_up_screen"}) {
+    auto data = Skeletal::SkeletonLibrary::Find(name);
+    ASSERT_TRUE(data) << name;
+    for (const auto& anim : data->Animations) {
+      Skeletal::AnimationState state(data);
+      std::vector<std::pair<std::string, float>> fired;
+      bool completed = false;
+      state.Event = [&](Skeletal::TrackEntry& e, const Skeletal::EventKey&, std::string_view event) {
+        EXPECT_FALSE(completed) << name << "/" << anim.Name << ": " << event << " after completion";
+        fired.emplace_back(std::string(event), e.TrackTime);
+      };
+      state.Complete = [&](Skeletal::TrackEntry&) { completed = true; };
+      state.SetAnimation(0, anim.Name, false);
+      for (float t = 0; t < anim.Duration + 2 * frame; t += frame) state.Update(frame);
+      EXPECT_TRUE(completed) << name << "/" << anim.Name;
+      ASSERT_EQ(fired.size(), anim.Events.size()) << name << "/" << anim.Name;
+      for (size_t i = 0; i < fired.size(); ++i) {
+        const auto& key = anim.Events[i];
+        EXPECT_EQ(fired[i].first, data->Events[static_cast<size_t>(key.Event)].Name) << name << "/" << anim.Name << " #" << i;
+        EXPECT_GE(fired[i].second, key.Time - 1e-4f) << name << "/" << anim.Name << " " << fired[i].first;
+        EXPECT_LE(fired[i].second, key.Time + frame + 1e-4f) << name << "/" << anim.Name << " " << fired[i].first;
+      }
+    }
+  }
+}
+
+// The rank-up cut-scene's table: the tap prompt stops it after the level rose
+// and before anything fades out.
+TEST_F(SkeletonGalleryTest, UpgradeCutSceneEventTable) {
+  auto data = Skeletal::SkeletonLibrary::Find("upgrade_game_front");
+  ASSERT_TRUE(data);
+  std::vector<std::string> table;
+  for (const auto& key : data->FindAnimation("animation")->Events)
+    table.push_back(fmt::format("{:.1f} {}", key.Time, data->Events[static_cast<size_t>(key.Event)].Name));
+  EXPECT_EQ(table, (std::vector<std::string>{
+                       "0.1 ConstructionAnimation_START", "0.4 LevelNumberFade_START", "1.0 ComputerFade_START",
+                       "1.4 BannerTextFade_START", "1.8 LevelNumberIncrease", "2.4 TapToContinue",
+                       "2.8 LevelNumberFade_START", "2.9 BannerTextFade_START", "3.0 ComputerFade_START",
+                       "3.2 LevelNumberFade_END", "3.3 BannerTextFade_END"}));
+  EXPECT_FLOAT_EQ(data->FindAnimation("animation")->Duration, 3.6f);
 }
 
 TEST_F(SkeletonGalleryTest, RendersThePage) {
