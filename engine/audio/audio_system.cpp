@@ -14,9 +14,10 @@ struct SystemState {
   std::unique_ptr<AudioDevice> Device = std::make_unique<NullAudioDevice>();
   std::vector<float> Scratch;
 };
+// Never destroyed: sources still alive during shutdown unregister safely.
 SystemState& State() {
-  static SystemState s;
-  return s;
+  static SystemState* s = new SystemState;
+  return *s;
 }
 
 // Moves one voice on by `frames` of its clip; stops it at the end unless it loops.

@@ -150,3 +150,36 @@ TEST(ContentTool, RecipesCannotReachOutsideTheirPackage) {
 }
 
 }  // namespace
+
+// Skeletons are packed as they are read, and one that names a sprite the
+// package lacks (or a bone it lacks) fails the build naming the file.
+TEST(ContentTool, PacksSkeletonsAndRefusesBrokenOnes) {
+  TestSupport::TempDir dir;
+  fs::path source = dir.Path() / "figures";
+  Write(source / "art" / "a.svg", Svg);
+  Write(source / "package.json", R"({"Sprites": [{"Name": "Red", "Svg": "art/a.svg"}],
+    "Sounds": [{"Name": "hop", "PlayVolume": 0.5, "Recipe": {"Layers": [{"Wave": "Triangle", "Notes": ["C5", "G5"], "NoteLength": 0.05}]}}]})");
+  Write(source / "skeletons" / "dot.json", R"({"Bones": [{"Name": "root"}], "Slots": [{"Name": "s", "Bone": "root", "Attachment": "Red"}],
+    "Skins": [{"Name": "default", "Attachments": [{"Slot": "s", "Sprite": "Red"}]}]})");
+  ContentTool::BuiltPackage built;
+  std::string error;
+  ASSERT_TRUE(ContentTool::BuildPackage(source, {}, built, error)) << error;
+  Engine::Content::PackageFile file;
+  ASSERT_TRUE(file.Parse(built.Bytes, error)) << error;
+  EXPECT_NE(file.Find("SkeletonData", "dot"), nullptr);
+  ASSERT_NE(file.Find("SoundDefinition", "hop"), nullptr);
+  EXPECT_NE(file.Bytes(*file.Find("SoundDefinition", "hop")).find("\"Volume\":0.5"), std::string::npos);
+
+  const std::pair<const char*, const char*> broken[] = {
+      {R"({"Bones": [{"Name": "root"}], "Slots": [{"Name": "s", "Bone": "root"}],
+          "Skins": [{"Name": "default", "Attachments": [{"Slot": "s", "Sprite": "Blue"}]}]})", "unknown sprite \"Blue\""},
+      {R"({"Bones": [{"Name": "root"}], "Slots": [{"Name": "s", "Bone": "arm"}]})", "unknown bone \"arm\""},
+      {R"({"Bones": [{"Name": "root"})", "not valid JSON"},
+  };
+  for (const auto& [text, fragment] : broken) {
+    Write(source / "skeletons" / "dot.json", text);
+    EXPECT_FALSE(ContentTool::BuildPackage(source, {}, built, error)) << fragment;
+    EXPECT_NE(error.find("dot.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(fragment), std::string::npos) << error;
+  }
+}
