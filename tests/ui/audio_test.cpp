@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/audio/audio_source.h"
+#include "engine/render/sdl_audio_device.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "tests/support/test_support.h"
@@ -146,3 +147,20 @@ TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsLoggedAndSilent) {
 }
 
 }  // namespace
+
+// The SDL device on SDL's dummy output (no sound card needed): it opens, pulls
+// mixed samples itself, and brings SDL2_mixer's decoder for non-WAV clips.
+TEST(SdlAudioDevice, OpensOnTheDummyDriverAndDecodesThroughTheMixer) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto device = OpenSdlAudioDevice();
+  if (!device) GTEST_SKIP() << "no SDL audio driver at all";
+  EXPECT_EQ(device->Name(), "sdl");
+  EXPECT_TRUE(device->Realtime());
+  std::string error;
+  EXPECT_FALSE(Audio::DecodeClip("OggS not really", "fake", error));
+  EXPECT_EQ(error.find("no decoder"), std::string::npos) << error;  // the mixer answered
+  device.reset();
+  EXPECT_FALSE(Audio::DecodeClip("OggS not really", "fake", error));
+  EXPECT_NE(error.find("no decoder"), std::string::npos) << error;
+  unsetenv("SDL_AUDIODRIVER");
+}
