@@ -14,6 +14,8 @@
 #include "backend/backend_errors.h"
 #include "backend/call_layer/percent_escape.h"
 #include "engine/core/log.h"
+#include "server/core/outside_json.h"
+#include "server/listen_address.h"
 #include "server/core/schema.h"
 #include "server/core/session_store.h"
 
@@ -27,9 +29,6 @@ int64_t SystemNowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool IsLoopbackAddress(const std::string& address) {
-  return address == "127.0.0.1" || address == "localhost" || address == "::1";
-}
 
 // The server's own tables (the modules bring theirs).
 std::vector<Migration> CoreMigrations() {
@@ -102,6 +101,23 @@ void WriteClientReply(httplib::Response& res, const ClientResult& r) {
 
 ClientResult ClientError(BackendErrorCode code, std::string name, std::string message) {
   return ClientResult::Failure(static_cast<int>(code), std::move(name), std::move(message));
+}
+
+constexpr std::string_view kTooDeepMessage = "InvalidArguments: the request is nested deeper than 256 levels";
+
+// A client request's body: a JSON object of bounded depth, else a 400 reply.
+bool ReadClientBody(const std::string& text, Json& body, httplib::Response& res) {
+  const OutsideJson parsed = ParseOutsideJson(text, body);
+  if (parsed == OutsideJson::TooDeep) {
+    WriteClientReply(res, ClientError(BackendErrorCode::InvalidParams, "InvalidArguments",
+                                      "The request is nested deeper than 256 levels"));
+    return false;
+  }
+  if (parsed != OutsideJson::Ok || !body.is_object()) {
+    WriteClientReply(res, ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "Malformed request body"));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,8 +198,13 @@ struct LocalServer::Impl final : ModuleRegistry {
   // POST /api/<function>; body: the percent-escaped argument record.
   void HandleFunctionHost(const std::string& name, const httplib::Request& req, httplib::Response& res) {
     auto unescaped = Backend::PercentUnescape(req.body);
-    Json args = unescaped ? Json::parse(*unescaped, nullptr, false) : Json();
-    if (!unescaped || args.is_discarded() || !args.is_object()) {
+    Json args;
+    const OutsideJson parsed = unescaped ? ParseOutsideJson(*unescaped, args) : OutsideJson::Malformed;
+    if (parsed == OutsideJson::TooDeep) {
+      WriteFunctionReply(res, 400, FunctionResult::Error(std::string(kTooDeepMessage)));
+      return;
+    }
+    if (parsed != OutsideJson::Ok || !args.is_object()) {
       WriteFunctionReply(res, 400, FunctionResult::Error("Malformed request body"));
       return;
     }
@@ -233,11 +254,8 @@ struct LocalServer::Impl final : ModuleRegistry {
 
   // --- Client requests ------------------------------------------------------
   void HandleClient(const std::string& name, const httplib::Request& req, httplib::Response& res) {
-    Json body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-      WriteClientReply(res, ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "Malformed request body"));
-      return;
-    }
+    Json body = Json::object();
+    if (!req.body.empty() && !ReadClientBody(req.body, body, res)) return;
     auto found = clientRequests.find(name);
     if (found == clientRequests.end()) {
       WriteClientReply(res, ClientError(BackendErrorCode::UnknownRequest, "UnknownRequest", "Unknown request: " + name));
@@ -316,11 +334,8 @@ struct LocalServer::Impl final : ModuleRegistry {
 
   // POST /CloudScript/ExecuteFunction, for an entity: its token in "X-EntityToken".
   void HandleEntityScript(const httplib::Request& req, httplib::Response& res) {
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-      WriteClientReply(res, ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "Malformed request body"));
-      return;
-    }
+    Json body;
+    if (!ReadClientBody(req.body, body, res)) return;
     const std::string token = req.get_header_value("X-EntityToken");
     const int64_t now = Now();
     ClientResult result;
@@ -444,9 +459,13 @@ bool LocalServer::Start(ServerSettings settings, std::vector<std::unique_ptr<Ser
                         settings.ListenAddress);
     return false;
   }
-  if (settings.ListenAddress == "localhost") settings.ListenAddress = "127.0.0.1";
+  settings.ListenAddress = NormalizeListenAddress(settings.ListenAddress);
   if (const char* secret = std::getenv("VIDHOUSE_SIGN_IN_SECRET"); secret && *secret) {
     settings.PlatformSignInSecret = secret;
+  }
+  if (!settings.InProcess && settings.PlatformSignInSecret == kDefaultSignInSecret) {
+    Engine::Log::Warning(
+        "Server: platform sign-in codes are checked with the built-in default secret; set VIDHOUSE_SIGN_IN_SECRET");
   }
   s.settings = std::move(settings);
   const bool opened = s.settings.DatabasePath.empty() ? s.db.OpenInMemory() : s.db.Open(s.settings.DatabasePath);
@@ -495,7 +514,7 @@ void LocalServer::Stop() {
 
 bool LocalServer::IsRunning() const { return impl_->running; }
 int LocalServer::Port() const { return impl_->port; }
-std::string LocalServer::BaseUrl() const { return "http://" + impl_->settings.ListenAddress + ":" + std::to_string(Port()); }
+std::string LocalServer::BaseUrl() const { return HttpBaseUrl(impl_->settings.ListenAddress, Port()); }
 std::string LocalServer::FunctionUrl() const { return BaseUrl() + "/api"; }
 const ServerSettings& LocalServer::Settings() const { return impl_->settings; }
 

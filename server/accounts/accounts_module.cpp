@@ -9,6 +9,7 @@
 #include "backend/backend_errors.h"
 #include "engine/core/log.h"
 #include "engine/net/crypto.h"
+#include "server/core/outside_json.h"
 #include "server/core/player_store.h"
 #include "server/core/session_store.h"
 #include "services/sign_in/platform_auth_code.h"
@@ -340,8 +341,10 @@ void AccountsModule::Register(ModuleRegistry& registry) {
         if (!verified) return refused;
         // Auth codes are single use.
         auto used = ctx.Db.Prepare("INSERT OR IGNORE INTO used_auth_codes (code_hash, expires_ms) VALUES (?1, ?2)");
+        // Kept past the last moment the code could still be accepted (issued at
+        // most a minute ahead, valid for the lifetime after that).
         used.Bind(1, Engine::Net::Sha256Hex(*code))
-            .Bind(2, (verified->IssuedUnixSeconds + ctx.Settings.AuthCodeLifetimeSeconds + 60) * 1000);
+            .Bind(2, ctx.NowMs + (ctx.Settings.AuthCodeLifetimeSeconds + 120) * 1000);
         if (!used.Run() || ctx.Db.Changes() == 0) return refused;
         auto purge = ctx.Db.Prepare("DELETE FROM used_auth_codes WHERE expires_ms <= ?1");
         purge.Bind(1, ctx.NowMs);
@@ -384,7 +387,13 @@ void AccountsModule::Register(ModuleRegistry& registry) {
       if (!data->is_object()) return Invalid("Data must be an object of texts");
       for (const auto& [key, value] : data->items()) {
         if (value.is_null()) changes[key] = std::nullopt;
-        else if (value.is_string()) changes[key] = value.get<std::string>();
+        else if (value.is_string()) {
+          if (!JsonDepthWithin(value.get_ref<const std::string&>())) {
+            return ClientResult::Failure(static_cast<int>(BackendErrorCode::InvalidParams), "InvalidArguments",
+                                         "A value is nested deeper than 256 levels");
+          }
+          changes[key] = value.get<std::string>();
+        }
         else return Invalid("Data values must be texts (or null to remove)");
       }
     }
