@@ -40,6 +40,8 @@ namespace Server {
 
 using Json = nlohmann::json;
 
+inline constexpr std::string_view kDefaultSignInSecret = "vidhouse-local-sign-in";
+
 // The server's options (command line or the in-process start).
 struct ServerSettings {
   std::string ListenAddress = "127.0.0.1";  // loopback only; anything else is refused
@@ -53,10 +55,14 @@ struct ServerSettings {
   int WorkerThreads = 8;
   // Shared with the platform sign-in stand-in, which signs its auth codes with
   // it; the environment variable VIDHOUSE_SIGN_IN_SECRET overrides both sides.
-  std::string PlatformSignInSecret = "vidhouse-local-sign-in";
+  // A server started with this default (other than the game's in-process
+  // backend) says so in its log.
+  std::string PlatformSignInSecret = std::string(kDefaultSignInSecret);
   int64_t AuthCodeLifetimeSeconds = 600;
   // Loopback has no location; profiles report this country.
   std::string DefaultCountryCode = "US";
+  // True for the backend the game starts inside its own process.
+  bool InProcess = false;
   // Unix milliseconds; tests replace it to age session tickets.
   std::function<int64_t()> NowMs;
 };
