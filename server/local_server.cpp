@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "backend/backend_errors.h"
 #include "backend/call_layer/percent_escape.h"
 #include "engine/core/log.h"
+#include "server/core/http_front.h"
 #include "server/core/outside_json.h"
 #include "server/listen_address.h"
 #include "server/core/schema.h"
@@ -63,10 +66,53 @@ const char* StatusText(int status) {
     case 400: return "BadRequest";
     case 401: return "Unauthorized";
     case 404: return "NotFound";
+    case 405: return "MethodNotAllowed";
+    case 408: return "RequestTimeout";
     case 409: return "Conflict";
     case 413: return "PayloadTooLarge";
-    default: return "InternalServerError";
+    case 414: return "URITooLong";
+    case 415: return "UnsupportedMediaType";
+    case 416: return "RangeNotSatisfiable";
+    case 431: return "RequestHeaderFieldsTooLarge";
+    case 503: return "ServiceUnavailable";
+    default: return status >= 400 && status < 500 ? "BadRequest" : "InternalServerError";
   }
+}
+
+struct ErrorName {
+  std::string Error;
+  int Code = 0;
+  std::string Message;
+};
+
+// What the library refused, in words: the status alone says too little.
+ErrorName ErrorNameFor(int status, const httplib::Request& req, size_t maxBody) {
+  const int invalid = static_cast<int>(BackendErrorCode::InvalidParams);
+  switch (status) {
+    case 404: return {"NotFound", static_cast<int>(BackendErrorCode::UnknownRequest), "No such path: " + req.path};
+    case 413:
+      return {"RequestTooLarge", static_cast<int>(BackendErrorCode::RequestTooLarge),
+              fmt::format("The request body is larger than {} bytes", maxBody)};
+    case 414:
+      return {"RequestTooLarge", static_cast<int>(BackendErrorCode::RequestTooLarge),
+              "The request line is longer than 8192 bytes (path and query together)"};
+    case 431:
+      return {"RequestTooLarge", static_cast<int>(BackendErrorCode::RequestTooLarge), "The request headers are too large"};
+    case 416: return {"InvalidParams", invalid, "The requested range is not within the file"};
+    case 405: return {"InvalidParams", invalid, "This method is not served here"};
+    case 400: return {"InvalidParams", invalid, "The request is not well-formed HTTP"};
+    default:
+      if (status >= 500) return {"InternalError", static_cast<int>(BackendErrorCode::InternalError), "Internal server error"};
+      return {"InvalidParams", invalid, "The request was refused"};
+  }
+}
+
+Json ErrorBody(int status, const ErrorName& name) {
+  return Json{{"code", status},
+              {"status", StatusText(status)},
+              {"error", name.Error},
+              {"errorCode", name.Code},
+              {"errorMessage", name.Message}};
 }
 
 int HttpStatusFor(int errorCode) {
@@ -146,7 +192,7 @@ struct LocalServer::Impl final : ModuleRegistry {
   std::map<std::string, FunctionEntry, std::less<>> functions;
   std::map<std::string, ClientEntry, std::less<>> clientRequests;
   std::vector<RouteEntry> routes;
-  std::unique_ptr<httplib::Server> http;
+  std::unique_ptr<HttpFront> http;
   std::thread thread;
   std::atomic<bool> running{false};
   int port = 0;
@@ -196,8 +242,8 @@ struct LocalServer::Impl final : ModuleRegistry {
 
   // --- Function host --------------------------------------------------------
   // POST /api/<function>; body: the percent-escaped argument record.
-  void HandleFunctionHost(const std::string& name, const httplib::Request& req, httplib::Response& res) {
-    auto unescaped = Backend::PercentUnescape(req.body);
+  void HandleFunctionHost(const std::string& name, const std::string& text, httplib::Response& res) {
+    auto unescaped = Backend::PercentUnescape(text);
     Json args;
     const OutsideJson parsed = unescaped ? ParseOutsideJson(*unescaped, args) : OutsideJson::Malformed;
     if (parsed == OutsideJson::TooDeep) {
@@ -253,9 +299,10 @@ struct LocalServer::Impl final : ModuleRegistry {
   }
 
   // --- Client requests ------------------------------------------------------
-  void HandleClient(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+  void HandleClient(const std::string& name, const httplib::Request& req, const std::string& text,
+                    httplib::Response& res) {
     Json body = Json::object();
-    if (!req.body.empty() && !ReadClientBody(req.body, body, res)) return;
+    if (!text.empty() && !ReadClientBody(text, body, res)) return;
     auto found = clientRequests.find(name);
     if (found == clientRequests.end()) {
       WriteClientReply(res, ClientError(BackendErrorCode::UnknownRequest, "UnknownRequest", "Unknown request: " + name));
@@ -333,9 +380,9 @@ struct LocalServer::Impl final : ModuleRegistry {
   }
 
   // POST /CloudScript/ExecuteFunction, for an entity: its token in "X-EntityToken".
-  void HandleEntityScript(const httplib::Request& req, httplib::Response& res) {
+  void HandleEntityScript(const httplib::Request& req, const std::string& text, httplib::Response& res) {
     Json body;
-    if (!ReadClientBody(req.body, body, res)) return;
+    if (!ReadClientBody(text, body, res)) return;
     const std::string token = req.get_header_value("X-EntityToken");
     const int64_t now = Now();
     ClientResult result;
@@ -362,7 +409,7 @@ struct LocalServer::Impl final : ModuleRegistry {
   }
 
   // --- Plain routes -----------------------------------------------------------
-  bool HandleRoute(const httplib::Request& req, httplib::Response& res) {
+  bool HandleRoute(const httplib::Request& req, const std::string& body, httplib::Response& res) {
     const RouteEntry* best = nullptr;
     for (const auto& route : routes) {
       if (route.Method != req.method) continue;
@@ -373,7 +420,7 @@ struct LocalServer::Impl final : ModuleRegistry {
     HttpRequest request;
     request.Method = req.method;
     request.Path = req.path;
-    request.Body = req.body;
+    request.Body = body;
     for (const auto& [k, v] : req.params) request.Query.emplace(k, v);
     for (const auto& [k, v] : req.headers) request.Headers.emplace(k, v);
     RouteContext ctx{settings, [this](const std::function<bool(Engine::Sql::Database&)>& work) {
@@ -397,47 +444,70 @@ struct LocalServer::Impl final : ModuleRegistry {
 
   void InstallHandlers() {
     http->set_payload_max_length(settings.MaxBodyBytes);
-    http->set_read_timeout(10, 0);
-    http->set_write_timeout(10, 0);
-    const size_t threads = static_cast<size_t>(std::max(1, settings.WorkerThreads));
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // A too-large body (refused by the library before it is read) and unknown
-    // paths still get a short JSON reply.
-    http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    // A library-level refusal (before any handler) still names the problem.
+    http->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!res.body.empty()) return;
-      const bool tooLarge = res.status == 413;
-      const auto code = tooLarge ? BackendErrorCode::RequestTooLarge : BackendErrorCode::UnknownRequest;
-      Json body{{"code", res.status},
-                {"status", StatusText(res.status)},
-                {"error", tooLarge ? "RequestTooLarge" : "NotFound"},
-                {"errorCode", static_cast<int>(code)},
-                {"errorMessage", tooLarge ? "The request is too large" : "No such path"}};
-      res.set_content(body.dump(), "application/json");
+      const ErrorName name = ErrorNameFor(res.status, req, settings.MaxBodyBytes);
+      res.set_content(ErrorBody(res.status, name).dump(), "application/json");
     });
     http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       res.status = 500;
-      res.set_content(R"({"code":500,"status":"InternalServerError","error":"InternalError","errorCode":1009})",
+      res.set_content(R"({"code":500,"status":"InternalServerError","error":"InternalError","errorCode":1009,)"
+                      R"("errorMessage":"Internal server error"})",
                       "application/json");
     });
 
-    http->Post(R"(/api/([A-Za-z0-9_\-]{1,100}))", [this](const httplib::Request& req, httplib::Response& res) {
-      HandleFunctionHost(req.matches[1], req, res);
-    });
-    http->Post("/CloudScript/ExecuteFunction",
-               [this](const httplib::Request& req, httplib::Response& res) { HandleEntityScript(req, res); });
-    http->Post(R"(/Client/([A-Za-z0-9_]{1,100}))", [this](const httplib::Request& req, httplib::Response& res) {
-      HandleClient(req.matches[1], req, res);
-    });
-    auto fallback = [this](const httplib::Request& req, httplib::Response& res) {
-      if (HandleRoute(req, res)) return;
-      res.status = 404;
-      res.set_content(R"({"code":404,"status":"NotFound","error":"NotFound","errorCode":1007,"errorMessage":"No such path"})",
-                      "application/json");
+    // Bodies are read here, not by the library: its form parser caps form
+    // bodies far below our limit, and a multipart body is refused unread.
+    auto withBody = [this](auto handle) {
+      return [this, handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        if (req.is_multipart_form_data()) {
+          HttpFront::CloseAfterThisRequest();
+          res.status = 415;
+          res.set_content(ErrorBody(415, {"UnsupportedMediaType", static_cast<int>(BackendErrorCode::InvalidParams),
+                                          "Multipart bodies are not accepted: send the request as JSON"})
+                              .dump(),
+                          "application/json");
+          return;
+        }
+        std::string body;
+        const bool read = reader([&](const char* data, size_t size) {
+          if (body.size() + size > settings.MaxBodyBytes) return false;
+          body.append(data, size);
+          return true;
+        });
+        if (!read) {
+          // Refused unread (or the peer stopped sending): the rest of the body
+          // must not be taken for the next request.
+          HttpFront::CloseAfterThisRequest();
+          res.status = 413;
+          res.set_content(ErrorBody(413, ErrorNameFor(413, req, settings.MaxBodyBytes)).dump(), "application/json");
+          return;
+        }
+        handle(req, body, res);
+      };
     };
-    http->Get(R"(/.*)", fallback);
-    http->Post(R"(/.*)", fallback);
-    http->Put(R"(/.*)", fallback);
-    http->Delete(R"(/.*)", fallback);
+    http->Post(R"(/api/([A-Za-z0-9_\-]{1,100}))", withBody([this](const httplib::Request& req, const std::string& body,
+                                                                    httplib::Response& res) {
+      HandleFunctionHost(req.matches[1], body, res);
+    }));
+    http->Post("/CloudScript/ExecuteFunction",
+               withBody([this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+                 HandleEntityScript(req, body, res);
+               }));
+    http->Post(R"(/Client/([A-Za-z0-9_]{1,100}))",
+               withBody([this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+                 HandleClient(req.matches[1], req, body, res);
+               }));
+    auto fallback = [this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+      if (HandleRoute(req, body, res)) return;
+      res.status = 404;
+      res.set_content(ErrorBody(404, ErrorNameFor(404, req, settings.MaxBodyBytes)).dump(), "application/json");
+    };
+    http->Get(R"(/.*)", [fallback](const httplib::Request& req, httplib::Response& res) { fallback(req, req.body, res); });
+    http->Delete(R"(/.*)", [fallback](const httplib::Request& req, httplib::Response& res) { fallback(req, req.body, res); });
+    http->Post(R"(/.*)", withBody(fallback));
+    http->Put(R"(/.*)", withBody(fallback));
   }
 
   void RegisterBuiltIns() {
@@ -487,7 +557,12 @@ bool LocalServer::Start(ServerSettings settings, std::vector<std::unique_ptr<Ser
     module->Register(s);
   }
 
-  s.http = std::make_unique<httplib::Server>();
+  HttpLimits limits;
+  limits.RequestRead = std::chrono::milliseconds(static_cast<int64_t>(s.settings.RequestReadSeconds * 1000));
+  limits.KeepAliveIdle = std::chrono::milliseconds(static_cast<int64_t>(s.settings.KeepAliveSeconds * 1000));
+  limits.ConnectionThreads = s.settings.ConnectionThreads;
+  limits.ListenBacklog = s.settings.ListenBacklog;
+  s.http = std::make_unique<HttpFront>(limits);
   s.InstallHandlers();
   if (s.settings.Port == 0) {
     s.port = s.http->bind_to_any_port(s.settings.ListenAddress);
@@ -498,6 +573,7 @@ bool LocalServer::Start(ServerSettings settings, std::vector<std::unique_ptr<Ser
     Engine::Log::ErrorF("Server: cannot listen on {}:{}", s.settings.ListenAddress, s.settings.Port);
     return false;
   }
+  s.http->RaiseBacklog();
   s.running = true;
   s.thread = std::thread([&s] { s.http->listen_after_bind(); });
   // stop() only works once the listen loop runs: wait for it (bounded).

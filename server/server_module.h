@@ -52,7 +52,15 @@ struct ServerSettings {
   std::string TitleId = "VIDHOUSE";
   int64_t SessionLifetimeSeconds = 24 * 3600;
   size_t MaxBodyBytes = 4 << 20;            // larger requests are refused unread
-  int WorkerThreads = 8;
+  int WorkerThreads = 8;                    // requests worked on at once (database readers)
+  // Connections are read and answered on their own threads, so that a few
+  // slow peers cannot hold every worker; each request's line, headers and
+  // body must arrive within RequestReadSeconds, and a kept-alive connection
+  // waits at most KeepAliveSeconds for its next request.
+  int ConnectionThreads = 64;
+  double RequestReadSeconds = 10;
+  double KeepAliveSeconds = 5;
+  int ListenBacklog = 1024;
   // Shared with the platform sign-in stand-in, which signs its auth codes with
   // it; the environment variable VIDHOUSE_SIGN_IN_SECRET overrides both sides.
   // A server started with this default (other than the game's in-process
