@@ -44,6 +44,12 @@ std::vector<Migration> CoreMigrations() {
        "  expires_ms INTEGER NOT NULL);"
        "CREATE INDEX sessions_expiry ON sessions (expires_ms);",
        nullptr},
+      // Sessions belong to a device (the login's kind and identity), so a new
+      // login there replaces the old session instead of adding one.
+      {2,
+       "ALTER TABLE sessions ADD COLUMN device TEXT NOT NULL DEFAULT '';"
+       "CREATE INDEX sessions_player_device ON sessions (player_id, device);",
+       nullptr},
   };
 }
 

@@ -21,6 +21,9 @@ using Backend::BackendErrorCode;
 using PlayerStore::DataKind;
 
 constexpr size_t kMaxKeysPerUpdate = 10;
+// Player data is the client's own writing: bounded per value and per player.
+constexpr size_t kMaxValueBytes = 512 * 1024;
+constexpr int64_t kMaxKeysPerPlayer = 100;
 constexpr size_t kMaxKeyLength = 256;
 constexpr size_t kMaxIdentityLength = 128;
 
@@ -287,7 +290,8 @@ void AccountsModule::Register(ModuleRegistry& registry) {
     ClientResult error;
     auto account = FindOrCreate(ctx, kind, identity, BoolMember(body, "CreateAccount", false), error);
     if (!account) return error;
-    auto tokens = IssueTokens(ctx.Db, account->PlayerId, ctx.NowMs, ctx.Settings.SessionLifetimeSeconds);
+    const std::string device = std::string(kind) + ":" + identity;
+    auto tokens = IssueTokens(ctx.Db, account->PlayerId, device, ctx.NowMs, ctx.Settings.SessionLifetimeSeconds);
     if (!tokens) {
       return ClientResult::Failure(static_cast<int>(BackendErrorCode::InternalError), "InternalError",
                                    "No session could be issued");
@@ -388,6 +392,10 @@ void AccountsModule::Register(ModuleRegistry& registry) {
       for (const auto& [key, value] : data->items()) {
         if (value.is_null()) changes[key] = std::nullopt;
         else if (value.is_string()) {
+          if (value.get_ref<const std::string&>().size() > kMaxValueBytes) {
+            return ClientResult::Failure(static_cast<int>(BackendErrorCode::InvalidParams), "ValueTooLarge",
+                                         fmt::format("The value of {} is larger than {} bytes", key, kMaxValueBytes));
+          }
           if (!JsonDepthWithin(value.get_ref<const std::string&>())) {
             return ClientResult::Failure(static_cast<int>(BackendErrorCode::InvalidParams), "InvalidArguments",
                                          "A value is nested deeper than 256 levels");
@@ -411,6 +419,11 @@ void AccountsModule::Register(ModuleRegistry& registry) {
     if (!PlayerStore::Update(ctx.Db, ctx.PlayerId, DataKind::Player, changes, ctx.NowMs)) {
       return ClientResult::Failure(static_cast<int>(BackendErrorCode::InternalError), "InternalError",
                                    "The data could not be stored");
+    }
+    // Refusing after the write rolls the whole update back.
+    if (PlayerStore::KeyCount(ctx.Db, ctx.PlayerId, DataKind::Player) > kMaxKeysPerPlayer) {
+      return ClientResult::Failure(static_cast<int>(BackendErrorCode::TooManyKeys), "TooManyKeys",
+                                   fmt::format("A player keeps at most {} keys of player data", kMaxKeysPerPlayer));
     }
     return ClientResult::Success(Json{{"DataVersion", PlayerStore::Version(ctx.Db, ctx.PlayerId, DataKind::Player)}});
   });

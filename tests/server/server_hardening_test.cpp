@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/core/outside_json.h"
+#include "server/core/session_store.h"
 #include "server/listen_address.h"
 #include "services/sign_in/platform_auth_code.h"
 
@@ -103,6 +104,65 @@ TEST(ServerSecretTest, TheDefaultSecretIsReportedOutsideTheGame) {
     ASSERT_TRUE(server.Start(settings));
     EXPECT_EQ(log.Count("default secret"), inProcess ? 0u : 1u) << inProcess;
   }
+}
+
+TEST_F(ServerHardeningTest, SessionsAreReplacedPerDeviceCappedPerPlayerAndSwept) {
+  auto rows = [&](const std::string& player) {
+    int64_t n = -1;
+    server.RunInTransaction([&](Engine::Sql::Database& db) {
+      auto st = db.Prepare("SELECT COUNT(*) FROM sessions WHERE player_id = ?1");
+      st.Bind(1, player);
+      n = st.Step() ? st.Int(0) : -1;
+      return true;
+    });
+    return n;
+  };
+  auto [player, firstTicket] = LoginDevice("session-device");
+  std::string ticket = firstTicket;
+  for (int i = 0; i < 30; ++i) ticket = LoginDevice("session-device").second;
+  // A ticket and an entity token, for the session and the one it replaced.
+  EXPECT_EQ(rows(player), 4);
+  EXPECT_EQ(Client("GetUserData", Json::object(), firstTicket).Status, 401);  // replaced
+  const std::string previous = ticket;
+  ticket = LoginDevice("session-device").second;
+  EXPECT_EQ(Client("GetUserData", Json::object(), previous).Status, 200);  // a minute's grace
+  EXPECT_EQ(Client("GetUserData", Json::object(), ticket).Status, 200);
+  clockOffsetMs->store(Server::kReplacedSessionGraceMs + 1000);
+  EXPECT_EQ(Client("GetUserData", Json::object(), previous).Status, 401);
+  EXPECT_EQ(Client("GetUserData", Json::object(), ticket).Status, 200);
+  // Other devices of the same player (linked ones) each keep a session, up to a cap.
+  for (int i = 0; i < 12; ++i) {
+    const std::string device = "linked-" + std::to_string(i);
+    ASSERT_EQ(Client("LinkAndroidDeviceID", Json{{"AndroidDeviceId", device}}, ticket).Status, 200);
+    ticket = LoginDevice(device).second;
+  }
+  EXPECT_EQ(rows(player), 2 * 8);
+  // Expired rows are swept, not only refused.
+  clockOffsetMs->store((server.Settings().SessionLifetimeSeconds + 240) * 1000);
+  LoginDevice("someone-else");
+  EXPECT_EQ(rows(player), 0);
+}
+
+TEST_F(ServerHardeningTest, PlayerDataIsCappedPerValueAndPerPlayer) {
+  auto [player, ticket] = LoginDevice("data-device");
+  Reply big = Client("UpdateUserData", Json{{"Data", {{"Big", std::string(600 * 1024, 'x')}}}}, ticket);
+  EXPECT_EQ(big.Status, 400);
+  EXPECT_EQ(big.Body.value("error", ""), "ValueTooLarge");
+  EXPECT_NE(big.Body.value("errorMessage", "").find("Big"), std::string::npos);
+  for (int batch = 0; batch < 10; ++batch) {
+    Json data = Json::object();
+    for (int k = 0; k < 10; ++k) data["K" + std::to_string(batch * 10 + k)] = "v";
+    ASSERT_EQ(Client("UpdateUserData", Json{{"Data", data}}, ticket).Status, 200) << batch;
+  }
+  Reply over = Client("UpdateUserData", Json{{"Data", {{"K0", "changed"}, {"OneTooMany", "v"}}}}, ticket);
+  EXPECT_EQ(over.Status, 400);
+  EXPECT_EQ(over.Body.value("error", ""), "TooManyKeys");
+  Json stored = Client("GetUserData", Json::object(), ticket).Body["data"]["Data"];
+  EXPECT_EQ(stored.size(), 100u);
+  EXPECT_FALSE(stored.contains("Big"));
+  EXPECT_EQ(stored["K0"]["Value"], "v");  // the refused update left nothing behind
+  // Changing existing keys is still fine.
+  EXPECT_EQ(Client("UpdateUserData", Json{{"Data", {{"K0", "changed"}}}}, ticket).Status, 200);
 }
 
 TEST(ServerListenTest, AnyLoopbackAddressServesAndOthersAreRefusedByName) {
