@@ -11,6 +11,7 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "backend/backend_errors.h"
@@ -19,7 +20,9 @@
 #include "server/core/http_front.h"
 #include "server/core/outside_json.h"
 #include "server/listen_address.h"
+#include "server/core/database_pool.h"
 #include "server/core/schema.h"
+#include "server/core/session_cache.h"
 #include "server/core/session_store.h"
 
 namespace Server {
@@ -190,10 +193,12 @@ struct LocalServer::Impl final : ModuleRegistry {
   };
 
   ServerSettings settings;
-  Engine::Sql::Database db;
-  // SQLite writes one transaction at a time anyway; one connection under one
-  // lock keeps "one transaction per request" simple and safe.
-  std::mutex dbMutex;
+  // Readers in parallel, one writer with group commit (server/core/database_pool.h).
+  DatabasePool pool;
+  SessionCache sessions;
+  // Requests (by route key) seen trying to write: they skip the readers.
+  std::mutex writersMutex;
+  std::set<std::string, std::less<>> knownWriters;
   std::vector<std::unique_ptr<ServerModule>> modules;
   std::map<std::string, FunctionEntry, std::less<>> functions;
   std::map<std::string, ClientEntry, std::less<>> clientRequests;
@@ -202,7 +207,7 @@ struct LocalServer::Impl final : ModuleRegistry {
   std::thread thread;
   std::atomic<bool> running{false};
   int port = 0;
-  std::atomic<int64_t> lastPurgeMs{0};
+  int64_t lastPurgeMs = 0;  // writer thread only
 
   // --- ModuleRegistry -----------------------------------------------------
   void AddFunction(std::string name, FunctionHandler handler, Access access) override {
@@ -229,21 +234,73 @@ struct LocalServer::Impl final : ModuleRegistry {
 
   int64_t Now() const { return settings.NowMs ? settings.NowMs() : SystemNowMs(); }
 
-  void MaybePurge(int64_t nowMs) {
-    const int64_t last = lastPurgeMs.load();
-    if (nowMs - last < 60'000) return;
-    lastPurgeMs = nowMs;
-    PurgeExpiredTokens(db, nowMs);
+  // Inside a write group, now and then: expired sessions and used sign-in
+  // codes are swept, not only refused.
+  void Maintenance(Engine::Sql::Database& db) {
+    const int64_t now = Now();
+    if (now - lastPurgeMs < 60'000 && now >= lastPurgeMs) return;
+    lastPurgeMs = now;
+    PurgeExpiredTokens(db, now);
+    auto codes = db.Prepare("DELETE FROM used_auth_codes WHERE expires_ms <= ?1");
+    codes.Bind(1, now);
+    codes.Run();
+    sessions.DropExpired(now);
   }
 
-  // Runs one request's work in one transaction; `work` returns whether to commit.
-  template <class F>
-  bool InTransaction(F&& work) {
-    std::lock_guard lock(dbMutex);
-    Engine::Sql::Transaction tx(db);
-    if (!tx.Active()) return false;
-    if (!work()) return false;
-    return tx.Commit();
+  // After each write group: tokens the group replaced or revoked leave the cache.
+  void AfterGroup(bool committed) {
+    std::vector<std::string> revoked = TakeRevokedTokenHashes();
+    if (committed && !revoked.empty()) sessions.Revoke(revoked);
+  }
+
+  // The player a token belongs to: from memory when seen before, else from
+  // the database (and remembered).
+  std::optional<std::string> Authenticate(std::string_view token, TokenKind kind, int64_t now) {
+    if (token.empty() || token.size() > 256) return std::nullopt;
+    const std::string hash = TokenHash(token);
+    std::optional<SessionCache::Entry> entry = sessions.Find(hash);
+    if (!entry) {
+      const uint64_t generation = sessions.Generation();
+      std::optional<TokenRecord> record;
+      auto read = [&](Engine::Sql::Database& db) { record = FindToken(db, hash); };
+      if (pool.HasReaders()) pool.Read(read);
+      else pool.Write([&](Engine::Sql::Database& db) { read(db); return true; });
+      if (!record) return std::nullopt;
+      entry = SessionCache::Entry{record->PlayerId, static_cast<int>(record->Kind), record->ExpiresMs};
+      sessions.Put(hash, *entry, generation);
+    }
+    if (entry->Kind != static_cast<int>(kind) || entry->ExpiresMs <= now) return std::nullopt;
+    return entry->PlayerId;
+  }
+
+  bool KnownWriter(std::string_view key) {
+    std::lock_guard lock(writersMutex);
+    return knownWriters.find(key) != knownWriters.end();
+  }
+
+  // Runs one request's work in one transaction. `work(db)` returns whether
+  // its writes are to be kept. A request runs on a reader first, unless it is
+  // known to write; if it tries to write there, it runs again (from scratch)
+  // through the writer, and is remembered as a writer. False when its writes
+  // were to be kept but could not be committed.
+  bool RunRequest(std::string_view routeKey, const std::function<bool(Engine::Sql::Database&)>& work) {
+    if (pool.HasReaders() && !KnownWriter(routeKey)) {
+      const auto outcome = pool.Read([&](Engine::Sql::Database& db) { work(db); });
+      ForgetRevokedTokenHashes();
+      if (outcome == DatabasePool::ReadOutcome::Done) return true;
+      if (outcome == DatabasePool::ReadOutcome::NeedsWriter) {
+        std::lock_guard lock(writersMutex);
+        knownWriters.emplace(routeKey);
+      }
+    }
+    const auto outcome = pool.Write(work);
+    return !outcome.Kept || outcome.Committed;
+  }
+
+  // For tools, tests and routes: always through the writer.
+  bool InTransaction(const std::function<bool(Engine::Sql::Database&)>& work) {
+    const auto outcome = pool.Write(work);
+    return outcome.Kept && outcome.Committed;
   }
 
   // --- Function host --------------------------------------------------------
@@ -268,31 +325,34 @@ struct LocalServer::Impl final : ModuleRegistry {
     std::string ticket;
     if (auto it = args.find("SessionTicket"); it != args.end() && it->is_string()) ticket = it->get<std::string>();
     const int64_t now = Now();
-    int status = 200;
-    FunctionResult result;
-    InTransaction([&] {
-      std::string playerId;
-      if (found->second.Who == Access::Player) {
-        auto player = PlayerForToken(db, ticket, TokenKind::Session, now);
-        if (!player) {
-          status = 401;
-          result = FunctionResult::Error("Not authenticated: a valid session ticket is required");
-          return false;
-        }
-        playerId = *player;
+    std::string playerId;
+    if (found->second.Who == Access::Player) {
+      auto player = Authenticate(ticket, TokenKind::Session, now);
+      if (!player) {
+        WriteFunctionReply(res, 401, FunctionResult::Error("Not authenticated: a valid session ticket is required"));
+        return;
       }
-      result = RunFunction(found->second, playerId, args, now);
-      if (!result.Success && result.ErrorString == kInternalError) status = 500;
+      playerId = *player;
+    }
+    FunctionResult result;
+    const bool stored = RunRequest(ScriptKey(name), [&](Engine::Sql::Database& db) {
+      result = RunFunction(found->second, playerId, db, args, now);
       return result.Success;
     });
+    if (!stored) result = FunctionResult::Error(std::string(kInternalError));
+    const int status = !result.Success && result.ErrorString == kInternalError ? 500 : 200;
     WriteFunctionReply(res, status, result);
   }
 
   static constexpr std::string_view kInternalError = "Internal server error";
 
+  // Server functions are one route whichever way they are reached.
+  static std::string ScriptKey(std::string_view function) { return "function:" + std::string(function); }
+
   // Inside the request's transaction. A throwing handler is answered as an
   // internal error (and its writes are rolled back by the caller).
-  FunctionResult RunFunction(const FunctionEntry& entry, const std::string& playerId, const Json& args, int64_t now) {
+  FunctionResult RunFunction(const FunctionEntry& entry, const std::string& playerId, Engine::Sql::Database& db,
+                             const Json& args, int64_t now) {
     RequestContext ctx{playerId, db, settings, now};
     try {
       return entry.Handler(ctx, args);
@@ -314,21 +374,19 @@ struct LocalServer::Impl final : ModuleRegistry {
       WriteClientReply(res, ClientError(BackendErrorCode::UnknownRequest, "UnknownRequest", "Unknown request: " + name));
       return;
     }
-    const std::string ticket = req.get_header_value("X-Authorization");
     const int64_t now = Now();
-    ClientResult result;
-    const bool committed = InTransaction([&] {
-      MaybePurge(now);
-      std::string playerId;
-      if (found->second.Who == Access::Player) {
-        auto player = PlayerForToken(db, ticket, TokenKind::Session, now);
-        if (!player) {
-          result = ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
-                               "A valid session ticket is required");
-          return false;
-        }
-        playerId = *player;
+    std::string playerId;
+    if (found->second.Who == Access::Player) {
+      auto player = Authenticate(req.get_header_value("X-Authorization"), TokenKind::Session, now);
+      if (!player) {
+        WriteClientReply(res, ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
+                                          "A valid session ticket is required"));
+        return;
       }
+      playerId = *player;
+    }
+    ClientResult result;
+    const bool committed = RunRequest(ClientKey(name, body), [&](Engine::Sql::Database& db) {
       RequestContext ctx{playerId, db, settings, now};
       try {
         result = found->second.Handler(ctx, body);
@@ -342,6 +400,15 @@ struct LocalServer::Impl final : ModuleRegistry {
       result = ClientError(BackendErrorCode::InternalError, "InternalError", "The request could not be stored");
     }
     WriteClientReply(res, result);
+  }
+
+  // A script call is the route of the function it runs.
+  static std::string ClientKey(std::string_view name, const Json& body) {
+    if (name == "ExecuteCloudScript") {
+      auto fn = body.find("FunctionName");
+      return ScriptKey(fn != body.end() && fn->is_string() ? fn->get_ref<const std::string&>() : "");
+    }
+    return "client:" + std::string(name);
   }
 
   // Server scripts run for the player: the same functions as the host, with
@@ -370,10 +437,10 @@ struct LocalServer::Impl final : ModuleRegistry {
     }
     // A savepoint, so a refused function leaves nothing behind while the
     // request (which answers the refusal) still commits.
-    db.Exec("SAVEPOINT script");
-    FunctionResult result = RunFunction(found->second, ctx.PlayerId, args, ctx.NowMs);
-    if (!result.Success) db.Exec("ROLLBACK TO script");
-    db.Exec("RELEASE script");
+    ctx.Db.Exec("SAVEPOINT script");
+    FunctionResult result = RunFunction(found->second, ctx.PlayerId, ctx.Db, args, ctx.NowMs);
+    if (!result.Success) ctx.Db.Exec("ROLLBACK TO script");
+    ctx.Db.Exec("RELEASE script");
     if (!result.Success && result.ErrorString == kInternalError) {
       data["FunctionResult"] = nullptr;
       data["Error"] = Json{{"Error", "ScriptError"}, {"Message", result.ErrorString}, {"StackTrace", ""}};
@@ -389,28 +456,31 @@ struct LocalServer::Impl final : ModuleRegistry {
   void HandleEntityScript(const httplib::Request& req, const std::string& text, httplib::Response& res) {
     Json body;
     if (!ReadClientBody(text, body, res)) return;
-    const std::string token = req.get_header_value("X-EntityToken");
     const int64_t now = Now();
+    auto player = Authenticate(req.get_header_value("X-EntityToken"), TokenKind::Entity, now);
+    if (!player) {
+      WriteClientReply(res, ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
+                                        "A valid entity token is required"));
+      return;
+    }
+    // The entity named in the body must be the token's own.
+    if (auto e = body.find("Entity"); e != body.end() && e->is_object()) {
+      auto id = e->find("Id");
+      if (id != e->end() && (!id->is_string() || id->get<std::string>() != *player)) {
+        WriteClientReply(res, ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
+                                          "The entity does not belong to this token"));
+        return;
+      }
+    }
     ClientResult result;
-    InTransaction([&] {
-      auto player = PlayerForToken(db, token, TokenKind::Entity, now);
-      if (!player) {
-        result = ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated", "A valid entity token is required");
-        return false;
-      }
-      // The entity named in the body must be the token's own.
-      if (auto e = body.find("Entity"); e != body.end() && e->is_object()) {
-        auto id = e->find("Id");
-        if (id != e->end() && (!id->is_string() || id->get<std::string>() != *player)) {
-          result = ClientError(BackendErrorCode::NotAuthenticated, "NotAuthenticated",
-                               "The entity does not belong to this token");
-          return false;
-        }
-      }
+    const bool committed = RunRequest(ClientKey("ExecuteCloudScript", body), [&](Engine::Sql::Database& db) {
       RequestContext ctx{*player, db, settings, now};
       result = ExecuteScript(ctx, body, true);
       return result.Ok;
     });
+    if (result.Ok && !committed) {
+      result = ClientError(BackendErrorCode::InternalError, "InternalError", "The request could not be stored");
+    }
     WriteClientReply(res, result);
   }
 
@@ -430,7 +500,7 @@ struct LocalServer::Impl final : ModuleRegistry {
     for (const auto& [k, v] : req.params) request.Query.emplace(k, v);
     for (const auto& [k, v] : req.headers) request.Headers.emplace(k, v);
     RouteContext ctx{settings, [this](const std::function<bool(Engine::Sql::Database&)>& work) {
-                       return InTransaction([&] { return work(db); });
+                       return InTransaction(work);
                      }};
     HttpResponse response;
     try {
@@ -544,19 +614,19 @@ bool LocalServer::Start(ServerSettings settings, std::vector<std::unique_ptr<Ser
         "Server: platform sign-in codes are checked with the built-in default secret; set VIDHOUSE_SIGN_IN_SECRET");
   }
   s.settings = std::move(settings);
-  const bool opened = s.settings.DatabasePath.empty() ? s.db.OpenInMemory() : s.db.Open(s.settings.DatabasePath);
-  if (!opened) {
+  // The schema first, on the writer alone: readers open once the tables exist.
+  if (!s.pool.Open(s.settings.DatabasePath, 0)) {
     Engine::Log::ErrorF("Server: cannot open the database {}", s.settings.DatabasePath);
     return false;
   }
-  s.db.Exec("PRAGMA synchronous = NORMAL");
-  if (!ApplyMigrations(s.db, "core", CoreMigrations())) return false;
+  Engine::Sql::Database& db = s.pool.Writer();
+  if (!ApplyMigrations(db, "core", CoreMigrations())) return false;
 
   s.modules = CreateServerModules();
   for (auto& m : extraModules) s.modules.push_back(std::move(m));
   s.RegisterBuiltIns();
   for (auto& module : s.modules) {
-    if (!ApplyMigrations(s.db, module->Name(), module->Migrations())) {
+    if (!ApplyMigrations(db, module->Name(), module->Migrations())) {
       Engine::Log::ErrorF("Server: module {} could not update its tables", module->Name());
       return false;
     }
@@ -568,6 +638,12 @@ bool LocalServer::Start(ServerSettings settings, std::vector<std::unique_ptr<Ser
   limits.KeepAliveIdle = std::chrono::milliseconds(static_cast<int64_t>(s.settings.KeepAliveSeconds * 1000));
   limits.ConnectionThreads = s.settings.ConnectionThreads;
   limits.ListenBacklog = s.settings.ListenBacklog;
+  if (!s.pool.OpenReaders(s.settings.DatabasePath, std::max(1, s.settings.WorkerThreads))) {
+    Engine::Log::ErrorF("Server: cannot open reading connections to {}", s.settings.DatabasePath);
+    return false;
+  }
+  s.pool.Start([&s](bool committed) { s.AfterGroup(committed); },
+               [&s](Engine::Sql::Database& writer) { s.Maintenance(writer); });
   s.http = std::make_unique<HttpFront>(limits);
   s.InstallHandlers();
   if (s.settings.Port == 0) {
@@ -592,6 +668,7 @@ void LocalServer::Stop() {
   if (!impl_ || !impl_->running.exchange(false)) return;
   impl_->http->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->pool.Stop();
 }
 
 bool LocalServer::IsRunning() const { return impl_->running; }
@@ -601,7 +678,7 @@ std::string LocalServer::FunctionUrl() const { return BaseUrl() + "/api"; }
 const ServerSettings& LocalServer::Settings() const { return impl_->settings; }
 
 bool LocalServer::RunInTransaction(const std::function<bool(Engine::Sql::Database&)>& work) {
-  return impl_->InTransaction([&] { return work(impl_->db); });
+  return impl_->InTransaction(work);
 }
 
 std::string HttpRequest::Header(std::string_view name) const {

@@ -104,6 +104,13 @@ std::optional<std::string> PlayerForToken(Engine::Sql::Database& db, std::string
   return st.Text(0);
 }
 
+std::optional<TokenRecord> FindToken(Engine::Sql::Database& db, const std::string& tokenHash) {
+  auto st = db.Prepare("SELECT player_id, kind, expires_ms FROM sessions WHERE token_hash = ?1");
+  st.Bind(1, tokenHash);
+  if (!st.Step()) return std::nullopt;
+  return TokenRecord{st.Text(0), st.Int(1) == 0 ? TokenKind::Session : TokenKind::Entity, st.Int(2)};
+}
+
 void PurgeExpiredTokens(Engine::Sql::Database& db, int64_t nowMs) {
   auto st = db.Prepare("DELETE FROM sessions WHERE expires_ms <= ?1");
   st.Bind(1, nowMs);

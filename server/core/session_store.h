@@ -42,6 +42,14 @@ std::string TokenHash(std::string_view token);
 // The player a token belongs to, when it is known, of that kind and not expired.
 std::optional<std::string> PlayerForToken(Engine::Sql::Database& db, std::string_view token, TokenKind kind,
                                           int64_t nowMs);
+struct TokenRecord {
+  std::string PlayerId;
+  TokenKind Kind = TokenKind::Session;
+  int64_t ExpiresMs = 0;
+};
+// The stored row of a token, expired or not (by its hash: see TokenHash).
+std::optional<TokenRecord> FindToken(Engine::Sql::Database& db, const std::string& tokenHash);
+
 // Drops expired tokens (run now and then; expired ones are refused anyway).
 void PurgeExpiredTokens(Engine::Sql::Database& db, int64_t nowMs);
 
