@@ -118,6 +118,7 @@ TEST_F(ServerHardeningTest, SessionsAreReplacedPerDeviceCappedPerPlayerAndSwept)
     return n;
   };
   auto [player, firstTicket] = LoginDevice("session-device");
+  ASSERT_EQ(Client("GetUserData", Json::object(), firstTicket).Status, 200);  // now known in memory too
   std::string ticket = firstTicket;
   for (int i = 0; i < 30; ++i) ticket = LoginDevice("session-device").second;
   // A ticket and an entity token, for the session and the one it replaced.
