@@ -18,11 +18,22 @@
 // first); title data and profile tags in server/accounts/accounts_module.h.
 // Tests start a server with extra modules: LocalServer::Start(settings, {...}).
 //
-// Handlers run on the server's worker threads. A function or client request
-// runs inside the request's one SQLite transaction: returning an error (or
-// throwing) rolls back everything it wrote, so a failed request never leaves
-// a partial write. Handlers use only bound parameters (Statement::Bind), never
-// text pasted into SQL.
+// Handlers run on the server's worker threads, several at once. A function or
+// client request runs inside the request's one SQLite transaction: returning
+// an error (or throwing) rolls back everything it wrote, so a failed request
+// never leaves a partial write. Handlers use only bound parameters
+// (Statement::Bind), never text pasted into SQL.
+//
+// How requests share the database (server/core/database_pool.h): a request
+// first runs on a read-only connection, in parallel with others. If it tries
+// to write there, its attempt is dropped and it runs again from the start on
+// the one writer, inside a group of requests committed together; its reply
+// goes out only after that commit. The server remembers which requests write
+// and sends them straight to the writer next time. So a handler:
+//   - may run twice: keep side effects outside the database (caches, logs of
+//     what was granted) until its writes are done, or make them repeatable;
+//   - guards any state of its own (members, statics) with a lock;
+//   - never begins or commits a transaction itself (savepoints are fine).
 #include <cstdint>
 #include <functional>
 #include <map>
