@@ -3,7 +3,7 @@
 // the same HTTP library in the same run: each client thread keeps one
 // connection alive and calls as fast as answers come. Prints calls/s, p50,
 // p99 and the share of the bare server's rate, for 1 to 16 client threads.
-//   bench_server_parallel [seconds per case, default 2]
+//   bench_server_parallel [seconds per case, default 2] [only calls whose name holds this text]
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +32,7 @@ std::string LoginTicket(httplib::Client& client, const std::string& id) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  const std::string only = argc > 2 ? argv[2] : "";
   const auto duration = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
   Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   for (int threads : {1, 2, 4, 8, 16}) {
     double bareRate = 0;
     for (const auto& c : cases) {
+      if (!c.Bare && !only.empty() && std::string(c.Name).find(only) == std::string::npos) continue;
       const int port = c.Bare ? barePort : server.Port();
       const BenchLoad::Figures f = BenchLoad::Drive("127.0.0.1", port, threads, duration, c.Call);
       if (c.Bare) bareRate = f.CallsPerSecond;
