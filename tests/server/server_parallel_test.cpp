@@ -61,16 +61,16 @@ class ServerParallelTest : public ServerFixture {
 TEST_F(ServerParallelTest, ReadingRequestsRunAtTheSameTime) {
   std::vector<std::string> tickets;
   for (int i = 0; i < ParallelModule::Expected; ++i) tickets.push_back(LoginDevice("meet-" + std::to_string(i)).second);
-  std::vector<bool> met(tickets.size());
+  std::vector<int> met(tickets.size(), 0);  // not vector<bool>: threads write neighbouring bits
   std::vector<std::thread> threads;
   for (size_t i = 0; i < tickets.size(); ++i) {
     threads.emplace_back([&, i] {
       Reply r = Function("Meet", Json{{"SessionTicket", tickets[i]}});
-      met[i] = r.Body.is_object() && r.Body.value("Success", false);
+      met[i] = r.Body.is_object() && r.Body.value("Success", false) ? 1 : 0;
     });
   }
   for (auto& t : threads) t.join();
-  for (size_t i = 0; i < met.size(); ++i) EXPECT_TRUE(met[i]) << i;
+  for (size_t i = 0; i < met.size(); ++i) EXPECT_EQ(met[i], 1) << i;
 }
 
 TEST_F(ServerParallelTest, WritesSharingACommitKeepOrLoseOnlyTheirOwnWork) {
