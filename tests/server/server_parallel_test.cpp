@@ -3,7 +3,9 @@
 // write survives the server being killed.
 #include "tests/server/server_fixture.h"
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +104,22 @@ TEST_F(ServerParallelTest, WritesSharingACommitKeepOrLoseOnlyTheirOwnWork) {
   }
 }
 
+// A port nothing listens on right now (the kernel's pick, released again).
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
 // The server as its own process, killed with SIGKILL while 8 writers run:
 // every write it acknowledged is there after a restart on the same file.
 TEST(ServerKillTest, AcknowledgedWritesSurviveAKill) {
@@ -109,7 +127,8 @@ TEST(ServerKillTest, AcknowledgedWritesSurviveAKill) {
   const std::string binary = std::string(VIDHOUSE_TEST_BUILD_DIR) + "/server/vidhouse-server";
   ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
   const std::string database = (dir.Path() / "backend.sqlite").string();
-  const int port = 20000 + static_cast<int>(::getpid() % 20000);
+  const int port = FreePort();
+  ASSERT_GT(port, 0);
   auto spawn = [&] {
     const pid_t pid = ::fork();
     if (pid == 0) {
