@@ -3,6 +3,9 @@
 #include "tests/server/server_fixture.h"
 
 #include <httplib.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -39,6 +42,42 @@ bool ClosedByServer(int fd, std::chrono::seconds limit) {
     }
   }
   return false;
+}
+
+// The backlog of the socket listening on `port`, as the kernel reports it
+// (sock_diag: a listening socket's write-queue figure is its backlog); -1 if not found.
+int ListenBacklog(int port) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct {
+    nlmsghdr Header;
+    inet_diag_req_v2 Request;
+  } message{};
+  message.Header.nlmsg_len = sizeof message;
+  message.Header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  message.Request.sdiag_family = AF_INET;
+  message.Request.sdiag_protocol = IPPROTO_TCP;
+  message.Request.idiag_states = 1u << 10;  // TCP_LISTEN
+  int backlog = -1;
+  if (::send(fd, &message, sizeof message, 0) == static_cast<ssize_t>(sizeof message)) {
+    alignas(nlmsghdr) char buffer[16384];
+    bool done = false;
+    while (!done) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
+        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+          done = true;
+          break;
+        }
+        const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+        if (ntohs(diag->id.idiag_sport) == port) backlog = static_cast<int>(diag->idiag_wqueue);
+      }
+    }
+  }
+  ::close(fd);
+  return backlog;
 }
 
 class ServerConnectionsTest : public ServerFixture {
@@ -137,6 +176,14 @@ TEST_F(ServerConnectionsTest, AKeptAliveConnectionServesManyRequests) {
     EXPECT_EQ(r->status, 200) << i;
   }
   EXPECT_EQ(sockets, 1);
+}
+
+TEST_F(ServerConnectionsTest, TheListenBacklogIsRaised) {
+  StartServer();
+  const int backlog = ListenBacklog(server.Port());
+  ASSERT_NE(backlog, -1) << "no listening socket found";
+  // The kernel caps it at somaxconn (4096 by default); the library's own is 5.
+  EXPECT_GE(backlog, 128);
 }
 
 }  // namespace
