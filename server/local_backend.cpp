@@ -25,6 +25,8 @@ std::string LocalBackend::StartInProcess(const std::filesystem::path& dataFolder
   settings.ContentFolder = contentFolder.string();
   settings.ConfigFolder = configFolder.string();
   settings.WorkerThreads = 4;
+  settings.InProcess = true;
+  settings.ConnectionThreads = 16;  // one game, a few connections
   auto server = std::make_unique<LocalServer>();
   if (!server->Start(std::move(settings))) return {};
   gServer = std::move(server);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "server/listen_address.h"
 #include "server/local_server.h"
 
 namespace {
@@ -19,25 +20,14 @@ void OnSignal(int) { gStop = true; }
 void PrintHelp() {
   std::puts(
       "Usage: vidhouse-server [options]\n"
-      "  --listen HOST:PORT   loopback address to listen on (default 127.0.0.1:8420; port 0 = any free port)\n"
+      "  --listen HOST:PORT   loopback address to listen on: 127.x.x.x or [::1]\n"
+      "                       (default 127.0.0.1:8420; port 0 = any free port)\n"
       "  --database PATH      SQLite database file (default vidhouse-backend.sqlite)\n"
       "  --content DIR        folder of content packages to serve\n"
       "  --config DIR         folder of configuration tables and title_data.json\n"
       "  --help               show this text\n"
       "Environment: VIDHOUSE_SIGN_IN_SECRET, the secret shared with the game's platform sign-in.\n"
       "The server listens on loopback only.");
-}
-
-bool ParseListen(std::string_view text, Server::ServerSettings& settings) {
-  const size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos) return false;
-  settings.ListenAddress = std::string(text.substr(0, colon));
-  const std::string port(text.substr(colon + 1));
-  char* end = nullptr;
-  const long value = std::strtol(port.c_str(), &end, 10);
-  if (port.empty() || *end != '\0' || value < 0 || value > 65535) return false;
-  settings.Port = static_cast<int>(value);
-  return true;
 }
 
 }  // namespace
@@ -54,7 +44,14 @@ int main(int argc, char** argv) {
       return 0;
     }
     const char* v = nullptr;
-    if (arg == "--listen" && (v = value()) && ParseListen(v, settings)) continue;
+    if (arg == "--listen") {
+      std::string error;
+      if (!(v = value()) || !Server::ParseListenOption(v, settings.ListenAddress, settings.Port, error)) {
+        std::fprintf(stderr, "vidhouse-server: --listen %s: %s\n", v ? v : "", v ? error.c_str() : "needs HOST:PORT");
+        return 2;
+      }
+      continue;
+    }
     if (arg == "--database" && (v = value())) {
       settings.DatabasePath = v;
       continue;

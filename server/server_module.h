@@ -18,11 +18,22 @@
 // first); title data and profile tags in server/accounts/accounts_module.h.
 // Tests start a server with extra modules: LocalServer::Start(settings, {...}).
 //
-// Handlers run on the server's worker threads. A function or client request
-// runs inside the request's one SQLite transaction: returning an error (or
-// throwing) rolls back everything it wrote, so a failed request never leaves
-// a partial write. Handlers use only bound parameters (Statement::Bind), never
-// text pasted into SQL.
+// Handlers run on the server's worker threads, several at once. A function or
+// client request runs inside the request's one SQLite transaction: returning
+// an error (or throwing) rolls back everything it wrote, so a failed request
+// never leaves a partial write. Handlers use only bound parameters
+// (Statement::Bind), never text pasted into SQL.
+//
+// How requests share the database (server/core/database_pool.h): a request
+// first runs on a read-only connection, in parallel with others. If it tries
+// to write there, its attempt is dropped and it runs again from the start on
+// the one writer, inside a group of requests committed together; its reply
+// goes out only after that commit. The server remembers which requests write
+// and sends them straight to the writer next time. So a handler:
+//   - may run twice: keep side effects outside the database (caches, logs of
+//     what was granted) until its writes are done, or make them repeatable;
+//   - guards any state of its own (members, statics) with a lock;
+//   - never begins or commits a transaction itself (savepoints are fine).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +51,8 @@ namespace Server {
 
 using Json = nlohmann::json;
 
+inline constexpr std::string_view kDefaultSignInSecret = "vidhouse-local-sign-in";
+
 // The server's options (command line or the in-process start).
 struct ServerSettings {
   std::string ListenAddress = "127.0.0.1";  // loopback only; anything else is refused
@@ -50,13 +63,25 @@ struct ServerSettings {
   std::string TitleId = "VIDHOUSE";
   int64_t SessionLifetimeSeconds = 24 * 3600;
   size_t MaxBodyBytes = 4 << 20;            // larger requests are refused unread
-  int WorkerThreads = 8;
+  int WorkerThreads = 8;                    // requests worked on at once (database readers)
+  // Connections are read and answered on their own threads, so that a few
+  // slow peers cannot hold every worker; each request's line, headers and
+  // body must arrive within RequestReadSeconds, and a kept-alive connection
+  // waits at most KeepAliveSeconds for its next request.
+  int ConnectionThreads = 64;
+  double RequestReadSeconds = 10;
+  double KeepAliveSeconds = 5;
+  int ListenBacklog = 1024;
   // Shared with the platform sign-in stand-in, which signs its auth codes with
   // it; the environment variable VIDHOUSE_SIGN_IN_SECRET overrides both sides.
-  std::string PlatformSignInSecret = "vidhouse-local-sign-in";
+  // A server started with this default (other than the game's in-process
+  // backend) says so in its log.
+  std::string PlatformSignInSecret = std::string(kDefaultSignInSecret);
   int64_t AuthCodeLifetimeSeconds = 600;
   // Loopback has no location; profiles report this country.
   std::string DefaultCountryCode = "US";
+  // True for the backend the game starts inside its own process.
+  bool InProcess = false;
   // Unix milliseconds; tests replace it to age session tickets.
   std::function<int64_t()> NowMs;
 };

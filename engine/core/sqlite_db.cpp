@@ -2,35 +2,79 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/log.h"
 
 namespace Engine::Sql {
 
+struct StatementCache {
+  bool Open = true;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> Idle;
+
+  void FinalizeAll() {
+    for (auto& [sql, list] : Idle)
+      for (sqlite3_stmt* st : list) sqlite3_finalize(st);
+    Idle.clear();
+  }
+};
+
+namespace {
+
+// A statement refused by a connection's authorizer is that authorizer's
+// business (it notes why); anything else is a fault worth a line.
+void LogFailure(sqlite3* db, const char* what) {
+  if (sqlite3_errcode(db) == SQLITE_AUTH) return;
+  Log::Error(std::string(what) + sqlite3_errmsg(db));
+}
+
+}  // namespace
+
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-    Log::Error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db));
+    LogFailure(db, "SQL prepare failed: ");
+    if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     failed_ = true;
   }
 }
 
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StatementCache> home, std::string sql)
+    : db_(db), stmt_(stmt), failed_(stmt == nullptr), home_(std::move(home)), sql_(std::move(sql)) {}
+
 Statement::Statement(Statement&& o) noexcept
-    : db_(std::exchange(o.db_, nullptr)), stmt_(std::exchange(o.stmt_, nullptr)), failed_(o.failed_) {}
+    : db_(std::exchange(o.db_, nullptr)),
+      stmt_(std::exchange(o.stmt_, nullptr)),
+      failed_(o.failed_),
+      home_(std::move(o.home_)),
+      sql_(std::move(o.sql_)) {}
 
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    Release();
     db_ = std::exchange(o.db_, nullptr);
     stmt_ = std::exchange(o.stmt_, nullptr);
     failed_ = o.failed_;
+    home_ = std::move(o.home_);
+    sql_ = std::move(o.sql_);
   }
   return *this;
 }
 
-Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+Statement::~Statement() { Release(); }
+
+void Statement::Release() {
+  if (!stmt_) return;
+  if (home_ && home_->Open) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    home_->Idle[sql_].push_back(stmt_);
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
+  home_.reset();
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
@@ -60,7 +104,7 @@ bool Statement::Step() {
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
     failed_ = true;
-    Log::Error(std::string("SQL step failed: ") + sqlite3_errmsg(db_));
+    LogFailure(db_, "SQL step failed: ");
   }
   return false;
 }
@@ -94,13 +138,23 @@ std::vector<uint8_t> Statement::Blob(int column) const {
 }
 bool Statement::IsNull(int column) const { return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-Database::Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+Database::Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)), cache_(std::move(o.cache_)) {}
 Database& Database::operator=(Database&& o) noexcept {
   if (this != &o) {
     Close();
     db_ = std::exchange(o.db_, nullptr);
+    cache_ = std::move(o.cache_);
   }
   return *this;
+}
+
+void Database::KeepPreparedStatements(bool keep) {
+  if (keep && !cache_) cache_ = std::make_shared<StatementCache>();
+  if (!keep && cache_) {
+    cache_->Open = false;
+    cache_->FinalizeAll();
+    cache_.reset();
+  }
 }
 Database::~Database() { Close(); }
 
@@ -126,6 +180,7 @@ bool Database::OpenInMemory() {
 }
 
 void Database::Close() {
+  KeepPreparedStatements(false);
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -135,14 +190,30 @@ bool Database::Exec(std::string_view sql) {
   char* error = nullptr;
   const std::string text(sql);
   if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    Log::Error(std::string("SQL failed: ") + (error ? error : "unknown error"));
+    if (sqlite3_errcode(db_) != SQLITE_AUTH) Log::Error(std::string("SQL failed: ") + (error ? error : "unknown error"));
     sqlite3_free(error);
     return false;
   }
   return true;
 }
 
-Statement Database::Prepare(std::string_view sql) { return Statement(db_, sql); }
+Statement Database::Prepare(std::string_view sql) {
+  if (!cache_ || !db_) return Statement(db_, sql);
+  std::string key(sql);
+  if (auto it = cache_->Idle.find(key); it != cache_->Idle.end() && !it->second.empty()) {
+    sqlite3_stmt* st = it->second.back();
+    it->second.pop_back();
+    return Statement(db_, st, cache_, std::move(key));
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+      SQLITE_OK) {
+    LogFailure(db_, "SQL prepare failed: ");
+    if (st) sqlite3_finalize(st);
+    return Statement(db_, nullptr, nullptr, {});
+  }
+  return Statement(db_, st, cache_, std::move(key));
+}
 int64_t Database::LastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 int Database::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 std::string Database::LastError() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }

@@ -2,6 +2,7 @@
 // A thin RAII layer over SQLite: a connection and prepared statements with
 // bound parameters (values never become SQL text).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Engine::Sql {
+
+struct StatementCache;
 
 class Statement {
  public:
@@ -43,9 +46,17 @@ class Statement {
   bool IsNull(int column) const;
 
  private:
+  friend class Database;
+  Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StatementCache> home, std::string sql);
+  void Release();
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool failed_ = false;
+  // Set when the statement goes back to its connection's cache instead of
+  // being finalized.
+  std::shared_ptr<StatementCache> home_;
+  std::string sql_;
 };
 
 class Database {
@@ -62,6 +73,11 @@ class Database {
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
+  // Keeps statements prepared on this connection and hands them out again for
+  // the same SQL text (reset, bindings cleared), for connections that run the
+  // same few statements all day.
+  void KeepPreparedStatements(bool keep);
+
   // Runs statements with no parameters (schema, pragmas).
   bool Exec(std::string_view sql);
   Statement Prepare(std::string_view sql);
@@ -77,6 +93,7 @@ class Database {
 
  private:
   sqlite3* db_ = nullptr;
+  std::shared_ptr<StatementCache> cache_;
 };
 
 // Commits when Commit() was called, rolls back otherwise.

@@ -51,6 +51,12 @@ bool Update(Engine::Sql::Database& db, const std::string& playerId, DataKind kin
   return bump.Run();
 }
 
+int64_t KeyCount(Engine::Sql::Database& db, const std::string& playerId, DataKind kind) {
+  auto st = db.Prepare("SELECT COUNT(*) FROM player_data WHERE player_id = ?1 AND kind = ?2");
+  st.Bind(1, playerId).Bind(2, static_cast<int64_t>(kind));
+  return st.Step() ? st.Int(0) : 0;
+}
+
 int64_t Version(Engine::Sql::Database& db, const std::string& playerId, DataKind kind) {
   auto st = db.Prepare("SELECT version FROM player_data_versions WHERE player_id = ?1 AND kind = ?2");
   st.Bind(1, playerId).Bind(2, static_cast<int64_t>(kind));

@@ -26,6 +26,7 @@ std::optional<std::string> GetValue(Engine::Sql::Database& db, const std::string
 // Sets (value) or removes (no value) keys and bumps the data version once.
 bool Update(Engine::Sql::Database& db, const std::string& playerId, DataKind kind,
             const std::map<std::string, std::optional<std::string>>& changes, int64_t nowMs);
+int64_t KeyCount(Engine::Sql::Database& db, const std::string& playerId, DataKind kind);
 int64_t Version(Engine::Sql::Database& db, const std::string& playerId, DataKind kind);
 
 }  // namespace Server::PlayerStore

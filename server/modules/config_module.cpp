@@ -13,6 +13,7 @@
 #include "engine/fields/text_fields.h"
 #include "server/core/player_store.h"
 #include "server/inventory/inventory_module.h"
+#include "server/modules/prestige_counts.h"
 
 namespace Server {
 
@@ -151,8 +152,14 @@ void ConfigModule::Register(ModuleRegistry& registry) {
     done.Bind(1, ctx.PlayerId);
     if (done.Step()) return FunctionResult::Ok(Json{{"Amount", done.Int(0)}});  // granted before: same answer
     if (data.Version > 2) return FunctionResult::Error("No migration is due for this account");
+    // The record is the client's own writing: only known worlds count, each
+    // no higher than its last prestige row.
+    const FolderVersions& folder = Folder(ctx.Settings);
+    auto table = folder.Folder.Tables.find("WorldPrestige");
+    const LastPrestigeRows bounds =
+        table == folder.Folder.Tables.end() ? LastPrestigeRows{} : ReadLastPrestigeRows(table->second);
     int best = 1;
-    for (const auto& [world, count] : data.WorldIdToPrestigeCount) best = std::max(best, count);
+    for (const auto& [world, count] : TrustedPrestigeCounts(ctx, data, bounds)) best = std::max(best, count);
     const int64_t amount = best * MigrationRewardPerPrestige;
     if (!InventoryModule::EnsureStartingBalances(ctx)) return FunctionResult::Error("Could not read the balances");
     auto record = ctx.Db.Prepare(

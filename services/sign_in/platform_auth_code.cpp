@@ -9,6 +9,9 @@ namespace Services {
 namespace {
 
 constexpr std::string_view kPrefix = "psc1";
+// Far beyond any real clock (about the year 5138), small enough that sums of
+// such times never overflow.
+constexpr int64_t kLatestIssuedSeconds = int64_t{1} << 37;
 
 bool ValidAccountId(std::string_view id) {
   if (id.empty() || id.size() > 64) return false;
@@ -55,6 +58,12 @@ std::optional<VerifiedPlatformCode> VerifyPlatformAuthCode(std::string_view secr
   if (error != std::errc() || end != parts[2].data() + parts[2].size()) return std::nullopt;
   const std::string_view body = code.substr(0, code.size() - parts[4].size() - 1);
   if (!Engine::Net::ConstantTimeEquals(Engine::Net::HmacSha256Hex(secret, body), parts[4])) return std::nullopt;
+  // Checked before any arithmetic: a signed but absurd time (INT64_MIN, say)
+  // must not wrap the age test into a pass.
+  if (issued < 0 || issued > kLatestIssuedSeconds || nowUnixSeconds < 0 || nowUnixSeconds > kLatestIssuedSeconds ||
+      maxAgeSeconds < 0 || maxAgeSeconds > kLatestIssuedSeconds) {
+    return std::nullopt;
+  }
   if (issued > nowUnixSeconds + 60 || nowUnixSeconds - issued > maxAgeSeconds) return std::nullopt;
   return VerifiedPlatformCode{std::string(parts[1]), issued};
 }

@@ -105,3 +105,35 @@ TEST_F(ConfigModuleTest, MigrateUserGrantsOnceForAnOldAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigModuleTest, MigrateUserBoundsWhatTheAccountRecordClaims) {
+  // The record is written by the client: forged counts and unknown worlds
+  // grant no more than the configuration allows (main's last row is 12).
+  struct Case {
+    const char* Record;
+    int64_t Amount;
+  };
+  const std::vector<Case> cases = {
+      {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 2147483647}})", 12 * 500},
+      {R"({"Version": 1, "WorldIdToPrestigeCount": {"no_such_world": 40, "main": 3}})", 3 * 500},
+      {R"({"Version": 1, "WorldIdToPrestigeCount": {"festival": 9}})", 1 * 500},
+      {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": -5}})", 1 * 500},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string player = "M" + std::to_string(n++);
+    ASSERT_TRUE(db_.Exec("INSERT INTO players (id, created_ms) VALUES ('" + player + "', 0)"));
+    ASSERT_TRUE(PlayerStore::Update(db_, player, PlayerStore::DataKind::Player, {{"Global_Data", c.Record}}, 1));
+    FunctionResult r = Call("migrateUser", Json::object(), player);
+    ASSERT_TRUE(r.Success) << c.Record << r.ErrorString;
+    EXPECT_EQ(r.Payload["Amount"], c.Amount) << c.Record;
+    // Once per player, even after the record changes.
+    ASSERT_TRUE(PlayerStore::Update(db_, player, PlayerStore::DataKind::Player,
+                                    {{"Global_Data", R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 12}})"}}, 2));
+    EXPECT_EQ(Call("migrateUser", Json::object(), player).Payload["Amount"], c.Amount) << c.Record;
+  }
+}
+
+}  // namespace

@@ -63,7 +63,7 @@ TEST_F(ServerAccountsTest, DeviceLoginCreatesTheAccountOnceAndAnswersTheCombined
   const Json& payload = second.Body["data"]["InfoResultPayload"];
   EXPECT_EQ(payload["UserData"]["Global_Data"]["Value"], "{\"Version\":3}");
   EXPECT_EQ(payload["PlayerProfile"]["Tags"][0]["TagValue"], "ForceDebugConfig");
-  // Both tickets stay valid until they expire.
+  // The replaced ticket keeps a short grace for calls still in flight.
   EXPECT_EQ(Client("GetUserData", Json::object(), ticket).Status, 200);
 }
 

@@ -1,0 +1,190 @@
+// The HTTP side under hostile peers: trickling connections, odd bodies and
+// request lines, kept-alive connections.
+#include "tests/server/server_fixture.h"
+
+#include <httplib.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace ServerTests {
+namespace {
+
+int ConnectRaw(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when the server closed `fd` (or reset it) within `limit`.
+bool ClosedByServer(int fd, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+    }
+  }
+  return false;
+}
+
+// The backlog of the socket listening on `port`, as the kernel reports it
+// (sock_diag: a listening socket's write-queue figure is its backlog); -1 if not found.
+int ListenBacklog(int port) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct {
+    nlmsghdr Header;
+    inet_diag_req_v2 Request;
+  } message{};
+  message.Header.nlmsg_len = sizeof message;
+  message.Header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  message.Request.sdiag_family = AF_INET;
+  message.Request.sdiag_protocol = IPPROTO_TCP;
+  message.Request.idiag_states = 1u << 10;  // TCP_LISTEN
+  int backlog = -1;
+  if (::send(fd, &message, sizeof message, 0) == static_cast<ssize_t>(sizeof message)) {
+    alignas(nlmsghdr) char buffer[16384];
+    bool done = false;
+    while (!done) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
+        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+          done = true;
+          break;
+        }
+        const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+        if (ntohs(diag->id.idiag_sport) == port) backlog = static_cast<int>(diag->idiag_wqueue);
+      }
+    }
+  }
+  ::close(fd);
+  return backlog;
+}
+
+class ServerConnectionsTest : public ServerFixture {
+ protected:
+  TestSupport::LogCapture log;
+};
+
+TEST_F(ServerConnectionsTest, TricklingPeersAreCutOffAndDoNotStarveOthers) {
+  Server::ServerSettings settings = Settings();
+  settings.RequestReadSeconds = 1;
+  ASSERT_TRUE(server.Start(settings));
+  // More trickling peers than request workers (the fixture's 4).
+  std::vector<int> peers;
+  for (int i = 0; i < 12; ++i) {
+    const int fd = ConnectRaw(server.Port());
+    ASSERT_GE(fd, 0);
+    const std::string start = "POST /Client/GetUserData HTTP/1.1\r\nHost: x\r\n";
+    ASSERT_EQ(::send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+    peers.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    while (!stop) {
+      for (int fd : peers) ::send(fd, "X", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  // Normal calls are answered meanwhile.
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Function("GetServerTime", Json::object()).Body["Success"]) << i;
+  // And every trickler is cut off although it never stopped sending.
+  for (int fd : peers) EXPECT_TRUE(ClosedByServer(fd, std::chrono::seconds(15)));
+  stop = true;
+  trickle.join();
+  for (int fd : peers) ::close(fd);
+}
+
+TEST_F(ServerConnectionsTest, RefusalsNameTheirCause) {
+  StartServer();
+  auto [player, ticket] = LoginDevice("names-device");
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(5, 0);
+  struct Case {
+    const char* What;
+    std::function<httplib::Result()> Send;
+    int Status;
+    const char* Error;
+    const char* MessageFragment;
+  };
+  const std::string bigForm = Backend::PercentEscapeBody(Json{{"Pad", std::string(100'000, 'a')}}.dump());
+  const std::vector<Case> cases = {
+      {"multipart body",
+       [&] {
+         httplib::MultipartFormDataItems items = {{"CustomId", "abc", "", ""}};
+         return client.Post("/Client/LoginWithCustomID", items);
+       },
+       415, "UnsupportedMediaType", "Multipart"},
+      {"10 KB continuation token",
+       [&] { return client.Get(("/content/?list-type=2&continuation-token=" + std::string(10'000, 'x')).c_str()); },
+       414, "RequestTooLarge", "request line"},
+      {"body over the limit",
+       [&] {
+         return client.Post("/Client/UpdateUserData", std::string(server.Settings().MaxBodyBytes + 10, ' '),
+                            "application/json");
+       },
+       413, "RequestTooLarge", "4194304 bytes"},
+      {"unknown path", [&] { return client.Post("/no/such/thing", "{}", "application/json"); }, 404, "NotFound",
+       "/no/such/thing"},
+  };
+  for (const auto& c : cases) {
+    auto r = c.Send();
+    ASSERT_TRUE(r) << c.What;
+    EXPECT_EQ(r->status, c.Status) << c.What;
+    Json body = Json::parse(r->body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << c.What << " " << r->body;
+    EXPECT_EQ(body.value("error", ""), c.Error) << c.What << " " << r->body;
+    EXPECT_NE(body.value("errorMessage", "").find(c.MessageFragment), std::string::npos) << c.What << " " << r->body;
+    EXPECT_NE(body.value("status", ""), "InternalServerError") << c.What;
+  }
+  // A form-encoded body far over 8 KB but within the limit is read like any other.
+  auto form = client.Post("/api/GetServerTime", bigForm, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 200) << form->body;
+}
+
+TEST_F(ServerConnectionsTest, AKeptAliveConnectionServesManyRequests) {
+  StartServer();
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  client.set_read_timeout(5, 0);
+  int sockets = 0;
+  client.set_socket_options([&](int) { ++sockets; });
+  for (int i = 0; i < 20; ++i) {
+    auto r = client.Post("/api/GetServerTime", "%7b%7d", "application/json");
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, 200) << i;
+  }
+  EXPECT_EQ(sockets, 1);
+}
+
+TEST_F(ServerConnectionsTest, TheListenBacklogIsRaised) {
+  StartServer();
+  const int backlog = ListenBacklog(server.Port());
+  ASSERT_NE(backlog, -1) << "no listening socket found";
+  // The kernel caps it at somaxconn (4096 by default); the library's own is 5.
+  EXPECT_GE(backlog, 128);
+}
+
+}  // namespace
+}  // namespace ServerTests
