@@ -11,6 +11,7 @@
 #include "backend/save_game.h"
 #include "backend/server_time/server_time.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/core_services.h"
 #include "core/economy.h"
 #include "core/game_definitions.h"
@@ -177,10 +178,12 @@ Engine::Routine Game::InitializationRoutine() {
   const std::optional<Configs::WorldConfig> mainWorld = Worlds::FindMainWorld();
 
   Neighbours::Meta().TutorialInitializeConfigs();
-  CoreServices::Current().CatalogInitialize();
+  if (auto* catalog = Catalog::Instance()) catalog->Initialize();
   LoadingText("Fetching Vidlings...");
-  co_await Engine::Wait::While(
-      [] { return CoreServices::Current().CatalogLoading() && !CoreServices::Current().MainCatalogLoaded(); });
+  co_await Engine::Wait::While([] {
+    const Catalog* catalog = Catalog::Instance();
+    return catalog && catalog->LoadingCatalog && !catalog->MainCatalogLoaded;
+  });
 
   Worlds* worlds = Worlds::Instance();
   if (!mainWorld || !worlds) {
@@ -283,7 +286,7 @@ void Game::Reload() {
   SaveGame::ClearRecords();
   LoadingBlockers::Clear();
   Neighbours::Screens().PanelClearStatics();
-  CoreServices::Current().CatalogCleanUp();
+  if (auto* catalog = Catalog::Instance()) catalog->CleanUp();
   Neighbours::Meta().HelperHandStopRoutines();
   Call(Hooks().UnloadContentPackages);
   Engine::Scene::Load("Main");

@@ -9,6 +9,7 @@
 #include "backend/save_game.h"
 #include "backend/server_time/server_time.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
@@ -46,6 +47,7 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::UI::GameDefinitions>(services, "GameDefinitions");
   AddService<Scripts::Economy>(services, "Economy");
   AddService<Scripts::Inventory>(services, "Inventory");
+  AddService<Scripts::Catalog>(services, "Catalog");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
   // The game object last: its Start runs once every service has woken.

@@ -12,6 +12,7 @@
 #include "backend/login/backend_login.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
@@ -100,6 +101,10 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   }
   void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
     Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
+  }
+  bool CatalogHasItem(const std::string& itemId) const override {
+    const auto* catalog = Scripts::Catalog::Instance();
+    return catalog && catalog->Has(itemId);
   }
 };
 
