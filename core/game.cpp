@@ -14,6 +14,8 @@
 #include "core/catalog.h"
 #include "core/core_services.h"
 #include "core/economy.h"
+#include "core/gacha.h"
+#include "core/rewards.h"
 #include "core/game_definitions.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
@@ -202,7 +204,7 @@ Engine::Routine Game::InitializationRoutine() {
 void Game::StartupTail() {
   CoreServices& core = CoreServices::Current();
   MetaServices& meta = Neighbours::Meta();
-  core.GachaInitialize();
+  if (auto* gacha = Gacha::Instance()) gacha->Initialize();
   meta.TimeBoxInitialize();
   meta.VIPSubscriptionInitialize();
   core.TimewarpsInitialize();
@@ -275,7 +277,7 @@ void Game::FrameStep(float dt) {
   const Prestige* prestige = Prestige::Instance();
   if (!GameReady || (prestige && prestige->PrestigeInProgress)) return;
   if (Worlds* worlds = Worlds::Instance()) worlds->UpdateWorlds(dt);
-  CoreServices::Current().GachaUpdate();
+  if (auto* gacha = Gacha::Instance()) gacha->UpdateGacha();
   Neighbours::Meta().EventsUpdateEvents();
   Neighbours::Meta().TutorialUpdateTutorial();
   if (SaveGame::GlobalData) SaveGame::GlobalData->GameTime += dt;
@@ -287,6 +289,7 @@ void Game::Reload() {
   LoadingBlockers::Clear();
   Neighbours::Screens().PanelClearStatics();
   if (auto* catalog = Catalog::Instance()) catalog->CleanUp();
+  Rewards::ClearCache();
   Neighbours::Meta().HelperHandStopRoutines();
   Call(Hooks().UnloadContentPackages);
   Engine::Scene::Load("Main");

@@ -72,6 +72,7 @@ void Inventory::OnFetchResult(const FetchInventoryResult& result) {
   PlayerGearInventory.clear();
   PlayerInventory = result.Inventory;
   pendingBundles_.clear();
+  ownedElsewhere_.clear();
   for (const auto& backendInstance : result.Inventory) {
     if (backendInstance.ItemClass == Backend::ItemClasses::Bundle) {
       pendingBundles_.push_back(backendInstance);
@@ -140,7 +141,7 @@ ItemInstance* Inventory::GetItem(const std::string& id) {
 }
 
 std::set<std::string> Inventory::getAllItems() const {
-  std::set<std::string> ids;
+  std::set<std::string> ids = ownedElsewhere_;
   for (const auto* list : {&PlayerManagerInventory, &PlayerBusinessInventory, &PlayerGearInventory})
     for (const auto& item : *list) ids.insert(item.ItemId);
   return ids;
@@ -172,6 +173,7 @@ std::vector<std::string> Inventory::AddLocalItems(const std::vector<std::pair<st
       handled = true;
       if (table.WorldCheck && row->second.World != activeWorld) {
         Engine::Log::Error("Config does not match world for item " + id + "!");
+        ownedElsewhere_.insert(id);
         break;
       }
       ItemInstance* existing = nullptr;

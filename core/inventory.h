@@ -61,6 +61,9 @@ class Inventory : public Orrindale::Singleton<Inventory> {
   void GrantPendingBundles();
 
   std::vector<Backend::ItemInstance> pendingBundles_;
+  // Cards granted since the last fetch that the world check kept out of the
+  // lists: still owned (the server holds them), so openings count them.
+  std::set<std::string> ownedElsewhere_;
   bool pendingRoutineRunning_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "backend/ui/orr_asset_bundles.h"
 #include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
 #include "core/inventory.h"
@@ -48,6 +49,7 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::Economy>(services, "Economy");
   AddService<Scripts::Inventory>(services, "Inventory");
   AddService<Scripts::Catalog>(services, "Catalog");
+  AddService<Scripts::Gacha>(services, "Gacha");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
   // The game object last: its Start runs once every service has woken.

@@ -1,5 +1,7 @@
 #include "game/service_wiring.h"
 
+#include "game/items_wiring.h"
+
 #include <memory>
 
 #include "backend/analytics/orr_analytics.h"
@@ -14,6 +16,7 @@
 #include "backend/ui/orr_asset_bundles.h"
 #include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
@@ -106,6 +109,17 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
     const auto* catalog = Scripts::Catalog::Instance();
     return catalog && catalog->Has(itemId);
   }
+  void LocalGrantItemInstancesToPlayer(const std::vector<Backend::ItemInstance>& items, const std::string& source,
+                                       int flags, std::function<void()> done) override {
+    auto* gacha = Scripts::Gacha::Instance();
+    if (!gacha) {
+      Backend::CallLayerHooks::LocalGrantItemInstancesToPlayer(items, source, flags, std::move(done));
+      return;
+    }
+    std::vector<Backend::ItemInstance> instances = items;
+    gacha->LocalGrantItemInstancesToPlayer(instances, {}, source, Scripts::PurchaseDisplayFlags::FromBits(flags), true,
+                                           std::move(done));
+  }
 };
 
 // The game-state half of the save game's calls; the backend half comes from
@@ -179,6 +193,7 @@ void WireServices() {
   WireSaveGame();
   WireOverlays();
   WireGame();
+  WireItems();
 }
 
 }  // namespace Vidhouse
