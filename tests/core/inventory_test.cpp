@@ -64,6 +64,7 @@ TEST_F(InventoryTest, AddLocalItemsTablesWorldCheckAndOrder) {
   EXPECT_TRUE(inventory->AddLocalItems(std::map<std::string, int32_t>{{"vid_fest", 1}}, false).empty());
   EXPECT_TRUE(log.Contains("Config does not match world for item vid_fest!"));
   EXPECT_FALSE(inventory->IsOwned("vid_fest"));
+  EXPECT_EQ(inventory->getAllItems().count("vid_fest"), 1u) << "kept out of the lists, but owned for openings";
   EXPECT_EQ(inventory->AddLocalItems(std::vector<std::pair<std::string, int32_t>>{{"hat", 1}, {"biz_a", 1}}, false),
             (std::vector<std::string>{"hat", "biz_a"}))
       << "gear has no world check; ids in the order added";

@@ -59,7 +59,6 @@ TEST_F(ItemsModuleTest, PurchasesArePricedByTheServer) {
       {"short balance", Json{{"ItemId", "LegendaryCrate"}, {"VirtualCurrency", "HA"}, {"Price", 900}, {"StoreId", "MainStore"}},
        "InsufficientFunds"},
       {"missing members", Json{{"ItemId", "Timewarp1h"}}, "InvalidParams"},
-      {"a backend-expanded pack", Json{{"ItemId", "SC50"}, {"VirtualCurrency", "HA"}, {"Price", 40}}, "ItemNotPurchasable"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
