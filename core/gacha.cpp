@@ -123,12 +123,22 @@ void Gacha::DepositQueuedSprays() {
   }
 }
 
+double Gacha::QueuedAmount(const std::string& code) const {
+  double total = 0;
+  for (const auto& q : CurrencySprayQueue)
+    if (q.Code == code && q.CurrencyAmount > 0) total += q.CurrencyAmount;
+  return total;
+}
+
 void Gacha::OnApplicationPause(bool paused) {
   if (paused) DepositQueuedSprays();
 }
 
 void Gacha::OnDestroy() {
-  DepositQueuedSprays();
+  // The last save already counted what was queued (SaveGame's BeforeSave); the
+  // ledger, when it is still there, gets it too.
+  if (Economy::Instance()) DepositQueuedSprays();
+  CurrencySprayQueue.clear();
   Orrindale::Singleton<Gacha>::OnDestroy();
 }
 

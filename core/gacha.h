@@ -83,6 +83,9 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
   void UpdateGacha();
   // Deposits every queued amount at once (a world is about to change, the game pauses or quits).
   void DepositQueuedSprays();
+  // The amount of `code` still waiting in the queue: a save counts it as the
+  // player's, so quitting before the spray shows loses nothing.
+  double QueuedAmount(const std::string& code) const;
 
   // The device's opening of a catalog item with the current prestige and the
   // given owned cards (by default every card the player owns in any world).
