@@ -9,8 +9,15 @@ class CatalogTest : public CoreTests::ItemsFixture {
  protected:
   void SetUp() override {
     ItemsFixture::SetUp();
+    // The catalog cache is a player preference: keep it out of the machine's data folder.
+    ASSERT_TRUE(Engine::PlayerPrefs::Open(prefsDir.Path() / "prefs.db"));
     catalog = Engine::SceneObject::Create("CatalogService")->AddComponent<Scripts::Catalog>();
   }
+  void TearDown() override {
+    ItemsFixture::TearDown();
+    Engine::PlayerPrefs::Close();
+  }
+  TestSupport::TempDir prefsDir;
   static Backend::CatalogItem Item(const std::string& id, const std::string& cls, const std::string& name) {
     Backend::CatalogItem i;
     i.ItemId = id;
