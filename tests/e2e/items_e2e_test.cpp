@@ -3,6 +3,7 @@
 // the server confirms each, and a refetch shows the same inventory on both sides.
 #include <gtest/gtest.h>
 
+#include "backend/call_layer/backend_wrappers.h"
 #include "backend/items/purchase_date.h"
 #include "backend/login/backend_login.h"
 #include "core/game.h"
@@ -115,6 +116,35 @@ TEST_F(ItemsEndToEndTest, PendingBundlesAreOpenedOnceAndBothSidesAgree) {
   const Json repeat = Function("ProcessItems", Json{{"ItemInstanceIds", {bundleIds[0]}}, {"Seed", 0}});
   EXPECT_TRUE(repeat.value("Success", false)) << "the stored reply answers before any check of the instance";
   EXPECT_EQ(ServerCards(), serverCards);
+}
+
+
+TEST_F(ItemsEndToEndTest, ABoughtCrateIsDebitedOpenedOnceAndConfirmed) {
+  TestSupport::LogCapture log;
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  ticket = Backend::BackendLogin::SessionTicketValue();
+  Function("TestGive", Json{{"Currency", "HA"}, {"Amount", 100}});
+  const int64_t before = Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0});
+  ASSERT_GE(before, 60);
+
+  bool bought = false;
+  auto* layer = Backend::BackendWrappers::Instance();
+  ASSERT_NE(layer, nullptr);
+  layer->PurchaseItem({"RareCrate", "HA", 60, "MainStore", "main"}, [&] { bought = true; }, "buy-crate");
+  ASSERT_TRUE(session.StepUntil([&] { return bought; }, 3000)) << "the purchase ends once the server confirmed the opening";
+  EXPECT_EQ(log.Count("Finished validating items"), 1u);
+  EXPECT_FALSE(log.Contains("Client Server mismatch"));
+  const Json after = Function("FetchInventory", Json::object())["Payload"];
+  EXPECT_EQ(after["Currencies"].value("HA", int64_t{0}), before - 60) << "the store's price, once";
+  for (const auto& item : after["Inventory"]) EXPECT_NE(item["ItemClass"], "Bundle") << "opened on the server";
+  EXPECT_EQ(DeviceCards(), ServerCards());
+
+  // A price the store does not ask is refused and nothing is debited.
+  layer->PurchaseItem({"RareCrate", "HA", 1, "MainStore", "main"}, [&] { bought = false; }, "buy-cheap");
+  session.Frames(60);
+  EXPECT_TRUE(bought) << "no success for a refused purchase";
+  EXPECT_EQ(Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0}), before - 60);
 }
 
 }  // namespace
