@@ -23,6 +23,7 @@
 #include "engine/content/content_package.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite.h"
+#include "game/outside_services_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -174,6 +175,7 @@ void WireServices() {
   WireSaveGame();
   WireOverlays();
   WireGame();
+  WireOutsideServices();
 }
 
 }  // namespace Vidhouse

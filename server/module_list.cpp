@@ -5,6 +5,8 @@
 
 #include "server/accounts/accounts_module.h"
 #include "server/clock/clock_module.h"
+#include "server/diagnostics/player_services_module.h"
+#include "server/diagnostics/telemetry_module.h"
 #include "server/inventory/inventory_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
@@ -19,6 +21,8 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<InventoryModule>());  // currencies, items, world characters
   modules.push_back(std::make_unique<ConfigModule>());    // configuration tables, game settings, account migration
   modules.push_back(std::make_unique<ContentModule>());   // content packages and their bucket listing
+  modules.push_back(std::make_unique<TelemetryModule>());  // "WriteTelemetryEvents"
+  modules.push_back(std::make_unique<PlayerServicesModule>());  // player segments, push registration
   return modules;
 }
 

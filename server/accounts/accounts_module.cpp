@@ -11,6 +11,7 @@
 #include "engine/net/crypto.h"
 #include "server/core/player_store.h"
 #include "server/core/session_store.h"
+#include "server/diagnostics/snapshot_keys.h"
 #include "services/sign_in/platform_auth_code.h"
 
 namespace Server {
@@ -399,7 +400,8 @@ void AccountsModule::Register(ModuleRegistry& registry) {
     for (const auto& [key, value] : changes) {
       if (key.empty() || key.size() > kMaxKeyLength) return Invalid("A key is empty or too long");
     }
-    if (!PlayerStore::Update(ctx.Db, ctx.PlayerId, DataKind::Player, changes, ctx.NowMs)) {
+    if (!PlayerStore::Update(ctx.Db, ctx.PlayerId, DataKind::Player, changes, ctx.NowMs) ||
+        !PruneSnapshotKeys(ctx.Db, ctx.PlayerId)) {
       return ClientResult::Failure(static_cast<int>(BackendErrorCode::InternalError), "InternalError",
                                    "The data could not be stored");
     }
