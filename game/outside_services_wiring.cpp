@@ -5,11 +5,14 @@
 
 #include "backend/analytics/orr_analytics.h"
 #include "backend/network_log/orr_logging.h"
+#include "backend/notifications/orr_notifications.h"
 #include "core/game.h"
 #include "core/prestige.h"
 #include "core/worlds.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/window_manager.h"
 #include "server/log_collector/log_collector.h"
 #include "services/sdks/analytics_sdk.h"
 
@@ -21,12 +24,14 @@ T* AddService(Engine::SceneObject* services, const char* name) {
   return Engine::SceneObject::Create(name, services)->AddComponent<T>();
 }
 
+bool GameReady() {
+  const auto* game = Scripts::Game::Instance();
+  return game && game->GameReady;
+}
+
 void WireAnalytics() {
   auto& context = Orrindale::OrrAnalytics::Context();
-  context.GameReady = [] {
-    const auto* game = Scripts::Game::Instance();
-    return game && game->GameReady;
-  };
+  context.GameReady = GameReady;
   context.CurrentPrestige = [] { return Scripts::Prestige::CurrentPrestige(); };
   context.ActiveWorldConfigId = [] {
     const auto* worlds = Scripts::Worlds::Instance();
@@ -75,11 +80,37 @@ void WireNetworkLog() {
   };
 }
 
+void WireNotifications() {
+  auto& hooks = Orrindale::OrrNotifications::Hooks();
+  hooks.GameReady = GameReady;
+  hooks.AnyWindowOpen = [] {
+    const auto* windows = Scripts::UI::WindowManager::Instance();
+    return windows && windows->AnyWindowOpen();
+  };
+  // The permission question as the common two-button pop-up.
+  hooks.ShowPermissionWindow = [](std::function<void(bool)> onClose) {
+    Scripts::UI::AlertsCanvas::ShowPopUp(
+        "Stay in the Loop!",
+        "Turn on notifications to hear when your Vidlings have piled up views and free rewards are ready.", "Allow",
+        std::nullopt,
+        [onClose] {
+          Scripts::UI::AlertsCanvas::HidePopUp();
+          onClose(true);
+        },
+        std::string("Not Now"),
+        [onClose] {
+          Scripts::UI::AlertsCanvas::HidePopUp();
+          onClose(false);
+        });
+  };
+}
+
 }  // namespace
 
 void WireOutsideServices() {
   WireAnalytics();
   WireNetworkLog();
+  WireNotifications();
 }
 
 void AddOutsideServices(Engine::SceneObject* services) {

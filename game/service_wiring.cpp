@@ -10,6 +10,7 @@
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
 #include "backend/login/backend_login.h"
+#include "backend/notifications/orr_notifications.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
 #include "core/economy.h"
@@ -98,6 +99,10 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   std::string ActiveWorldCurrency() const override {
     const auto* worlds = Scripts::Worlds::Instance();
     return worlds && worlds->ActiveWorldConfig ? Scripts::Economy::ActiveWorldCurrency() : std::string();
+  }
+  std::string PushToken() const override {
+    const auto* notifications = Orrindale::OrrNotifications::Instance();
+    return notifications ? notifications->PushToken : std::string();
   }
   void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
     Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
