@@ -8,6 +8,7 @@
 #include "backend/notifications/orr_notifications.h"
 #include "core/game.h"
 #include "core/prestige.h"
+#include "core/sdks/sdk_initialization.h"
 #include "core/worlds.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -15,6 +16,7 @@
 #include "screens/window_manager.h"
 #include "server/log_collector/log_collector.h"
 #include "services/sdks/analytics_sdk.h"
+#include "services/sdks/attribution_sdk.h"
 
 namespace Vidhouse {
 namespace {
@@ -105,16 +107,32 @@ void WireNotifications() {
   };
 }
 
+void WireSdks() {
+  Scripts::Game::Hooks().InitializeSdks = [] {
+    if (auto* sdks = Scripts::SDKs::SdkInitialization::Instance()) sdks->Initialize();
+  };
+  // A link the game was opened with (the desktop stand-in of an app link).
+  if (const char* link = std::getenv("VIDHOUSE_DEEP_LINK"); link && *link)
+    Orrindale::Sdk::DeepLinkSdk::ResolveLink(link, "", false);
+}
+
 }  // namespace
 
 void WireOutsideServices() {
   WireAnalytics();
   WireNetworkLog();
   WireNotifications();
+  WireSdks();
 }
 
 void AddOutsideServices(Engine::SceneObject* services) {
   AddService<Orrindale::OrrLogging>(services, "OrrLogging");
+  auto* sdks = AddService<Scripts::SDKs::SdkInitialization>(services, "SdkInitialization");
+  // Deployment settings of the SDKs; the stand-ins accept any value.
+  sdks->AttributionDeveloperKey = "vidhouse-local-attribution";
+  sdks->AppleAppID = "vidhouse-local-apple-app";
+  sdks->AppleAdsAppKey = "vidhouse-local-ads-ios";
+  sdks->AndroidAdsAppKey = "vidhouse-local-ads-android";
 }
 
 }  // namespace Vidhouse

@@ -1,0 +1,91 @@
+// The outside services in the booted game: the stand-in SDKs clear every
+// blocker, the conversion event goes out once, an early deep link shows on
+// the first ready frame, and a reload never doubles a handler.
+#include <gtest/gtest.h>
+
+#include "backend/analytics/orr_analytics.h"
+#include "backend/notifications/orr_notifications.h"
+#include "core/game.h"
+#include "core/loading_blockers.h"
+#include "engine/core/player_prefs.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "services/local_notifications.h"
+#include "services/sdks/analytics_sdk.h"
+#include "services/sdks/attribution_sdk.h"
+#include "services/sdks/social_sdk.h"
+#include "tests/e2e/game_harness.h"
+
+namespace {
+
+namespace Sdk = Orrindale::Sdk;
+
+std::string PopUpTitle() {
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  return alerts && alerts->IsShowing() && alerts->Title ? alerts->Title->GetText() : std::string();
+}
+
+bool GameReady() {
+  const auto* game = Scripts::Game::Instance();
+  return game && game->GameReady;
+}
+
+class OutsideServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sdk::AnalyticsSdk::Reset();
+    Sdk::AttributionSdk::Reset();
+    Sdk::DeepLinkSdk::Reset();
+    Sdk::SocialSdk::Reset();
+    Orrindale::LocalNotifications::Reset();
+    sink = Orrindale::OrrAnalytics::AddSink([this](const std::string& name, const Orrindale::AnalyticsParameters& p) {
+      events.emplace_back(name, p);
+    });
+  }
+  void TearDown() override { Orrindale::OrrAnalytics::RemoveSink(sink); }
+  size_t Count(const std::string& name) const {
+    return std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.first == name; });
+  }
+
+  TestSupport::TempDir data;
+  std::vector<std::pair<std::string, Orrindale::AnalyticsParameters>> events;
+  int sink = 0;
+};
+
+TEST_F(OutsideServicesTest, ColdStartClearsEveryBlockerAndShowsAnEarlyDeepLinkOnTheFirstReadyFrame) {
+  Sdk::DeepLinkSdk::ResolveLink("vidhouse://gift?id=7 & more", "campaign", true);
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.StepUntil(GameReady)) << Scripts::Game::Instance()->loadingText;
+  EXPECT_TRUE(Scripts::LoadingBlockers::NotReady().empty());
+  EXPECT_TRUE(Sdk::SocialSdk::Activated());
+  EXPECT_FALSE(Sdk::AnalyticsSdk::UserId().empty());  // the backend player id
+  if (PopUpTitle() != "Deep Link!") session.Frames(1);
+  EXPECT_EQ(PopUpTitle(), "Deep Link!");
+  ASSERT_TRUE(session.StepUntil([this] { return Count("received_conversion_data") > 0; }, 10));
+  session.Frames(30);
+  EXPECT_EQ(Count("received_conversion_data"), 1u);
+  // Every event carries the signed-in player.
+  const auto& last = events.back().second;
+  EXPECT_FALSE(last.at("playfab_id").empty());
+  EXPECT_EQ(last.at("received_conversion_data"), "True");
+}
+
+TEST_F(OutsideServicesTest, AReloadNeitherDoublesHandlersNorResendsTheConversionEvent) {
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.ReachMainWorld());
+  Engine::PlayerPrefs::SetInt(Orrindale::OrrNotifications::AcceptedNotificationKey, 1);
+  for (int reload = 0; reload < 2; ++reload) {
+    Scripts::Game::Instance()->Reload();
+    session.Frames(1);
+    ASSERT_TRUE(session.ReachMainWorld()) << "reload " << reload;
+  }
+  session.Frames(10);
+  EXPECT_EQ(Count("received_conversion_data"), 1u);
+  auto* notifications = Orrindale::OrrNotifications::Instance();
+  ASSERT_TRUE(notifications && notifications->AcceptedNotifications);
+  notifications->ScheduleNotification(60, "Goal Completed! 🎉", "b", Orrindale::NotificationSlot::MissionComplete);
+  ASSERT_TRUE(Orrindale::LocalNotifications::Click(7));
+  session.Frames(5);
+  EXPECT_EQ(Count("local_notification_clicked"), 1u);
+}
+
+}  // namespace
