@@ -6,6 +6,8 @@
 #include "backend/analytics/orr_analytics.h"
 #include "backend/network_log/orr_logging.h"
 #include "backend/notifications/orr_notifications.h"
+#include "backend/support_mail/email_handler.h"
+#include "backend/support_mail/log_capture.h"
 #include "core/game.h"
 #include "core/prestige.h"
 #include "core/sdks/sdk_initialization.h"
@@ -17,6 +19,7 @@
 #include "server/log_collector/log_collector.h"
 #include "services/sdks/analytics_sdk.h"
 #include "services/sdks/attribution_sdk.h"
+#include "services/sdks/url_opener.h"
 
 namespace Vidhouse {
 namespace {
@@ -116,6 +119,17 @@ void WireSdks() {
     Orrindale::Sdk::DeepLinkSdk::ResolveLink(link, "", false);
 }
 
+void WireSupportMail() {
+  auto& hooks = Scripts::Game::Hooks();
+  hooks.StartLogCapture = [] { Scripts::LogCapture::StartLogging(); };
+  hooks.OpenUrl = [](const std::string& url) { Orrindale::Sdk::UrlOpener::Open(url); };
+  hooks.SendSupportMail = [](bool loading) { Scripts::EmailHandler::SendEmailAndSnapshot(loading); };
+  Scripts::UI::AlertsCanvas::Hooks.SendEmailAndSnapshot = [](bool loading, std::function<void()> onSuccess,
+                                                             std::function<void()> onFailure, bool forceNoSnapshot) {
+    Scripts::EmailHandler::SendEmailAndSnapshot(loading, std::move(onSuccess), std::move(onFailure), forceNoSnapshot);
+  };
+}
+
 }  // namespace
 
 void WireOutsideServices() {
@@ -123,6 +137,7 @@ void WireOutsideServices() {
   WireNetworkLog();
   WireNotifications();
   WireSdks();
+  WireSupportMail();
 }
 
 void AddOutsideServices(Engine::SceneObject* services) {

@@ -88,4 +88,18 @@ TEST_F(OutsideServicesTest, AReloadNeitherDoublesHandlersNorResendsTheConversion
   EXPECT_EQ(Count("local_notification_clicked"), 1u);
 }
 
+TEST_F(OutsideServicesTest, AnSdkThatNeverAnswersKeepsItsBlockerUntilTheWatchdogOffersAReport) {
+  {
+    E2E::GameSession first(data.Path());  // caches the packages: the next start asks for no download
+    ASSERT_TRUE(first.ReachMainWorld());
+  }
+  Sdk::AnalyticsSdk::SetNeverAnswers(true);
+  TestSupport::LogCapture log;
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.StepUntil([] { return PopUpTitle() == "Taking Longer Than Usual"; }, 6000));
+  EXPECT_TRUE(log.Contains("Blockers: Initializing Analytics..."));
+  EXPECT_FALSE(GameReady());
+  Sdk::AnalyticsSdk::SetNeverAnswers(false);
+}
+
 }  // namespace
