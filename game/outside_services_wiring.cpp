@@ -8,6 +8,7 @@
 #include "backend/notifications/orr_notifications.h"
 #include "backend/support_mail/email_handler.h"
 #include "backend/support_mail/log_capture.h"
+#include "core/dev/cheats.h"
 #include "core/game.h"
 #include "core/prestige.h"
 #include "core/sdks/sdk_initialization.h"
@@ -17,6 +18,8 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/window_manager.h"
 #include "server/log_collector/log_collector.h"
+#include "services/debug_console/debug_console.h"
+#include "services/debug_console/scene_object_routes.h"
 #include "services/sdks/analytics_sdk.h"
 #include "services/sdks/attribution_sdk.h"
 #include "services/sdks/url_opener.h"
@@ -130,6 +133,17 @@ void WireSupportMail() {
   };
 }
 
+void WireDeveloperAids() {
+  // Started when the login says this player gets the debug configuration.
+  Scripts::Game::Hooks().StartDebugConsole = [] {
+    if (Orrindale::Dev::DebugConsole::Running()) return;
+    Orrindale::Dev::DebugConsole::ClearRoutes();
+    Orrindale::Dev::SceneObjectRoutes::Register();
+    const char* port = std::getenv("VIDHOUSE_DEBUG_CONSOLE_PORT");
+    Orrindale::Dev::DebugConsole::Start(port ? std::atoi(port) : 0);
+  };
+}
+
 }  // namespace
 
 void WireOutsideServices() {
@@ -138,10 +152,13 @@ void WireOutsideServices() {
   WireNotifications();
   WireSdks();
   WireSupportMail();
+  WireDeveloperAids();
 }
 
 void AddOutsideServices(Engine::SceneObject* services) {
   AddService<Orrindale::OrrLogging>(services, "OrrLogging");
+  AddService<Scripts::Dev::Cheats>(services, "Cheats");
+  AddService<Scripts::Dev::TimingReportGenerator>(services, "TimingReportGenerator");
   auto* sdks = AddService<Scripts::SDKs::SdkInitialization>(services, "SdkInitialization");
   // Deployment settings of the SDKs; the stand-ins accept any value.
   sdks->AttributionDeveloperKey = "vidhouse-local-attribution";

@@ -182,6 +182,11 @@ void OrrLogging::ResetForTests() {
   timeSinceStartUp = 0;
 }
 
+void OrrLogging::Awake() {
+  Singleton::Awake();
+  EnableUpdate();
+}
+
 void OrrLogging::Update(float) {
   timeSinceStartUp.store(static_cast<float>(Engine::Time::UnscaledTime()), std::memory_order_relaxed);
 }

@@ -54,6 +54,7 @@ class OrrLogging : public Scripts::Orrindale::Singleton<OrrLogging> {
   static bool Enabled();
   static void ResetForTests();
 
+  void Awake() override;
   void Update(float dt) override;
   void OnDestroy() override;
 

@@ -28,6 +28,7 @@ class NetworkLogTest : public TestSupport::EngineTest {
     OrrLogging::ResetForTests();
     collector.Stop();
     OrrLogging::Settings() = {};
+    Engine::Device::SetAppVersion("1.0.0");
     EngineTest::TearDown();
   }
   void StartCollector(int httpPort = 0) {
@@ -89,6 +90,7 @@ TEST_F(NetworkLogTest, TheBodyHoldsOneRecordPerLineWithItsMembersInOrder) {
   StartCollector();
   Engine::Device::SetAppVersion("1.2.3");
   StartLog(collector.HttpPort(), collector.DatagramPort());
+  Frames(2);
   OrrLogging::LogCallback("first", "trace-a", Engine::LogLevel::Warning);
   OrrLogging::SetPlayerId("PLAYER1");
   OrrLogging::LogCallback("second", "trace-b", Engine::LogLevel::Exception);
@@ -112,6 +114,7 @@ TEST_F(NetworkLogTest, TheBodyHoldsOneRecordPerLineWithItsMembersInOrder) {
   EXPECT_TRUE(records[0]["PlayFabId"].is_null());
   EXPECT_EQ(records[1]["PlayFabId"], "PLAYER1");
   EXPECT_EQ(records[2]["counter"], 3);
+  EXPECT_GT(records[2]["GameTime"].get<double>(), 0);  // the frame time reaches logging threads
   EXPECT_EQ(records[1]["Level"], "Exception");
 }
 
