@@ -179,6 +179,7 @@ void Generators::Initialize() {
       Definitions[name] = definition;
     }
   }
+  VipState::Refresh();
   Build(worlds->PrestigeGenerators(), config->GeneratorSlots, worlds->ActiveWorldConfig->ConfigId,
         *SaveGame::ActiveWorldData);
 }
