@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "backend/ads/orr_ads.h"
 #include "backend/analytics/orr_analytics.h"
 #include "backend/network_log/orr_logging.h"
 #include "backend/notifications/orr_notifications.h"
@@ -114,6 +115,10 @@ void WireNotifications() {
 }
 
 void WireSdks() {
+  // The rewarded-ad service subscribes to the ads SDK before the SDK starts.
+  Scripts::SDKs::SdkInitialization::Hooks().InitializeRewardedAds = [] {
+    if (auto* ads = Orrindale::OrrAds::Instance()) ads->Initialize();
+  };
   Scripts::Game::Hooks().InitializeSdks = [] {
     if (auto* sdks = Scripts::SDKs::SdkInitialization::Instance()) sdks->Initialize();
   };
