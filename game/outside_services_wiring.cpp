@@ -131,11 +131,16 @@ void WireSupportMail() {
   auto& hooks = Scripts::Game::Hooks();
   hooks.StartLogCapture = [] { Scripts::LogCapture::StartLogging(); };
   hooks.OpenUrl = [](const std::string& url) { Orrindale::Sdk::UrlOpener::Open(url); };
-  hooks.SendSupportMail = [](bool loading) { Scripts::EmailHandler::SendEmailAndSnapshot(loading); };
-  Scripts::UI::AlertsCanvas::Hooks.SendEmailAndSnapshot = [](bool loading, std::function<void()> onSuccess,
-                                                             std::function<void()> onFailure, bool forceNoSnapshot) {
-    Scripts::EmailHandler::SendEmailAndSnapshot(loading, std::move(onSuccess), std::move(onFailure), forceNoSnapshot);
+  // The start-up hook is called with the report's callbacks or with `loading` alone.
+  auto send = [](bool loading, auto... rest) {
+    if constexpr (sizeof...(rest) == 3) {
+      Scripts::EmailHandler::SendEmailAndSnapshot(loading, std::move(rest)...);
+    } else {
+      Scripts::EmailHandler::SendEmailAndSnapshot(loading);
+    }
   };
+  hooks.SendSupportMail = send;
+  Scripts::UI::AlertsCanvas::Hooks.SendEmailAndSnapshot = send;
 }
 
 void WireDeveloperAids() {
