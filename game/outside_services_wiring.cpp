@@ -51,6 +51,11 @@ void WireAnalytics() {
 // The collector: VIDHOUSE_LOG_COLLECTOR=host[:httpPort[:datagramPort]] with
 // VIDHOUSE_LOG_COLLECTOR_TOKEN names an outside one; otherwise one runs in
 // this process on free loopback ports with a fresh token.
+std::unique_ptr<Server::LogCollector>& Collector() {
+  static std::unique_ptr<Server::LogCollector> collector;
+  return collector;
+}
+
 void WireNetworkLog() {
   auto& settings = Orrindale::OrrLogging::Settings();
   if (const char* where = std::getenv("VIDHOUSE_LOG_COLLECTOR"); where && *where) {
@@ -65,7 +70,7 @@ void WireNetworkLog() {
     const char* token = std::getenv("VIDHOUSE_LOG_COLLECTOR_TOKEN");
     settings.AccessToken = token ? token : "";
   } else {
-    static std::unique_ptr<Server::LogCollector> collector;
+    auto& collector = Collector();
     if (!collector) {
       collector = std::make_unique<Server::LogCollector>();
       Server::LogCollectorSettings local;
@@ -73,6 +78,7 @@ void WireNetworkLog() {
       const std::string token = local.AccessToken;
       if (!collector->Start(local)) {
         Engine::Log::Warning("The in-process log collector did not start; the network log stays off");
+        collector.reset();
         settings = {};
       } else {
         settings = {"127.0.0.1", collector->DatagramPort(), collector->HttpPort(), token};
@@ -164,6 +170,8 @@ void WireOutsideServices() {
   WireSupportMail();
   WireDeveloperAids();
 }
+
+Server::LogCollector* InProcessLogCollector() { return Collector().get(); }
 
 void AddOutsideServices(Engine::SceneObject* services) {
   AddService<Orrindale::OrrLogging>(services, "OrrLogging");

@@ -4,6 +4,9 @@
 namespace Engine {
 class SceneObject;
 }
+namespace Server {
+class LogCollector;
+}
 
 namespace Vidhouse {
 
@@ -11,5 +14,8 @@ namespace Vidhouse {
 void WireOutsideServices();
 // Adds this wiring's app-lifetime services to scene "Main" (before the game object).
 void AddOutsideServices(Engine::SceneObject* services);
+// The collector this process runs for the network log; nullptr when the log
+// goes to an outside one (or none could start).
+Server::LogCollector* InProcessLogCollector();
 
 }  // namespace Vidhouse

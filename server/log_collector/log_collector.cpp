@@ -66,10 +66,12 @@ struct LogCollector::Impl {
   mutable std::mutex Mutex;
   std::deque<nlohmann::json> Records;
   std::atomic<int64_t> Refused{0};
+  int64_t Received = 0;  // under Mutex
   std::string LastBody;
 
   void Keep(nlohmann::json record) {
     std::lock_guard lock(Mutex);
+    ++Received;
     Records.push_back(std::move(record));
     while (Records.size() > Settings.MaxRecords) Records.pop_front();
   }
@@ -222,8 +224,9 @@ bool LogCollector::IsRunning() const { return impl_ && impl_->Running; }
 int LogCollector::HttpPort() const { return impl_ ? impl_->Port : -1; }
 int LogCollector::DatagramPort() const { return impl_ ? impl_->DatagramPort : -1; }
 
-std::vector<nlohmann::json> LogCollector::Records() const {
+std::vector<nlohmann::json> LogCollector::Records(int64_t* received) const {
   std::lock_guard lock(impl_->Mutex);
+  if (received) *received = impl_->Received;
   return {impl_->Records.begin(), impl_->Records.end()};
 }
 

@@ -36,7 +36,9 @@ class LogCollector {
   int HttpPort() const;
   int DatagramPort() const;
 
-  std::vector<nlohmann::json> Records() const;
+  // `received` (when given): records received since the start, kept or since
+  // dropped, counted with the same look at the store.
+  std::vector<nlohmann::json> Records(int64_t* received = nullptr) const;
   // The body of the latest accepted upload, as it came.
   std::string LastBody() const;
   // Requests and datagrams refused (bad token, too large, not a record).

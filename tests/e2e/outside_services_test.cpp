@@ -5,9 +5,12 @@
 
 #include "backend/analytics/orr_analytics.h"
 #include "backend/notifications/orr_notifications.h"
+#include "backend/login/backend_login.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "engine/core/player_prefs.h"
+#include "game/outside_services_wiring.h"
+#include "server/log_collector/log_collector.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "services/local_notifications.h"
 #include "services/sdks/analytics_sdk.h"
@@ -70,6 +73,7 @@ TEST_F(OutsideServicesTest, ColdStartClearsEveryBlockerAndShowsAnEarlyDeepLinkOn
 }
 
 TEST_F(OutsideServicesTest, AReloadNeitherDoublesHandlersNorResendsTheConversionEvent) {
+  TestSupport::LogCapture log;
   E2E::GameSession session(data.Path());
   ASSERT_TRUE(session.ReachMainWorld());
   Engine::PlayerPrefs::SetInt(Orrindale::OrrNotifications::AcceptedNotificationKey, 1);
@@ -82,10 +86,33 @@ TEST_F(OutsideServicesTest, AReloadNeitherDoublesHandlersNorResendsTheConversion
   EXPECT_EQ(Count("received_conversion_data"), 1u);
   auto* notifications = Orrindale::OrrNotifications::Instance();
   ASSERT_TRUE(notifications && notifications->AcceptedNotifications);
+  // Accepted at start: the push token came and the backend registration went through.
+  EXPECT_FALSE(notifications->PushToken.empty());
+  EXPECT_FALSE(log.Contains("Push registration failed"));
+  EXPECT_EQ(log.Count("Initializing push notifications!"), 2u);  // the two runs after acceptance
   notifications->ScheduleNotification(60, "Goal Completed! 🎉", "b", Orrindale::NotificationSlot::MissionComplete);
   ASSERT_TRUE(Orrindale::LocalNotifications::Click(7));
   session.Frames(5);
   EXPECT_EQ(Count("local_notification_clicked"), 1u);
+}
+
+TEST_F(OutsideServicesTest, AnErrorInTheRunningGameReachesTheCollectorWithThePlayer) {
+  E2E::GameSession session(data.Path());
+  ASSERT_TRUE(session.ReachMainWorld());
+  auto* collector = Vidhouse::InProcessLogCollector();
+  ASSERT_NE(collector, nullptr);
+  const std::string marker = "e2e failure " + data.Path().filename().string();
+  Engine::Log::Error(marker);
+  auto found = [&] {
+    for (const auto& record : collector->Records())
+      if (record.value("message", "") == marker) return record;
+    return nlohmann::json();
+  };
+  ASSERT_TRUE(session.StepUntil([&] { return !found().is_null(); }, 300));
+  const auto record = found();
+  EXPECT_EQ(record["PlayFabId"], Backend::BackendLogin::Instance()->BackendId);
+  EXPECT_EQ(record["Level"], "Error");
+  EXPECT_EQ(record["Application"], "Vidmoor");
 }
 
 TEST_F(OutsideServicesTest, AnSdkThatNeverAnswersKeepsItsBlockerUntilTheWatchdogOffersAReport) {

@@ -1,5 +1,6 @@
 // vidhouse-log-collector: receives the game's network log on loopback and
 // prints each record as it arrives; GET /list?token=... lists what is kept.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -69,12 +70,15 @@ int main(int argc, char** argv) {
   if (!collector.Start(settings)) return 1;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  size_t shown = 0;
+  int64_t shown = 0;
   while (!gStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto records = collector.Records();
-    if (records.size() < shown) shown = 0;  // the oldest were dropped
-    for (; shown < records.size(); ++shown) std::printf("%s\n", records[shown].dump().c_str());
+    int64_t received = 0;
+    const auto records = collector.Records(&received);
+    const int64_t fresh = std::min<int64_t>(received - shown, static_cast<int64_t>(records.size()));
+    for (size_t i = records.size() - static_cast<size_t>(fresh); i < records.size(); ++i)
+      std::printf("%s\n", records[i].dump().c_str());
+    shown = received;
     std::fflush(stdout);
   }
   collector.Stop();
