@@ -134,6 +134,8 @@ void WireSdks() {
 }
 
 void WireSupportMail() {
+  // As early as the wiring: the capture then holds the first lines of start-up too.
+  Scripts::LogCapture::StartLogging();
   auto& hooks = Scripts::Game::Hooks();
   hooks.StartLogCapture = [] { Scripts::LogCapture::StartLogging(); };
   hooks.OpenUrl = [](const std::string& url) { Orrindale::Sdk::UrlOpener::Open(url); };
