@@ -1,6 +1,9 @@
 #include "game/service_wiring.h"
 #include "game/presentation_wiring.h"
 
+#include "game/items_wiring.h"
+#include "game/production_wiring.h"
+
 #include <memory>
 
 #include "backend/analytics/orr_analytics.h"
@@ -11,6 +14,7 @@
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
 #include "backend/login/backend_login.h"
+#include "backend/notifications/orr_notifications.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
 #include "core/catalog.h"
@@ -27,6 +31,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite.h"
 #include "game/items_wiring.h"
+#include "game/outside_services_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -101,6 +106,10 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   std::string ActiveWorldCurrency() const override {
     const auto* worlds = Scripts::Worlds::Instance();
     return worlds && worlds->ActiveWorldConfig ? Scripts::Economy::ActiveWorldCurrency() : std::string();
+  }
+  std::string PushToken() const override {
+    const auto* notifications = Orrindale::OrrNotifications::Instance();
+    return notifications ? notifications->PushToken : std::string();
   }
   void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
     Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
@@ -204,7 +213,9 @@ void WireServices() {
   WireOverlays();
   WireGame();
   WirePresentation();
+  WireOutsideServices();
   WireItems();
+  WireProduction();
 }
 
 }  // namespace Vidhouse

@@ -7,6 +7,7 @@
 #include "server/accounts/account_records.h"
 #include "server/core/outside_json.h"
 #include "server/core/player_store.h"
+#include "server/diagnostics/snapshot_keys.h"
 
 namespace Server::Accounts {
 namespace {
@@ -58,7 +59,8 @@ ClientResult UpdateUserData(RequestContext& ctx, const Json& body) {
   for (const auto& [key, value] : changes) {
     if (key.empty() || key.size() > kMaxKeyLength) return Invalid("A key is empty or too long");
   }
-  if (!PlayerStore::Update(ctx.Db, ctx.PlayerId, DataKind::Player, changes, ctx.NowMs)) {
+  if (!PlayerStore::Update(ctx.Db, ctx.PlayerId, DataKind::Player, changes, ctx.NowMs) ||
+      !PruneSnapshotKeys(ctx.Db, ctx.PlayerId)) {
     return ClientResult::Failure(static_cast<int>(BackendErrorCode::InternalError), "InternalError",
                                  "The data could not be stored");
   }

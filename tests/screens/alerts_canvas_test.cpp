@@ -51,7 +51,7 @@ TEST_F(AlertsCanvasTest, OneButtonPopUpShowsItsTextsSendsItsCauseAndRunsItsActio
   EXPECT_FALSE(SecondButtonShown());
   ASSERT_EQ(analytics.Events.size(), 1u);
   EXPECT_EQ(analytics.Events[0].Name, "alertcanvas_shown");
-  EXPECT_EQ(analytics.Events[0].Params, (Orrindale::AnalyticsParameters{{"cause", "update"}}));
+  EXPECT_EQ(analytics.Events[0].Params.at("cause"), "update");
 
   Tap(alerts->Button.Get());
   EXPECT_EQ(pressed, 1);

@@ -1,0 +1,44 @@
+#include "core/dev/cheats.h"
+
+#include "core/economy.h"
+#include "core/worlds.h"
+#include "engine/core/device.h"
+#include "engine/core/time.h"
+#include "engine/ui/input.h"
+
+namespace Scripts::Dev {
+namespace {
+
+void Run(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+}  // namespace
+
+CheatHooks& Cheats::Hooks() {
+  static CheatHooks hooks;
+  return hooks;
+}
+
+void Cheats::Awake() {
+  Singleton::Awake();
+  EnableUpdate();
+}
+
+void Cheats::Update(float) {
+  if (!Engine::Device::IsDebugBuild()) return;
+  using Engine::Input;
+  using Engine::Key;
+  if (Input::GetKeyDown(Key::F1)) {
+    const auto* worlds = Worlds::Instance();
+    if (auto* economy = Economy::Instance(); economy && worlds && worlds->ActiveWorldConfig)
+      economy->Deposit(Economy::ActiveWorldCurrency(), DepositAmount);
+  }
+  Engine::Time::SetTimeScale(Input::GetKey(Key::F2) ? SpedUpTimeScale : 1.0f);
+  if (Input::GetKeyDown(Key::F3)) Run(Hooks().ShowUnlockAnimation);
+  if (Input::GetKeyDown(Key::F4)) Run(Hooks().ShowNewGoalForFirstMission);
+  if (Input::GetKeyDown(Key::F5)) Run(Hooks().ShowGearRankUp);
+  if (Input::GetKeyDown(Key::F6)) Run(Hooks().ShowVidlingRankUp);
+}
+
+}  // namespace Scripts::Dev
