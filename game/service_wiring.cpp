@@ -1,8 +1,4 @@
 #include "game/service_wiring.h"
-#include "game/presentation_wiring.h"
-
-#include "game/items_wiring.h"
-#include "game/production_wiring.h"
 
 #include <memory>
 
@@ -31,6 +27,8 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite.h"
 #include "game/items_wiring.h"
+#include "game/presentation_wiring.h"
+#include "game/production_wiring.h"
 #include "game/outside_services_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
