@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "backend/reply_members.h"
+#include "engine/core/bounded_json.h"
 #include "engine/net/http_client.h"
 
 namespace Backend {
@@ -21,34 +23,53 @@ ClientState& State() {
   return state;
 }
 
-BackendError ErrorFromReply(const std::string& endpoint, const Engine::Net::HttpResult& reply, const Json& customData) {
+BackendError BadReply(const std::string& endpoint, std::string message, int status, const Json& customData) {
   BackendError error;
+  error.HttpCode = status;
+  error.Error = BackendErrorCode::BadReply;
+  error.ErrorName = "BadReply";
+  error.ErrorMessage = std::move(message);
   error.ApiEndpoint = endpoint;
   error.CustomData = customData;
+  return error;
+}
+
+BackendError ErrorFromReply(const std::string& endpoint, const Engine::Net::HttpResult& reply, const Json& customData) {
   if (reply.NetworkError) {
+    BackendError error;
+    error.ApiEndpoint = endpoint;
+    error.CustomData = customData;
     error.Error = BackendErrorCode::NetworkError;
     error.ErrorName = "NetworkError";
     error.ErrorMessage = reply.Error;
     return error;
   }
-  error.HttpCode = reply.Status;
-  Json body = Json::parse(reply.Body, nullptr, false);
-  if (body.is_object()) {
-    error.HttpStatus = body.value("status", std::string());
-    error.ErrorName = body.value("error", std::string());
-    error.Error = static_cast<BackendErrorCode>(body.value("errorCode", static_cast<int>(BackendErrorCode::BadReply)));
-    error.ErrorMessage = body.value("errorMessage", std::string());
-  } else {
-    error.Error = BackendErrorCode::BadReply;
-    error.ErrorName = "BadReply";
-    error.ErrorMessage = fmt::format("HTTP {} with an unreadable body", reply.Status);
+  const Json body = Engine::BoundedJson::Parse(reply.Body);
+  if (!body.is_object()) {
+    return BadReply(endpoint, fmt::format("HTTP {} with an unreadable body", reply.Status), reply.Status, customData);
   }
+  ReplyMembers members(body, fmt::format("The HTTP {} error reply", reply.Status));
+  BackendError error;
+  error.ApiEndpoint = endpoint;
+  error.CustomData = customData;
+  error.HttpCode = reply.Status;
+  error.HttpStatus = members.String("status");
+  error.ErrorName = members.String("error");
+  const std::optional<int64_t> code = members.Integer("errorCode");
+  error.ErrorMessage = members.String("errorMessage");
+  if (!members.Ok()) return BadReply(endpoint, members.Fault(), reply.Status, customData);
+  error.Error = code && *code >= 0 && *code <= INT32_MAX ? static_cast<BackendErrorCode>(*code) : BackendErrorCode::BadReply;
+  if (error.ErrorName.empty()) error.ErrorName = "BadReply";
+  if (error.ErrorMessage.empty()) error.ErrorMessage = fmt::format("HTTP {} without an error message", reply.Status);
   return error;
 }
 
+// Reads a successful reply's data; "" when it reads well, else the fault.
+using DataReader = std::function<std::string(const Json& data)>;
+
 // One request, with the ticket or entity token as the endpoint needs.
-void Post(const std::string& endpoint, Json body, bool entityAuth, std::function<void(const Json& data)> ok,
-          BackendClient::ErrorCallback fail, Json customData) {
+void Post(const std::string& endpoint, Json body, bool entityAuth, DataReader ok, BackendClient::ErrorCallback fail,
+          Json customData) {
   ClientState& s = State();
   Engine::Net::HttpRequest request;
   request.Url = s.BaseUrl + endpoint;
@@ -62,30 +83,44 @@ void Post(const std::string& endpoint, Json body, bool entityAuth, std::function
   Engine::Net::HttpClient::Send(
       std::move(request), [endpoint, ok = std::move(ok), fail = std::move(fail),
                            customData = std::move(customData)](Engine::Net::HttpResult reply) {
-        if (!reply.NetworkError && reply.Status == 200) {
-          Json parsed = Json::parse(reply.Body, nullptr, false);
-          if (parsed.is_object() && parsed.contains("data") && parsed["data"].is_object()) {
-            if (ok) ok(parsed["data"]);
-            return;
-          }
+        if (reply.NetworkError || reply.Status != 200) {
+          if (fail) fail(ErrorFromReply(endpoint, reply, customData));
+          return;
         }
-        if (fail) fail(ErrorFromReply(endpoint, reply, customData));
+        const Json parsed = Engine::BoundedJson::Parse(reply.Body);
+        std::string fault;
+        if (!parsed.is_object()) {
+          fault = "The reply is not a JSON object, or it nests too deep";
+        } else if (auto data = parsed.find("data"); data == parsed.end() || !data->is_object()) {
+          fault = "The reply has no `data` object";
+        } else if (ok) {
+          fault = ok(*data);
+        }
+        if (!fault.empty() && fail) fail(BadReply(endpoint, std::move(fault), reply.Status, customData));
       });
 }
 
-LoginResult ReadLogin(const Json& data) {
+std::optional<LoginResult> ReadLogin(const Json& data, std::string& fault) {
   LoginResult r;
-  r.PlayerId = data.value("PlayerId", std::string());
-  r.SessionTicket = data.value("SessionTicket", std::string());
-  r.NewlyCreated = data.value("NewlyCreated", false);
-  if (auto token = data.find("EntityToken"); token != data.end() && token->is_object()) {
-    r.EntityToken = token->value("EntityToken", std::string());
-    if (auto entity = token->find("Entity"); entity != token->end() && entity->is_object()) {
-      r.Entity.Id = entity->value("Id", std::string());
-      r.Entity.Type = entity->value("Type", std::string());
+  ReplyMembers m(data, "The login reply");
+  r.PlayerId = m.String("PlayerId", true);
+  r.SessionTicket = m.String("SessionTicket", true);
+  r.NewlyCreated = m.Bool("NewlyCreated");
+  if (const Json* token = m.Object("EntityToken")) {
+    ReplyMembers t(*token, "The login reply's EntityToken");
+    r.EntityToken = t.String("EntityToken");
+    if (const Json* entity = t.Object("Entity")) {
+      ReplyMembers e(*entity, "The login reply's Entity");
+      r.Entity.Id = e.String("Id");
+      r.Entity.Type = e.String("Type");
+      t.Fail(e.Fault());
     }
+    m.Fail(t.Fault());
   }
-  if (auto info = data.find("InfoResultPayload"); info != data.end() && info->is_object()) r.InfoResultPayload = *info;
+  if (const Json* info = m.Object("InfoResultPayload")) r.InfoResultPayload = *info;
+  if (m.Ok() && (r.PlayerId.empty() || r.SessionTicket.empty())) m.Fail("The login reply has no player or session");
+  fault = m.Fault();
+  if (!fault.empty()) return std::nullopt;
   return r;
 }
 
@@ -94,52 +129,50 @@ void Login(const std::string& endpoint, Json body, const InfoRequestParameters& 
   body["TitleId"] = State().TitleId;
   body["InfoRequestParameters"] = info.ToJson();
   Post(endpoint, std::move(body), false,
-       [ok = std::move(ok), fail, endpoint, customData](const Json& data) {
-         LoginResult result = ReadLogin(data);
-         if (result.PlayerId.empty() || result.SessionTicket.empty()) {
-           BackendError error;
-           error.Error = BackendErrorCode::BadReply;
-           error.ErrorName = "BadReply";
-           error.ErrorMessage = "The login reply has no player or session";
-           error.ApiEndpoint = endpoint;
-           error.CustomData = customData;
-           if (fail) fail(error);
-           return;
-         }
+       [ok = std::move(ok)](const Json& data) {
+         std::string fault;
+         std::optional<LoginResult> result = ReadLogin(data, fault);
+         if (!result) return fault;
          ClientState& s = State();
-         s.SessionTicket = result.SessionTicket;
-         s.EntityToken = result.EntityToken;
-         s.Entity = result.Entity;
-         if (ok) ok(result);
+         s.SessionTicket = result->SessionTicket;
+         s.EntityToken = result->EntityToken;
+         s.Entity = result->Entity;
+         if (ok) ok(*result);
+         return std::string();
        },
        std::move(fail), std::move(customData));
 }
 
-std::map<std::string, UserDataRecord> ReadData(const Json& data) {
-  std::map<std::string, UserDataRecord> out;
-  auto d = data.find("Data");
-  if (d == data.end() || !d->is_object()) return out;
-  for (const auto& [key, value] : d->items()) {
-    if (!value.is_object()) continue;
-    out[key] = UserDataRecord{value.value("Value", std::string()), value.value("LastUpdated", std::string())};
-  }
-  return out;
-}
-
-ExecuteScriptResult ReadScript(const Json& data) {
-  ExecuteScriptResult r;
-  r.FunctionName = data.value("FunctionName", std::string());
-  if (auto f = data.find("FunctionResult"); f != data.end()) r.FunctionResult = *f;
-  if (auto logs = data.find("Logs"); logs != data.end() && logs->is_array()) {
-    for (const auto& line : *logs) {
-      if (line.is_object()) r.LogMessages.push_back(line.value("Message", std::string()));
+std::string ReadData(const Json& data, std::map<std::string, UserDataRecord>& out) {
+  ReplyMembers m(data, "The player data reply");
+  if (const Json* d = m.Object("Data")) {
+    for (const auto& [key, value] : d->items()) {
+      ReplyMembers record(value, "The player data reply's record `" + key + "`");
+      UserDataRecord r{record.String("Value"), record.String("LastUpdated")};
+      if (!record.Ok()) return record.Fault();
+      out[key] = std::move(r);
     }
   }
-  if (auto e = data.find("Error"); e != data.end() && e->is_object()) {
-    r.Error = ScriptError{e->value("Error", std::string()), e->value("Message", std::string()),
-                          e->value("StackTrace", std::string())};
+  return m.Fault();
+}
+
+std::string ReadScript(const Json& data, ExecuteScriptResult& r) {
+  ReplyMembers m(data, "The script reply");
+  r.FunctionName = m.String("FunctionName");
+  if (auto f = data.find("FunctionResult"); m.Ok() && f != data.end()) r.FunctionResult = *f;
+  if (const Json* logs = m.Array("Logs")) {
+    for (const auto& line : *logs) {
+      ReplyMembers l(line, "The script reply's log line");
+      r.LogMessages.push_back(l.String("Message"));
+      m.Fail(l.Fault());
+    }
   }
-  return r;
+  if (const Json* e = m.Object("Error")) {
+    ReplyMembers em(*e, "The script reply's Error");
+    r.Error = ScriptError{em.String("Error"), em.String("Message"), em.String("StackTrace")};
+    m.Fail(em.Fault());
+  }
+  return m.Fault();
 }
 
 }  // namespace
@@ -162,7 +195,8 @@ std::optional<std::vector<std::string>> LoginResult::ProfileTags() const {
   std::vector<std::string> tags;
   if (auto t = profile->find("Tags"); t != profile->end() && t->is_array()) {
     for (const auto& tag : *t) {
-      if (tag.is_object()) tags.push_back(tag.value("TagValue", std::string()));
+      if (!tag.is_object()) continue;
+      if (auto value = tag.find("TagValue"); value != tag.end() && value->is_string()) tags.push_back(*value);
     }
   }
   return tags;
@@ -229,6 +263,7 @@ void BackendClient::LinkAndroidDeviceID(const std::string& deviceId, const std::
        Json{{"AndroidDeviceId", deviceId}, {"AndroidDevice", deviceModel}, {"OS", os}, {"ForceLink", forceLink}}, false,
        [ok = std::move(ok)](const Json&) {
          if (ok) ok();
+         return std::string();
        },
        std::move(fail), nullptr);
 }
@@ -236,7 +271,10 @@ void BackendClient::LinkAndroidDeviceID(const std::string& deviceId, const std::
 void BackendClient::GetUserData(const std::vector<std::string>& keys, DataCallback ok, ErrorCallback fail) {
   Post("/Client/GetUserData", Json{{"Keys", keys}}, false,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadData(data));
+         std::map<std::string, UserDataRecord> records;
+         std::string fault = ReadData(data, records);
+         if (fault.empty() && ok) ok(records);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -244,7 +282,10 @@ void BackendClient::GetUserData(const std::vector<std::string>& keys, DataCallba
 void BackendClient::GetUserReadOnlyData(const std::vector<std::string>& keys, DataCallback ok, ErrorCallback fail) {
   Post("/Client/GetUserReadOnlyData", Json{{"Keys", keys}}, false,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadData(data));
+         std::map<std::string, UserDataRecord> records;
+         std::string fault = ReadData(data, records);
+         if (fault.empty() && ok) ok(records);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -256,6 +297,7 @@ void BackendClient::UpdateUserData(const std::map<std::string, std::optional<std
   Post("/Client/UpdateUserData", Json{{"Data", std::move(data)}}, false,
        [ok = std::move(ok)](const Json&) {
          if (ok) ok();
+         return std::string();
        },
        std::move(fail), nullptr);
 }
@@ -266,12 +308,16 @@ void BackendClient::GetTitleData(const std::vector<std::string>& keys,
   Post("/Client/GetTitleData", Json{{"Keys", keys}}, false,
        [ok = std::move(ok)](const Json& data) {
          std::map<std::string, std::string> out;
-         if (auto d = data.find("Data"); d != data.end() && d->is_object()) {
+         ReplyMembers m(data, "The title data reply");
+         if (const Json* d = m.Object("Data")) {
            for (const auto& [key, value] : d->items()) {
-             if (value.is_string()) out[key] = value.get<std::string>();
+             if (!value.is_string()) return "The title data reply has `" + key + "` that is not a text";
+             out[key] = value.get<std::string>();
            }
          }
+         if (!m.Ok()) return m.Fault();
          if (ok) ok(out);
+         return std::string();
        },
        std::move(fail), nullptr);
 }
@@ -288,7 +334,10 @@ void BackendClient::ExecuteCloudScript(const std::string& functionName, Json fun
   if (generatePlayStreamEvent) body["GeneratePlayStreamEvent"] = *generatePlayStreamEvent;
   Post("/Client/ExecuteCloudScript", std::move(body), false,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadScript(data));
+         ExecuteScriptResult result;
+         std::string fault = ReadScript(data, result);
+         if (fault.empty() && ok) ok(result);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -302,14 +351,22 @@ void BackendClient::ExecuteEntityFunction(const EntityKey& entity, const std::st
   if (generatePlayStreamEvent) body["GeneratePlayStreamEvent"] = *generatePlayStreamEvent;
   Post("/CloudScript/ExecuteFunction", std::move(body), true,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadScript(data));
+         ExecuteScriptResult result;
+         std::string fault = ReadScript(data, result);
+         if (fault.empty() && ok) ok(result);
+         return fault;
        },
        std::move(fail), nullptr);
 }
 
 void BackendClient::Call(const std::string& endpoint, Json body, std::function<void(const Json& data)> ok,
                          ErrorCallback fail, Json customData) {
-  Post(endpoint, std::move(body), false, std::move(ok), std::move(fail), std::move(customData));
+  Post(endpoint, std::move(body), false,
+       [ok = std::move(ok)](const Json& data) {
+         if (ok) ok(data);
+         return std::string();
+       },
+       std::move(fail), std::move(customData));
 }
 
 }  // namespace Backend

@@ -9,6 +9,7 @@
 #include "backend/call_layer/guid.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/login/backend_login.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/net/http_client.h"
@@ -58,16 +59,22 @@ const char* ReasonPhrase(int status) {
 
 // The function host's reply: a JSON string whose text is the envelope.
 std::optional<nlohmann::json> DecodeEnvelope(const std::string& body) {
-  auto outer = nlohmann::json::parse(body, nullptr, false);
+  auto outer = Engine::BoundedJson::Parse(body);
   if (!outer.is_string()) return std::nullopt;
-  auto inner = nlohmann::json::parse(outer.get<std::string>(), nullptr, false);
+  auto inner = Engine::BoundedJson::Parse(outer.get_ref<const std::string&>());
   if (!inner.is_object()) return std::nullopt;
   return inner;
 }
 
-// An envelope is an object with a boolean Success.
+// An envelope is an object with a boolean Success; its other members, when
+// present, have their own types (a reply that breaks this is unreadable).
 bool IsEnvelope(const nlohmann::json& j) {
-  return j.is_object() && j.contains("Success") && j["Success"].is_boolean();
+  if (!j.is_object() || !j.contains("Success") || !j["Success"].is_boolean()) return false;
+  auto typed = [&j](const char* member, bool (nlohmann::json::*is)() const noexcept) {
+    auto it = j.find(member);
+    return it == j.end() || it->is_null() || ((*it).*is)();
+  };
+  return typed("ErrorString", &nlohmann::json::is_string) && typed("ShouldClientReload", &nlohmann::json::is_boolean);
 }
 
 std::string TextOf(const nlohmann::json& j, const char* member) {

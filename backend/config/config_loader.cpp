@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/game_settings_object.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
 #include "engine/fields/text_fields.h"
@@ -109,9 +110,9 @@ class Parser {
   bool ReadDictionarySheet(const std::string& key, std::vector<DictionaryRow>& rows) {
     const std::string* text = Text(key);
     if (!text) return false;
-    OrderedJson json = OrderedJson::parse(text->begin(), text->end(), nullptr, /*allow_exceptions=*/false);
+    OrderedJson json = Engine::BoundedJson::ParseOrdered(*text);
     if (json.is_discarded()) {
-      Error(fmt::format("Could not parse table {}: the text is not valid JSON", key));
+      Error(fmt::format("Could not parse table {}: the text is not valid JSON or nests too deep", key));
       return false;
     }
     if (!json.is_array()) {

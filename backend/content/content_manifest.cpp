@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/package_file.h"
+#include "engine/core/bounded_json.h"
 
 namespace Orrindale {
 
@@ -17,7 +18,7 @@ bool IsValidContentHash(std::string_view hash) {
 
 bool ContentManifest::Parse(std::string_view text, std::string& error) {
   packages_.clear();
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto json = Engine::BoundedJson::Parse(text);
   if (!json.is_object() || !json.contains("Packages") || !json["Packages"].is_array()) {
     error = "the manifest is not valid JSON with a package list";
     return false;

@@ -33,10 +33,11 @@ struct Pending {
   ContentReply Reply;
 };
 
-std::shared_ptr<Pending> Request(::Orrindale::ContentTransport& transport, const std::string& url) {
+std::shared_ptr<Pending> Request(::Orrindale::ContentTransport& transport, const std::string& url,
+                                 size_t maxBytes = ::Orrindale::DefaultContentReplyBytes) {
   auto pending = std::make_shared<Pending>();
   transport.Get(
-      url, [pending](float p) { pending->Progress = p; },
+      url, maxBytes, [pending](float p) { pending->Progress = p; },
       [pending](ContentReply reply) {
         pending->Reply = std::move(reply);
         pending->Progress = 1;
@@ -238,7 +239,10 @@ Engine::Routine OrrAssetBundles::PackageRoutine(std::string name, std::string ha
   if (!cache.Load(name, hash, bytes)) {
     Engine::Log::Info("Downloading bundle file " + Q(name));
     for (int attempt = 0;; ++attempt) {
-      auto request = Request(*Transport, URL + "/" + name);
+      // A package is exactly the size its manifest entry gives.
+      const auto* entry = Manifest ? Manifest->Find(name) : nullptr;
+      const size_t cap = entry && entry->Size > 0 ? static_cast<size_t>(entry->Size) : ::Orrindale::UnsizedPackageBytes;
+      auto request = Request(*Transport, URL + "/" + name, cap);
       auto progress = progress_;
       while (!request->Done) {
         if (progress && index < progress->Progress.size()) progress->Progress[index] = request->Progress;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_json.h"
 #include "engine/net/crypto.h"
 
 namespace Engine::Content {
@@ -102,8 +103,8 @@ bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
     error = "package index runs past the end of the file";
     return false;
   }
-  auto index = nlohmann::json::parse(bytes.begin() + HeaderBytes, bytes.begin() + HeaderBytes + indexBytes, nullptr,
-                                     /*allow_exceptions=*/false);
+  auto index = BoundedJson::Parse(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()) + HeaderBytes, indexBytes));
   if (!index.is_object() || !index.contains("Name") || !index["Name"].is_string() || !index.contains("Assets") ||
       !index["Assets"].is_array()) {
     error = "package index is not valid";

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/fields/enum_names.h"
 #include "engine/fields/json_fields.h"
@@ -43,9 +44,9 @@ void ReadContext::Fail(std::string_view path, std::string_view problem) {
 }
 
 bool ParseJson(std::string_view text, Json& out, std::string_view what) {
-  Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  Json parsed = BoundedJson::Parse(text);
   if (parsed.is_discarded()) {
-    Log::Error(fmt::format("Could not parse {}: the text is not valid JSON", what));
+    Log::Error(fmt::format("Could not parse {}: the text is not valid JSON or nests too deep", what));
     return false;
   }
   out = std::move(parsed);
