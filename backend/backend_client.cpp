@@ -12,7 +12,7 @@ namespace {
 struct ClientState {
   std::string BaseUrl;
   std::string TitleId;
-  double TimeoutSeconds = 10;
+  double TimeoutSeconds = BackendClient::DefaultTimeoutSeconds;
   std::string SessionTicket;
   std::string EntityToken;
   EntityKey Entity;
@@ -42,6 +42,7 @@ BackendError ErrorFromReply(const std::string& endpoint, const Engine::Net::Http
     error.Error = BackendErrorCode::NetworkError;
     error.ErrorName = "NetworkError";
     error.ErrorMessage = reply.Error;
+    error.TimedOut = reply.TimedOut;
     return error;
   }
   const Json body = Engine::BoundedJson::Parse(reply.Body);
@@ -222,7 +223,7 @@ void BackendClient::SetBaseUrl(std::string url) {
 const std::string& BackendClient::BaseUrl() { return State().BaseUrl; }
 void BackendClient::SetTitleId(std::string titleId) { State().TitleId = std::move(titleId); }
 const std::string& BackendClient::TitleId() { return State().TitleId; }
-void BackendClient::SetTimeoutSeconds(double seconds) { State().TimeoutSeconds = seconds > 0 ? seconds : 10; }
+void BackendClient::SetTimeoutSeconds(double seconds) { State().TimeoutSeconds = seconds > 0 ? seconds : DefaultTimeoutSeconds; }
 double BackendClient::TimeoutSeconds() { return State().TimeoutSeconds; }
 const std::string& BackendClient::SessionTicket() { return State().SessionTicket; }
 const EntityKey& BackendClient::Entity() { return State().Entity; }

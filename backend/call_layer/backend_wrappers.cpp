@@ -285,7 +285,7 @@ void BackendWrappers::HandleAzureReply(const Call& call, const Engine::Net::Http
 
 void BackendWrappers::StartScript(const std::string& name, ScriptKind kind, std::string parametersText,
                                   std::function<std::string()> buildBody, std::optional<int> revision,
-                                  std::optional<bool> playStream, PayloadFn onPayload) {
+                                  std::optional<bool> playStream, PayloadFn onPayload, RefusalFn onRefused) {
   auto call = std::make_shared<Call>();
   call->Id = NewGuid();
   call->TimingName = name;
@@ -296,10 +296,10 @@ void BackendWrappers::StartScript(const std::string& name, ScriptKind kind, std:
   }
   Engine::Handle<BackendWrappers> self(this);
   call->Send = [self, name, kind, buildBody = std::move(buildBody), revision, playStream,
-                onPayload = std::move(onPayload)](std::shared_ptr<Call> c) {
+                onPayload = std::move(onPayload), onRefused = std::move(onRefused)](std::shared_ptr<Call> c) {
     Json args = Json::parse(buildBody(), nullptr, false);
-    auto ok = [self, c, kind, onPayload](const ExecuteScriptResult& result) {
-      if (BackendWrappers* layer = self.Get()) layer->HandleScriptReply(*c, kind, result, onPayload);
+    auto ok = [self, c, kind, onPayload, onRefused](const ExecuteScriptResult& result) {
+      if (BackendWrappers* layer = self.Get()) layer->HandleScriptReply(*c, kind, result, onPayload, onRefused);
     };
     auto fail = [self, c, name](const BackendError& error) {
       BackendWrappers* layer = self.Get();
@@ -318,7 +318,7 @@ void BackendWrappers::StartScript(const std::string& name, ScriptKind kind, std:
 }
 
 void BackendWrappers::HandleScriptReply(const Call& call, ScriptKind kind, const ExecuteScriptResult& result,
-                                        const PayloadFn& onPayload) {
+                                        const PayloadFn& onPayload, const RefusalFn& onRefused) {
   MarkResponse(call);
   const std::string& name = call.TimingName;
   auto& hooks = Hooks();
@@ -358,9 +358,23 @@ void BackendWrappers::HandleScriptReply(const Call& call, ScriptKind kind, const
     return;
   }
   if (!BoolOf(functionResult, "Success")) {
-    Engine::Log::Error("Cloud Script Function(" + name + ") returned with failed result: " +
-                       TextOf(functionResult, "ErrorString"));
-    if (BoolOf(functionResult, "ShouldClientReload")) hooks.ReloadGame();
+    CloudScriptResponse refusal;
+    refusal.ErrorString = TextOf(functionResult, "ErrorString");
+    refusal.ShouldClientReload = BoolOf(functionResult, "ShouldClientReload");
+    Engine::Log::Error("Cloud Script Function(" + name + ") returned with failed result: " + refusal.ErrorString);
+    if (onRefused) {
+      // The server refused and did nothing: the queue moves on, the caller tells the player.
+      FinishCall(call);
+      onRefused(refusal);
+      return;
+    }
+    if (refusal.ShouldClientReload) {
+      hooks.ReloadGame();
+      return;
+    }
+    // Nothing was done on the server, so nothing waits on this call: say so and move the queue on.
+    hooks.ShowServerIssuePopUp(false, "cloudscript-nosuccess-" + name, name + " - " + refusal.ErrorString);
+    FinishCall(call);
     return;
   }
   if (!onPayload(PayloadOf(functionResult))) return;
@@ -490,7 +504,11 @@ void BackendWrappers::PurchaseItem(PurchaseItemRequest request, std::function<vo
     if (!layer) return;
     layer->BeganPurchase.Invoke(request.ItemId);
     if (!Hooks().CatalogHasItem(request.ItemId)) {
+      // Nothing was sent or charged: tell the player and let the queue move on.
       Engine::Log::Error("Trying to purchase " + request.ItemId + " which doesn't have a catalog item.");
+      Hooks().ShowServerIssuePopUp(false, analyticId, "PurchaseItem - " + request.ItemId + " is not in the catalog");
+      layer->MarkResponse(*c);
+      layer->FinishCall(*c);
       return;
     }
     Engine::Log::Info("Sending purchase of " + request.ItemId);
@@ -597,6 +615,8 @@ bool BackendWrappers::SetDisplayName(std::string displayName, std::function<void
           if (!layer) return;
           layer->MarkResponse(*c);
           if (error.Error == BackendErrorCode::NameNotAvailable || error.Error == BackendErrorCode::ProfaneDisplayName) {
+            // The player picks another name; the refused one holds nothing up.
+            layer->FinishCall(*c);
             if (nameNonSucess) nameNonSucess();
             return;
           }

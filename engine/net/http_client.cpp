@@ -274,6 +274,7 @@ HttpResult HttpClient::SendBlocking(const HttpRequest& request) {
   }
   if (expired || (!reply && std::chrono::steady_clock::now() >= deadline)) {
     result.NetworkError = true;
+    result.TimedOut = true;
     result.Error = fmt::format("Timed out after {} s", timeout);
     return result;
   }

@@ -29,6 +29,7 @@ struct HttpRequest {
 struct HttpResult {
   bool NetworkError = false;  // no answer: refused, reset, timed out, too large, bad URL
   std::string Error;          // the transport's error text when NetworkError
+  bool TimedOut = false;      // the network error is the request's deadline passing
   int Status = 0;             // the HTTP status when an answer came
   std::string Body;
 

@@ -188,3 +188,28 @@ TEST(ContentTransportCap, APackageLongerThanItsManifestSizeFails) {
 
 }  // namespace
 }  // namespace BackendTests
+
+namespace BackendTests {
+namespace {
+
+TEST_F(HostileReplyTest, ARefusedDisplayNameTellsTheCallerAndFreesTheQueue) {
+  for (const auto& [code, name] : {std::pair{1058, "NameNotAvailable"}, std::pair{1234, "ProfaneDisplayName"}}) {
+    SCOPED_TRACE(name);
+    TestSupport::HostileServer hostile(Answer(
+        Json{{"code", 400}, {"status", "BadRequest"}, {"error", name}, {"errorCode", code}, {"errorMessage", "no"}}
+            .dump(),
+        400));
+    const std::string saved = BackendClient::BaseUrl();
+    BackendClient::SetBaseUrl(hostile.BaseUrl());
+    bool refused = false;
+    ASSERT_TRUE(layer->SetDisplayName("Taken Name", nullptr, [&] { refused = true; }, "name"));
+    RunUntil([&] { return refused; }, 200);
+    BackendClient::SetBaseUrl(saved);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(hooks->PopUps.empty());
+    EXPECT_TRUE(layer->ExecutionQueue.empty());
+  }
+}
+
+}  // namespace
+}  // namespace BackendTests
