@@ -207,11 +207,10 @@ void BackendWrappers::LogTiming(const std::string& guid) {
   auto it = Timings.find(guid);
   if (it == Timings.end()) return;
   const ExecutionTimings& t = it->second;
-  Engine::Log::Info("Timing Report: \n<b>FunctionName:</b> " + t.FunctionName + " " +
-                    fmt::format("\n<b>StartTime:</b> {} ", DateTimeText(t.StartTime)) +
-                    "\n<b>Response Duration:</b> " + Duration(t.ResponseTime - t.StartTime) +
-                    " \n<b>Callback Duration:</b> " + Duration(t.EndTime - t.ResponseTime) +
-                    " \n<b>Total Duration:</b> " + Duration(t.EndTime - t.StartTime));
+  // One line per call, for whoever debugs the backend; the start-up report is the one players' logs keep.
+  Engine::Log::Debug(fmt::format("Timing report of {}: started {}, response {}, callback {}, total {}", t.FunctionName,
+                                 DateTimeText(t.StartTime), Duration(t.ResponseTime - t.StartTime),
+                                 Duration(t.EndTime - t.ResponseTime), Duration(t.EndTime - t.StartTime)));
 }
 
 void BackendWrappers::OnDestroy() {

@@ -13,6 +13,7 @@
 #include "core/definitions/genrator_definition.h"
 #include "core/definitions/house_definition.h"
 #include "core/definitions/sound_list.h"
+#include "screens/screen_components.h"
 #include "tests/content/content_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -170,9 +171,10 @@ TEST_F(GameDefinitionsTest, WithoutCommonNothingIsDefined) {
 }
 
 TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
-  // The world template uses widgets and the World component.
+  // The world template uses widgets, the World component and the window layer.
   Engine::RegisterUiComponents();
   Scripts::RegisterCoreComponents();
+  Scripts::UI::RegisterScreenComponents();
   ASSERT_TRUE(LoadBuilt("common"));
   auto world = LoadBuilt("main-world");
   auto generators = LoadBuilt("main-generators");
