@@ -285,7 +285,7 @@ Engine::Routine OrrAssetBundles::ProgressRoutine(std::shared_ptr<BundleDownloadP
                                 : std::accumulate(values.begin(), values.end(), 0.f) / static_cast<float>(values.size());
     if (SetLoadingProgress) SetLoadingProgress(mean >= 1 ? 1.f : mean);
     if (auto* label = progress->Label.Get())
-      label->SetText(mean >= 1 ? std::string("Done!") : fmt::format("Loading {:.2f}%", mean * 100));
+      label->SetText(mean >= 1 ? std::string("Done!") : fmt::format("Loading {:.2f} %", mean * 100));
     if (auto* root = progress->Root.Get()) root->SetActive(true);
     if (mean >= 1) co_return;
     co_await Engine::Wait::NextFrame();

@@ -112,11 +112,16 @@ bool ParseUInt64(std::string_view text, uint64_t& out) {
 
 bool ParseDouble(std::string_view text, double& out) {
   text = Engine::Detail::TrimBlanks(text);
-  // "," separates digit groups; it never is a decimal point here.
+  // "," separates digit groups of the whole part; it never is a decimal point,
+  // and after the point or in the exponent it makes the text no number.
   std::string cleaned;
   cleaned.reserve(text.size());
-  for (char c : text)
+  bool wholePart = true;
+  for (char c : text) {
+    if (c == '.' || c == 'e' || c == 'E') wholePart = false;
     if (c != ',') cleaned.push_back(c);
+    else if (!wholePart) return false;
+  }
   std::string_view s = cleaned;
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.empty()) return false;
