@@ -108,10 +108,11 @@ TEST_F(GameDefinitionsTest, EveryCatalogCurrencyAndCrateIsDefined) {
   }
   std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& j) {
     if (j.is_object()) {
-      if (auto it = j.find("ItemImageUrl"); it != j.end() && it->is_string())
+      if (auto it = j.find("ItemImageUrl"); it != j.end() && it->is_string()) {
         EXPECT_TRUE(definitions->CommonAssetBundle->LoadAsset<Scripts::AssetDefinitions::CrateDefinition>(
             it->get<std::string>()))
             << it->get<std::string>();
+      }
       for (const auto& [k, v] : j.items()) visit(v);
     } else if (j.is_array()) {
       for (const auto& v : j) visit(v);
@@ -197,9 +198,10 @@ TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
   if (slotsFile) {
     auto slots = nlohmann::json::parse(slotsFile, nullptr, false);
     for (const auto& slot : slots)
-      if (slot.value("World", std::string()) == "main")
+      if (slot.value("World", std::string()) == "main") {
         EXPECT_TRUE(generators->LoadAsset<Scripts::AssetDefinitions::GenratorDefinition>(slot.value("Id", std::string())))
             << slot.dump();
+      }
   }
   EXPECT_TRUE(generators->LoadTemplate("GeneratorRoom"));
   // Found by type and name across the loaded packages.

@@ -52,8 +52,9 @@ TEST_F(BootTest, ColdStartReachesTheMainWorldAndTheNextStartKeepsTheRecord) {
     // The timing report names every step; the one still shown reports its time so far, not a date.
     EXPECT_TRUE(log.Contains("Initialization Timings:"));
     for (const auto& line : log.Lines())
-      if (auto at = line.Text.find("\n  Loading...    --  "); at != std::string::npos)
+      if (auto at = line.Text.find("\n  Loading...    --  "); at != std::string::npos) {
         EXPECT_EQ(line.Text.substr(at + 21, line.Text.find('\n', at + 1) - at - 21).find('d'), std::string::npos) << "a start stamp shown as days: " << line.Text;
+      }
   }  // quitting writes the save
   {
     E2E::GameSession session(data.Path());

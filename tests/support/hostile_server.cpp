@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace TestSupport {
 
@@ -52,7 +53,13 @@ void HostileServer::AcceptLoop() {
       const std::string head = ReadHead(fd);
       if (head.empty()) return;
       if (!stopping_) answer_(*this, fd, head);
-      ::shutdown(fd, SHUT_RDWR);
+      // A graceful close: the client reads everything that was sent.
+      ::shutdown(fd, SHUT_WR);
+      char rest[4096];
+      for (int i = 0; i < 20 && !stopping_; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0 && ::recv(fd, rest, sizeof rest, 0) <= 0) break;
+      }
     });
   }
 }
@@ -68,7 +75,22 @@ std::string HostileServer::ReadHead(int fd) const {
     if (n <= 0) return {};
     head.append(buffer, static_cast<size_t>(n));
   }
-  return stopping_ ? std::string() : head;
+  if (stopping_) return {};
+  // The body too (by its Content-Length): closing with unread bytes would
+  // reset the connection before the client reads the answer.
+  size_t length = 0;
+  for (const char* name : {"Content-Length: ", "content-length: "}) {
+    if (size_t at = head.find(name); at != std::string::npos) length = std::strtoul(head.c_str() + at + 16, nullptr, 10);
+  }
+  const size_t bodyStart = head.find("\r\n\r\n") + 4;
+  while (!stopping_ && head.size() < bodyStart + length) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    head.append(buffer, static_cast<size_t>(n));
+  }
+  return head;
 }
 
 bool HostileServer::Send(int fd, const std::string& bytes) {
