@@ -79,7 +79,7 @@ double* Game::FindTiming(const std::string& text) {
 
 void Game::LoadingText(const std::string& text) {
   if (text != loadingText) {
-    Engine::Log::Info("Loading Step: " + text);
+    Engine::Log::Debug("Loading Step: " + text);
     loadingText = text;
   }
   ScreenServices& screens = Neighbours::Screens();
@@ -139,7 +139,7 @@ Engine::Routine Game::InitializationRoutine() {
 
   if (config && !Engine::Device::IsEditor() && !Engine::Device::IsDebugBuild()) {
     const auto& update = config->UpdateConfigs;
-    Engine::Log::Info(fmt::format("Force Update: {}", update.Force ? "True" : "False"));
+    Engine::Log::Info(fmt::format("Force update: {}", update.Force ? "yes" : "no"));
     Engine::Log::Info("Versions: Latest(" + JoinVersions(update.AcceptableVersions) + ") - Current(" +
                       Engine::Device::AppVersion() + ")");
     if (config->UpdateRequired()) {

@@ -47,6 +47,7 @@ namespace Vidhouse {
 namespace {
 
 struct AppState {
+  bool Windowed = false;  // a window opened
   std::shared_ptr<Engine::SoftwareRenderer> Picture;
   std::filesystem::path ScreenshotPath;
   std::string LastPopUpCause;
@@ -162,14 +163,21 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   RegisterComponents();
 
   std::shared_ptr<Engine::Renderer> renderer;
-  if (!options.Headless) renderer = Engine::WindowRenderer::Open("Vidhouse", 540, 960);
+  if (!options.Headless) {
+    // Without a display SDL spends seconds trying every video driver; say so at once instead.
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    if (display) renderer = Engine::WindowRenderer::Open("Vidhouse", 540, 960);
+    s.Windowed = renderer != nullptr;
+    if (!renderer)
+      Engine::Log::Warning(display ? "No window could be opened; running without one"
+                                   : "No display (DISPLAY and WAYLAND_DISPLAY are unset); running without a window");
+  }
   if (!renderer) {
     s.Picture = std::make_shared<Engine::SoftwareRenderer>();
     if (!options.ScreenshotPath.empty() || !options.Headless)
       renderer = s.Picture;
     else
       renderer = std::make_shared<Engine::NullRenderer>();
-    if (!options.Headless) Engine::Log::Warning("No window could be opened; running without one");
   }
   s.ScreenshotPath = options.ScreenshotPath;
   Engine::EventSystem::InstallSystem();
@@ -227,6 +235,8 @@ bool GameApp::AcceptDownloadPrompt() {
   alerts->Button->Press();
   return true;
 }
+
+bool GameApp::HasWindow() { return State().Windowed; }
 
 int GameApp::RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string& failure) {
   int64_t waited = 0;
@@ -303,6 +313,12 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "vidhouse: %s\n", error.c_str());
     GameApp::Shutdown();
     return 1;
+  }
+  if (options->Frames < 0 && !GameApp::HasWindow()) {
+    // Nothing could show the game and nothing ends the run: stop instead of idling for ever.
+    std::fprintf(stderr, "vidhouse: no window could be opened; to run without one, use --headless --frames N\n");
+    GameApp::Shutdown();
+    return 2;
   }
   int rc = 0;
   if (options->Frames >= 0) {

@@ -8,7 +8,7 @@ namespace Orrindale {
 
 void OrrNotifications::Initialize() {
   AcceptedNotifications = Engine::PlayerPrefs::GetInt(AcceptedNotificationKey, 0) == 1;
-  Engine::Log::Info(std::string("Accepted notifications: ") + (AcceptedNotifications ? "True" : "False"));
+  Engine::Log::Info(std::string("Accepted notifications: ") + (AcceptedNotifications ? "yes" : "no"));
 }
 
 void OrrNotifications::ScheduleNotification(int secondsUntil, const std::string& title, const std::string& body,

@@ -192,7 +192,7 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
   const int64_t total = ::Orrindale::BundleSizeToDownload(
       contents, *Manifest, Platform,
       [&cache](const std::string& name, const std::string& hash) { return cache.IsVersionCached(name, hash); },
-      [](const std::string& line) { Engine::Log::Info(line); });
+      [](const std::string& line) { Engine::Log::Debug(line); });
   Engine::Log::Info(fmt::format("TotalBundleSize: {0} bytes, {1}", total, total / MEGA_BYTE));
 
   // 4. Ask before downloading anything.
@@ -222,7 +222,7 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
     const auto dependencies = Manifest->GetAllDependencies(packages[i]);
     std::string joined;
     for (size_t d = 0; d < dependencies.size(); ++d) joined += (d ? "," : "") + dependencies[d];
-    Engine::Log::Info("Checking dependecies for bundle " + packages[i] + ": [" + joined + "]");
+    Engine::Log::Debug("Checking dependencies for bundle " + packages[i] + ": [" + joined + "]");
     StartRoutine(PackageRoutine(packages[i], Manifest->GetAssetBundleHash(packages[i]), i));
   }
 

@@ -262,7 +262,7 @@ TEST_F(BackendLoginTest, APlatformSignInAnsweringAfterFifteenSecondsIsIgnored) {
   EXPECT_TRUE(log.Contains("Failed to auth with social in the allotted time. Timeout reached."));
   social->HandleAuthentication(true, "late");
   EXPECT_FALSE(social->LoggedIn);
-  EXPECT_TRUE(log.Contains("Social finished authenticating with result True, but the auth has already timed out."));
+  EXPECT_TRUE(log.Contains("Social finished authenticating with result success, but the auth has already timed out."));
 }
 
 }  // namespace
