@@ -48,7 +48,17 @@ bool ContentManifest::Parse(std::string_view text, std::string& error) {
       error = "the manifest lists package `" + entry.Name + "` twice";
       return false;
     }
-    if (p.contains("Size") && p["Size"].is_number_unsigned()) entry.Size = p["Size"].get<uint64_t>();
+    if (p.contains("Size") && !p["Size"].is_null()) {
+      if (!p["Size"].is_number_unsigned()) {
+        error = "the manifest gives package `" + entry.Name + "` a size that is not a whole number";
+        return false;
+      }
+      entry.Size = p["Size"].get<uint64_t>();
+    }
+    if (p.contains("Dependencies") && !p["Dependencies"].is_null() && !p["Dependencies"].is_array()) {
+      error = "the manifest gives package `" + entry.Name + "` dependencies that are not a list";
+      return false;
+    }
     if (p.contains("Dependencies") && p["Dependencies"].is_array()) {
       for (const auto& d : p["Dependencies"]) {
         if (!d.is_string() || !Engine::Content::IsValidPackageName(d.get_ref<const std::string&>())) {

@@ -46,6 +46,9 @@ TEST(ContentManifest, RefusesNamesThatCouldBecomePaths) {
       {"dependency path", R"([{"Name":"common","Hash":")" + HashA + R"(","Dependencies":["../y"]}])"},
       {"duplicate", R"([{"Name":"common","Hash":")" + HashA + R"("},{"Name":"common","Hash":")" + HashB + R"("}])"},
       {"missing hash", R"([{"Name":"common"}])"},
+      {"size a text", R"([{"Name":"common","Hash":")" + HashA + R"(","Size":"12"}])"},
+      {"negative size", R"([{"Name":"common","Hash":")" + HashA + R"(","Size":-1}])"},
+      {"dependencies a text", R"([{"Name":"common","Hash":")" + HashA + R"(","Dependencies":"base"}])"},
   };
   for (const auto& c : cases) {
     ContentManifest manifest;
