@@ -165,6 +165,11 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   struct Call;
   // Reads the payload JSON for the caller; false when it must not count as a success.
   using PayloadFn = std::function<bool(const Json& payload)>;
+  // A queued client request: joins the queue when made, sends once at its head.
+  void StartClientRequest(std::string timingName, std::function<void(std::shared_ptr<Call>)> send);
+  // Its plain success: the caller's callback, then the queue moves on.
+  static std::function<void(const Json&)> QueuedRequestSuccess(Engine::Handle<BackendWrappers> self,
+                                                               std::shared_ptr<Call> c, std::function<void()> success);
   static std::function<void(const BackendError&)> QueuedRequestFailure(Engine::Handle<BackendWrappers> self,
                                                                       std::shared_ptr<Call> c, std::string analyticId,
                                                                       std::string request, std::string context);
