@@ -10,6 +10,7 @@
 #include "backend/content/bucket_listing.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/device.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "toolkit/action_extensions.h"
 
@@ -46,12 +47,7 @@ std::shared_ptr<Pending> Request(::Orrindale::ContentTransport& transport, const
   return pending;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) { return Engine::ReadFileBytes(path, out); }
 
 // The manifest asset of a manifest package.
 bool ReadManifestPackage(std::vector<uint8_t> bytes, ContentManifest& manifest, std::string& error) {

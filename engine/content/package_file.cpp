@@ -59,29 +59,7 @@ std::vector<uint8_t> PackageWriter::Serialize() const {
 }
 
 bool PackageWriter::WriteFile(const std::filesystem::path& path, std::string& error) const {
-  auto bytes = Serialize();
-  auto temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot open " + temporary.string() + " for writing";
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot move " + temporary.string() + " into place: " + ec.message();
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path, Serialize(), error);
 }
 
 bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
