@@ -21,7 +21,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
-#include "engine/render/gallery_app.h"
+#include "gallery/gallery_app.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
 #include "engine/render/window_renderer.h"
