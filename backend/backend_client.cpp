@@ -2,15 +2,20 @@
 
 #include <fmt/format.h>
 
+#include "backend/backend_replies.h"
+#include "backend/reply_members.h"
+#include "engine/core/bounded_json.h"
 #include "engine/net/http_client.h"
 
 namespace Backend {
 namespace {
 
+using namespace Replies;
+
 struct ClientState {
   std::string BaseUrl;
   std::string TitleId;
-  double TimeoutSeconds = 10;
+  double TimeoutSeconds = BackendClient::DefaultTimeoutSeconds;
   std::string SessionTicket;
   std::string EntityToken;
   EntityKey Entity;
@@ -21,34 +26,12 @@ ClientState& State() {
   return state;
 }
 
-BackendError ErrorFromReply(const std::string& endpoint, const Engine::Net::HttpResult& reply, const Json& customData) {
-  BackendError error;
-  error.ApiEndpoint = endpoint;
-  error.CustomData = customData;
-  if (reply.NetworkError) {
-    error.Error = BackendErrorCode::NetworkError;
-    error.ErrorName = "NetworkError";
-    error.ErrorMessage = reply.Error;
-    return error;
-  }
-  error.HttpCode = reply.Status;
-  Json body = Json::parse(reply.Body, nullptr, false);
-  if (body.is_object()) {
-    error.HttpStatus = body.value("status", std::string());
-    error.ErrorName = body.value("error", std::string());
-    error.Error = static_cast<BackendErrorCode>(body.value("errorCode", static_cast<int>(BackendErrorCode::BadReply)));
-    error.ErrorMessage = body.value("errorMessage", std::string());
-  } else {
-    error.Error = BackendErrorCode::BadReply;
-    error.ErrorName = "BadReply";
-    error.ErrorMessage = fmt::format("HTTP {} with an unreadable body", reply.Status);
-  }
-  return error;
-}
+// Reads a successful reply's data; "" when it reads well, else the fault.
+using DataReader = std::function<std::string(const Json& data)>;
 
 // One request, with the ticket or entity token as the endpoint needs.
-void Post(const std::string& endpoint, Json body, bool entityAuth, std::function<void(const Json& data)> ok,
-          BackendClient::ErrorCallback fail, Json customData) {
+void Post(const std::string& endpoint, Json body, bool entityAuth, DataReader ok, BackendClient::ErrorCallback fail,
+          Json customData) {
   ClientState& s = State();
   Engine::Net::HttpRequest request;
   request.Url = s.BaseUrl + endpoint;
@@ -62,31 +45,21 @@ void Post(const std::string& endpoint, Json body, bool entityAuth, std::function
   Engine::Net::HttpClient::Send(
       std::move(request), [endpoint, ok = std::move(ok), fail = std::move(fail),
                            customData = std::move(customData)](Engine::Net::HttpResult reply) {
-        if (!reply.NetworkError && reply.Status == 200) {
-          Json parsed = Json::parse(reply.Body, nullptr, false);
-          if (parsed.is_object() && parsed.contains("data") && parsed["data"].is_object()) {
-            if (ok) ok(parsed["data"]);
-            return;
-          }
+        if (reply.NetworkError || reply.Status != 200) {
+          if (fail) fail(ErrorFromReply(endpoint, reply, customData));
+          return;
         }
-        if (fail) fail(ErrorFromReply(endpoint, reply, customData));
+        const Json parsed = Engine::BoundedJson::Parse(reply.Body);
+        std::string fault;
+        if (!parsed.is_object()) {
+          fault = "The reply is not a JSON object, or it nests too deep";
+        } else if (auto data = parsed.find("data"); data == parsed.end() || !data->is_object()) {
+          fault = "The reply has no `data` object";
+        } else if (ok) {
+          fault = ok(*data);
+        }
+        if (!fault.empty() && fail) fail(BadReply(endpoint, std::move(fault), reply.Status, customData));
       });
-}
-
-LoginResult ReadLogin(const Json& data) {
-  LoginResult r;
-  r.PlayerId = data.value("PlayerId", std::string());
-  r.SessionTicket = data.value("SessionTicket", std::string());
-  r.NewlyCreated = data.value("NewlyCreated", false);
-  if (auto token = data.find("EntityToken"); token != data.end() && token->is_object()) {
-    r.EntityToken = token->value("EntityToken", std::string());
-    if (auto entity = token->find("Entity"); entity != token->end() && entity->is_object()) {
-      r.Entity.Id = entity->value("Id", std::string());
-      r.Entity.Type = entity->value("Type", std::string());
-    }
-  }
-  if (auto info = data.find("InfoResultPayload"); info != data.end() && info->is_object()) r.InfoResultPayload = *info;
-  return r;
 }
 
 void Login(const std::string& endpoint, Json body, const InfoRequestParameters& info, BackendClient::LoginCallback ok,
@@ -94,52 +67,18 @@ void Login(const std::string& endpoint, Json body, const InfoRequestParameters& 
   body["TitleId"] = State().TitleId;
   body["InfoRequestParameters"] = info.ToJson();
   Post(endpoint, std::move(body), false,
-       [ok = std::move(ok), fail, endpoint, customData](const Json& data) {
-         LoginResult result = ReadLogin(data);
-         if (result.PlayerId.empty() || result.SessionTicket.empty()) {
-           BackendError error;
-           error.Error = BackendErrorCode::BadReply;
-           error.ErrorName = "BadReply";
-           error.ErrorMessage = "The login reply has no player or session";
-           error.ApiEndpoint = endpoint;
-           error.CustomData = customData;
-           if (fail) fail(error);
-           return;
-         }
+       [ok = std::move(ok)](const Json& data) {
+         std::string fault;
+         std::optional<LoginResult> result = ReadLogin(data, fault);
+         if (!result) return fault;
          ClientState& s = State();
-         s.SessionTicket = result.SessionTicket;
-         s.EntityToken = result.EntityToken;
-         s.Entity = result.Entity;
-         if (ok) ok(result);
+         s.SessionTicket = result->SessionTicket;
+         s.EntityToken = result->EntityToken;
+         s.Entity = result->Entity;
+         if (ok) ok(*result);
+         return std::string();
        },
        std::move(fail), std::move(customData));
-}
-
-std::map<std::string, UserDataRecord> ReadData(const Json& data) {
-  std::map<std::string, UserDataRecord> out;
-  auto d = data.find("Data");
-  if (d == data.end() || !d->is_object()) return out;
-  for (const auto& [key, value] : d->items()) {
-    if (!value.is_object()) continue;
-    out[key] = UserDataRecord{value.value("Value", std::string()), value.value("LastUpdated", std::string())};
-  }
-  return out;
-}
-
-ExecuteScriptResult ReadScript(const Json& data) {
-  ExecuteScriptResult r;
-  r.FunctionName = data.value("FunctionName", std::string());
-  if (auto f = data.find("FunctionResult"); f != data.end()) r.FunctionResult = *f;
-  if (auto logs = data.find("Logs"); logs != data.end() && logs->is_array()) {
-    for (const auto& line : *logs) {
-      if (line.is_object()) r.LogMessages.push_back(line.value("Message", std::string()));
-    }
-  }
-  if (auto e = data.find("Error"); e != data.end() && e->is_object()) {
-    r.Error = ScriptError{e->value("Error", std::string()), e->value("Message", std::string()),
-                          e->value("StackTrace", std::string())};
-  }
-  return r;
 }
 
 }  // namespace
@@ -162,7 +101,8 @@ std::optional<std::vector<std::string>> LoginResult::ProfileTags() const {
   std::vector<std::string> tags;
   if (auto t = profile->find("Tags"); t != profile->end() && t->is_array()) {
     for (const auto& tag : *t) {
-      if (tag.is_object()) tags.push_back(tag.value("TagValue", std::string()));
+      if (!tag.is_object()) continue;
+      if (auto value = tag.find("TagValue"); value != tag.end() && value->is_string()) tags.push_back(*value);
     }
   }
   return tags;
@@ -188,7 +128,7 @@ void BackendClient::SetBaseUrl(std::string url) {
 const std::string& BackendClient::BaseUrl() { return State().BaseUrl; }
 void BackendClient::SetTitleId(std::string titleId) { State().TitleId = std::move(titleId); }
 const std::string& BackendClient::TitleId() { return State().TitleId; }
-void BackendClient::SetTimeoutSeconds(double seconds) { State().TimeoutSeconds = seconds > 0 ? seconds : 10; }
+void BackendClient::SetTimeoutSeconds(double seconds) { State().TimeoutSeconds = seconds > 0 ? seconds : DefaultTimeoutSeconds; }
 double BackendClient::TimeoutSeconds() { return State().TimeoutSeconds; }
 const std::string& BackendClient::SessionTicket() { return State().SessionTicket; }
 const EntityKey& BackendClient::Entity() { return State().Entity; }
@@ -229,6 +169,7 @@ void BackendClient::LinkAndroidDeviceID(const std::string& deviceId, const std::
        Json{{"AndroidDeviceId", deviceId}, {"AndroidDevice", deviceModel}, {"OS", os}, {"ForceLink", forceLink}}, false,
        [ok = std::move(ok)](const Json&) {
          if (ok) ok();
+         return std::string();
        },
        std::move(fail), nullptr);
 }
@@ -236,7 +177,10 @@ void BackendClient::LinkAndroidDeviceID(const std::string& deviceId, const std::
 void BackendClient::GetUserData(const std::vector<std::string>& keys, DataCallback ok, ErrorCallback fail) {
   Post("/Client/GetUserData", Json{{"Keys", keys}}, false,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadData(data));
+         std::map<std::string, UserDataRecord> records;
+         std::string fault = ReadData(data, records);
+         if (fault.empty() && ok) ok(records);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -244,7 +188,10 @@ void BackendClient::GetUserData(const std::vector<std::string>& keys, DataCallba
 void BackendClient::GetUserReadOnlyData(const std::vector<std::string>& keys, DataCallback ok, ErrorCallback fail) {
   Post("/Client/GetUserReadOnlyData", Json{{"Keys", keys}}, false,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadData(data));
+         std::map<std::string, UserDataRecord> records;
+         std::string fault = ReadData(data, records);
+         if (fault.empty() && ok) ok(records);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -256,6 +203,7 @@ void BackendClient::UpdateUserData(const std::map<std::string, std::optional<std
   Post("/Client/UpdateUserData", Json{{"Data", std::move(data)}}, false,
        [ok = std::move(ok)](const Json&) {
          if (ok) ok();
+         return std::string();
        },
        std::move(fail), nullptr);
 }
@@ -266,12 +214,9 @@ void BackendClient::GetTitleData(const std::vector<std::string>& keys,
   Post("/Client/GetTitleData", Json{{"Keys", keys}}, false,
        [ok = std::move(ok)](const Json& data) {
          std::map<std::string, std::string> out;
-         if (auto d = data.find("Data"); d != data.end() && d->is_object()) {
-           for (const auto& [key, value] : d->items()) {
-             if (value.is_string()) out[key] = value.get<std::string>();
-           }
-         }
-         if (ok) ok(out);
+         std::string fault = ReadTitleData(data, out);
+         if (fault.empty() && ok) ok(out);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -288,7 +233,10 @@ void BackendClient::ExecuteCloudScript(const std::string& functionName, Json fun
   if (generatePlayStreamEvent) body["GeneratePlayStreamEvent"] = *generatePlayStreamEvent;
   Post("/Client/ExecuteCloudScript", std::move(body), false,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadScript(data));
+         ExecuteScriptResult result;
+         std::string fault = ReadScript(data, result);
+         if (fault.empty() && ok) ok(result);
+         return fault;
        },
        std::move(fail), nullptr);
 }
@@ -302,14 +250,22 @@ void BackendClient::ExecuteEntityFunction(const EntityKey& entity, const std::st
   if (generatePlayStreamEvent) body["GeneratePlayStreamEvent"] = *generatePlayStreamEvent;
   Post("/CloudScript/ExecuteFunction", std::move(body), true,
        [ok = std::move(ok)](const Json& data) {
-         if (ok) ok(ReadScript(data));
+         ExecuteScriptResult result;
+         std::string fault = ReadScript(data, result);
+         if (fault.empty() && ok) ok(result);
+         return fault;
        },
        std::move(fail), nullptr);
 }
 
 void BackendClient::Call(const std::string& endpoint, Json body, std::function<void(const Json& data)> ok,
                          ErrorCallback fail, Json customData) {
-  Post(endpoint, std::move(body), false, std::move(ok), std::move(fail), std::move(customData));
+  Post(endpoint, std::move(body), false,
+       [ok = std::move(ok)](const Json& data) {
+         if (ok) ok(data);
+         return std::string();
+       },
+       std::move(fail), std::move(customData));
 }
 
 }  // namespace Backend

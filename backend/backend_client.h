@@ -26,6 +26,7 @@ struct BackendError {
   std::string ErrorMessage;
   std::string ApiEndpoint;        // "/Client/LoginWithAndroidDeviceID"
   Json CustomData;                // what the caller passed with the request
+  bool TimedOut = false;          // no answer within the request's time-out
 
   // The full report: endpoint, code, name and message on one line each.
   std::string GenerateErrorReport() const;
@@ -89,6 +90,7 @@ class BackendClient {
   static void SetTitleId(std::string titleId);
   static const std::string& TitleId();
   // Every request gives up after this long and reports a network error.
+  static constexpr double DefaultTimeoutSeconds = 10;
   static void SetTimeoutSeconds(double seconds);
   static double TimeoutSeconds();
 

@@ -86,8 +86,9 @@ void GameSettings::Initialize() {
 void GameSettings::OnReply(const VersionedGameSettingsReply& reply) {
   if (!reply.Success) {
     // Without this the loading blocker would wait forever with nothing shown.
+    // Start-up cannot go on without settings, so the pop-up always restarts.
     Engine::Log::Error("Failed to get game settings: " + reply.ErrorString);
-    Backend::Hooks().ShowServerIssuePopUp(reply.ShouldClientReload, "game-settings-failed", reply.ErrorString);
+    Backend::Hooks().ShowServerIssuePopUp(true, "game-settings-failed", reply.ErrorString);
     return;
   }
   settings = Build(reply.Payload.GameSettings, DefaultSettings);

@@ -36,6 +36,7 @@ void SaveGame::ClearRecords() {
   GlobalData.reset();
   ActiveWorldData = nullptr;
   WorldData.clear();
+  UnreadableWorldRecords.clear();
 }
 
 void SaveGame::Initialize() {
@@ -81,7 +82,9 @@ void SaveGame::OnWorldRecordsLoaded(const std::map<std::string, std::string>& re
     ::Scripts::WorldData data;
     Engine::Fields::Json probe;
     if (!Engine::Fields::ParseJson(text, probe, "WorldData " + key) || !probe.is_object()) {
-      Engine::Log::Error(fmt::format("The world record {} could not be read; the world starts afresh", key));
+      Engine::Log::Error(fmt::format(
+          "The world record {} could not be read; the world starts afresh and the record is kept as it is", key));
+      UnreadableWorldRecords.insert(key);
       continue;
     }
     Engine::Fields::FromJson(probe, data, "WorldData " + key);
@@ -139,8 +142,10 @@ void SaveGame::SaveToTitleData(bool force) {
 
   std::vector<std::pair<std::string, std::string>> entries;
   entries.emplace_back(GlobalSaveDataKey, Records::Write(*GlobalData));
-  for (const auto& id : LoadedWorlds)
+  for (const auto& id : LoadedWorlds) {
+    if (UnreadableWorldRecords.count(id)) continue;
     if (auto it = WorldData.find(id); it != WorldData.end()) entries.emplace_back(id, Records::Write(it->second));
+  }
 
   const int chunks = static_cast<int>((entries.size() + MaxKeysPerWrite - 1) / MaxKeysPerWrite);
   chunkedSaves = chunks;

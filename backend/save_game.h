@@ -55,6 +55,9 @@ class SaveGame : public Orrindale::Singleton<SaveGame> {
   static inline ::Scripts::WorldData* ActiveWorldData = nullptr;  // points into WorldData
   static inline std::map<std::string, ::Scripts::WorldData> WorldData;
   static inline std::set<std::string> LoadedWorlds;  // worlds loaded since the process started
+  // World records that came back unreadable: never written over, so nothing
+  // the player had there is lost to a save of a fresh world.
+  static inline std::set<std::string> UnreadableWorldRecords;
 
   static SaveGameCalls& Calls();
   // Game::Reload: forgets every record held in memory (not LoadedWorlds).

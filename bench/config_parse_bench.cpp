@@ -19,8 +19,8 @@ const ConfigFolder& Sample() {
   static ConfigFolder folder = [] {
     ConfigFolder f;
     const char* source = std::getenv("VIDHOUSE_SOURCE_DIR");
-    // Outside the test runner, the source tree this file sits in.
-    std::filesystem::path root = source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path().parent_path();
+    // By default the source tree this program was built from.
+    std::filesystem::path root = source ? std::filesystem::path(source) : std::filesystem::path(VIDHOUSE_BENCH_SOURCE_DIR);
     ReadConfigFolder(root / "content" / "config", f);
     return f;
   }();

@@ -12,14 +12,16 @@
 namespace {
 
 std::filesystem::path PackagesFolder() {
+  // VIDHOUSE_BUILD_DIR picks another build; by default the one this program belongs to.
   const char* build = std::getenv("VIDHOUSE_BUILD_DIR");
-  std::filesystem::path root = build ? build : "build/dev";
+  std::filesystem::path root = build ? build : VIDHOUSE_BENCH_BUILD_DIR;
   return root / "content-out" / Engine::Device::AppVersion() / Engine::Device::PlatformName();
 }
 
 void BM_ColdLoadAllPackages(benchmark::State& state) {
   std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(PackagesFolder()))
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(PackagesFolder(), ec))
     if (e.path().filename() != Engine::Device::PlatformName()) files.push_back(e.path());
   if (files.empty()) {
     state.SkipWithError("no packages: build the content first (or set VIDHOUSE_BUILD_DIR)");

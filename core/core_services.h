@@ -5,6 +5,8 @@
 // and fakes no result; the work that builds a service installs its entry, or
 // replaces the call site with a direct call.
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Scripts {
 
@@ -27,6 +29,8 @@ class CoreServices {
   // Per-world services, in World::Initialize order.
   virtual void GeneratorsInitialize() {}
   virtual void UpdateGenerators(float /*dt*/) {}
+  // The ids of Generators.ActiveGenerators, in list order.
+  virtual std::vector<std::string> ActiveGeneratorIds() const { return {}; }
   virtual void ManagersInitialize() {}
   virtual void IdleEarningsCheckTimeAway() {}
   virtual void IdleEarningsProcess(double /*awaySince*/, double /*now*/) {}

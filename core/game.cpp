@@ -82,13 +82,18 @@ double* Game::FindTiming(const std::string& text) {
 
 void Game::LoadingText(const std::string& text) {
   if (text != loadingText) {
-    Engine::Log::Info("Loading Step: " + text);
+    Engine::Log::Debug("Loading Step: " + text);
     loadingText = text;
   }
-  const double now = Orrindale::OrrTime::GetTime();
   ScreenServices& screens = Neighbours::Screens();
-  if (double* shown = FindTiming(screens.LoadingScreenText())) *shown = now - *shown;
   screens.LoadingScreenSetLoadingText(text);
+  // A step shown again (a blocker checked each frame) keeps running.
+  if (text == timingStep_) return;
+  // The step that ends turns its start stamp into its duration. Tracked here,
+  // not read back from the screen, which other texts may have replaced.
+  const double now = Orrindale::OrrTime::GetTime();
+  if (double* shown = FindTiming(timingStep_)) *shown = now - *shown;
+  timingStep_ = text;
   if (double* entry = FindTiming(text))
     *entry = now;
   else
@@ -118,7 +123,7 @@ Engine::Routine Game::InitializationRoutine() {
     if (handle) {
       const std::string playerId = handle->BackendId;
       if (Hooks().SetPlayerId) Hooks().SetPlayerId(playerId);
-      screens.LoadingScreenSetPlayerId("ID: " + playerId);
+      screens.LoadingScreenSetPlayerId(playerId);  // the loading screen writes the "ID: " itself
       if (handle->ForceDebugConfigs) Call(Hooks().StartDebugConsole);
     }
   }
@@ -137,7 +142,7 @@ Engine::Routine Game::InitializationRoutine() {
 
   if (config && !Engine::Device::IsEditor() && !Engine::Device::IsDebugBuild()) {
     const auto& update = config->UpdateConfigs;
-    Engine::Log::Info(fmt::format("Force Update: {}", update.Force ? "True" : "False"));
+    Engine::Log::Info(fmt::format("Force update: {}", update.Force ? "yes" : "no"));
     Engine::Log::Info("Versions: Latest(" + JoinVersions(update.AcceptableVersions) + ") - Current(" +
                       Engine::Device::AppVersion() + ")");
     if (config->UpdateRequired()) {
@@ -159,10 +164,13 @@ Engine::Routine Game::InitializationRoutine() {
   if (auto* save = SaveGame::Instance()) save->Initialize();
   if (auto* serverTime = Backend::ServerTime::Instance()) serverTime->Initialize();
 
+  bool waited = false;
   while (!LoadingBlockers::IsReady()) {
     LoadingText(LoadingBlockers::LastChecked());
     co_await Engine::Wait::NextFrame();
+    waited = true;
   }
+  if (!waited) co_await Engine::Wait::NextFrame();  // like every wait, one frame even when all is ready
 
   if (auto* notifications = ::Orrindale::OrrNotifications::Instance()) notifications->Initialize();
   Neighbours::Presentation().SpriteSprayerInitialize();
@@ -223,10 +231,10 @@ void Game::StartupTail() {
 }
 
 void Game::LogTimings() {
-  Engine::Log::Info("<b>Initialization Timings:</b>");
+  std::string report = "Initialization Timings:";
   double sum = 0;
-  // The step still on screen holds its start stamp, not a duration: report the time it has run so far.
-  const std::string& running = Neighbours::Screens().LoadingScreenText();
+  // The running step holds its start stamp, not a duration: report the time it has run so far.
+  const std::string& running = timingStep_;
   const double now = Orrindale::OrrTime::GetTime();
   for (const auto& [step, stamp] : Timings) {
     const double value = step == running ? now - stamp : stamp;
@@ -234,8 +242,9 @@ void Game::LogTimings() {
     std::string upper = step;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const double shown = upper == "DONE" ? sum : value;
-    Engine::Log::Info(step + "    --  " + Orrindale::OrrTime::MakeLetterDHMS(shown, 3));
+    report += "\n  " + step + "    --  " + Orrindale::OrrTime::MakeLetterDHMS(shown, 3);
   }
+  Engine::Log::Info(report);
 }
 
 Engine::Routine Game::LoadingTimeout() {
@@ -259,10 +268,21 @@ Engine::Routine Game::LoadingTimeout() {
 
 void Game::SendReport() {
   if (BackendPlayerId().empty()) {
-    if (Hooks().SendSupportMail) Hooks().SendSupportMail(true);
+    if (!Hooks().SendSupportMail) return;
+    Hooks().SendSupportMail(true, nullptr, [handle = Engine::Handle<Game>(this)] {
+      if (Game* game = handle.Get()) game->ShowMailFailure();
+    }, false);
     return;
   }
   Neighbours::Shop().SettingsPanelOpenSupportUi({"login"});
+}
+
+void Game::ShowMailFailure() {
+  // The retry goes without the snapshot, which is the usual cause of the failure.
+  Neighbours::Screens().ShowPopUp("Email Failure", "We could not properly send the email! Please retry.", "Send Report",
+                                  "snapshot-fail", [] {
+                                    if (Hooks().SendSupportMail) Hooks().SendSupportMail(true, nullptr, nullptr, true);
+                                  });
 }
 
 Engine::Routine Game::AnalyticsFlushRoutine() {

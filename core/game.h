@@ -28,7 +28,11 @@ struct GameHooks {
   std::function<void(const std::string& playerId)> SetPlayerId;  // crash metadata, network log, analytics
   std::function<void()> StartDebugConsole;
   std::function<void(const std::string& url)> OpenUrl;
-  std::function<void(bool loading)> SendSupportMail;
+  // The support mail (with a snapshot unless `forceNoSnapshot`); exactly one
+  // of the callbacks runs, either may be empty.
+  std::function<void(bool loading, std::function<void()> onSuccess, std::function<void()> onFailure,
+                     bool forceNoSnapshot)>
+      SendSupportMail;
   std::function<void()> UnloadContentPackages;
   std::function<void()> KillAllTweens;
   std::function<std::string()> BackendPlayerId;
@@ -49,6 +53,7 @@ class Game : public Orrindale::Singleton<Game> {
   // Step text -> start time, turned into the step's duration when the next step begins.
   std::vector<std::pair<std::string, double>> Timings;
   std::string loadingText;
+  std::string timingStep_;  // the step whose entry in Timings still holds its start stamp
   // True once the forced-update stop was reached (start-up stays there).
   bool StoppedForUpdate = false;
 
@@ -71,6 +76,8 @@ class Game : public Orrindale::Singleton<Game> {
   Engine::Routine LoadingTimeout();
   void StartupTail();
   void SendReport();
+  // The "Email Failure" pop-up: its button sends the mail again without a snapshot.
+  void ShowMailFailure();
   void LogTimings();
   double* FindTiming(const std::string& text);
 };

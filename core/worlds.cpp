@@ -10,6 +10,7 @@
 #include "backend/game_settings.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/core_services.h"
 #include "core/economy.h"
 #include "core/gacha.h"
 #include "core/game.h"
@@ -78,6 +79,15 @@ void Worlds::LoadWorld(const Configs::WorldConfig& world, std::optional<std::str
   Neighbours::Screens().LoadingScreenShow();
   Neighbours::Screens().LoadingScreenSetLoadingText("Loading World...");
   StartRoutine(LoadRoutine(world, std::move(overrideSaveId), std::move(onDone)));
+}
+
+std::string Worlds::SlotToGeneratorId(int index) {
+  const std::vector<std::string> ids = CoreServices::Current().ActiveGeneratorIds();
+  if (index < 0 || static_cast<size_t>(index) >= ids.size()) {
+    Engine::Log::Error(fmt::format("No active generator at position {} (there are {})", index, ids.size()));
+    return {};
+  }
+  return ids[static_cast<size_t>(index)];
 }
 
 std::optional<Configs::WorldConfig> Worlds::FindMainWorld() {

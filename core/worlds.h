@@ -57,6 +57,9 @@ class Worlds : public Orrindale::Singleton<Worlds> {
   std::vector<Configs::GeneratorSlotDefinition> PrestigeGenerators() const;
   // The last prestige row of the active world with Prestige <= prestige.
   std::optional<Configs::WorldPrestigeConfigs> GetWorldPrestigeConfig(int prestige) const;
+  // The generator id at that position of the active generators (a list
+  // position, not a slot number); "" with an error line when there is none.
+  static std::string SlotToGeneratorId(int index);
   // The main world's configuration row, or nothing (asserts) when none matches.
   static std::optional<Configs::WorldConfig> FindMainWorld();
   // The "Loading Issue" pop-up of a world that cannot be loaded (its button quits).

@@ -21,7 +21,8 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
-#include "engine/render/gallery_app.h"
+#include "gallery/gallery_app.h"
+#include "screens/overlays/loading_screen.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
 #include "engine/render/window_renderer.h"
@@ -47,6 +48,7 @@ namespace Vidhouse {
 namespace {
 
 struct AppState {
+  bool Windowed = false;  // a window opened
   std::shared_ptr<Engine::SoftwareRenderer> Picture;
   std::filesystem::path ScreenshotPath;
   std::string LastPopUpCause;
@@ -162,14 +164,23 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   RegisterComponents();
 
   std::shared_ptr<Engine::Renderer> renderer;
-  if (!options.Headless) renderer = Engine::WindowRenderer::Open("Vidhouse", 540, 960);
+  if (!options.Headless) {
+    // Without a display SDL spends seconds trying every video driver; say so at once instead.
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    if (display) renderer = Engine::WindowRenderer::Open("Vidhouse", 540, 960);
+    s.Windowed = renderer != nullptr;
+    if (!renderer)
+      Engine::Log::Warning(display ? "No window could be opened; running without one"
+                                   : "No display (DISPLAY and WAYLAND_DISPLAY are unset); running without a window");
+  }
   if (!renderer) {
     s.Picture = std::make_shared<Engine::SoftwareRenderer>();
-    if (!options.ScreenshotPath.empty() || !options.Headless)
+    // A headless screenshot rasterizes only the frame it shows (see CaptureScreenshot);
+    // the other frames still lay out and build their mesh, but draw nothing.
+    if (!options.Headless)
       renderer = s.Picture;
     else
       renderer = std::make_shared<Engine::NullRenderer>();
-    if (!options.Headless) Engine::Log::Warning("No window could be opened; running without one");
   }
   s.ScreenshotPath = options.ScreenshotPath;
   Engine::EventSystem::InstallSystem();
@@ -228,6 +239,22 @@ bool GameApp::AcceptDownloadPrompt() {
   return true;
 }
 
+bool GameApp::HasWindow() { return State().Windowed; }
+
+bool GameApp::CaptureScreenshot() {
+  AppState& s = State();
+  if (!s.Picture || s.ScreenshotPath.empty()) return true;
+  // The frame that was asked for: the last one run, drawn now from its mesh.
+  if (Engine::UiRendering::Current() != s.Picture.get()) s.Picture->Draw(Engine::UiRendering::LastMesh());
+  const bool saved = s.Picture->SavePng(s.ScreenshotPath.string());
+  if (saved)
+    Engine::Log::Info("Screenshot written to " + s.ScreenshotPath.string());
+  else
+    Engine::Log::Error("Could not write the screenshot " + s.ScreenshotPath.string());
+  s.ScreenshotPath.clear();
+  return saved;
+}
+
 int GameApp::RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string& failure) {
   int64_t waited = 0;
   while (!ReachedMainWorld()) {
@@ -249,6 +276,13 @@ int GameApp::RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string&
     Engine::Application::Step();
     AcceptDownloadPrompt();
   }
+  // The frames asked for are frames of the world as the player sees it: the
+  // loading screen finishes its bar and hides first.
+  for (int64_t extra = 0; extra < startupFrameLimit; ++extra) {
+    const auto* loading = Scripts::UI::LoadingScreen::Instance();
+    if (!loading || !loading->IsShowing() || Engine::Application::QuitRequested()) break;
+    Engine::Application::Step();
+  }
   if (!Engine::Application::RunFrames(frames)) {
     failure = "the game quit while running";
     return 1;
@@ -268,12 +302,7 @@ void GameApp::Shutdown() {
     Engine::MainThread::Drain();
   }
   Engine::MainThread::Drain();
-  if (s.Picture && !s.ScreenshotPath.empty()) {
-    if (s.Picture->SavePng(s.ScreenshotPath.string()))
-      Engine::Log::Info("Screenshot written to " + s.ScreenshotPath.string());
-    else
-      Engine::Log::Error("Could not write the screenshot " + s.ScreenshotPath.string());
-  }
+  CaptureScreenshot();  // when the run ended before it could
   Engine::Scene::Clear();
   Engine::Application::ClearSystems();
   // What outlives the scene: the next run in this process starts as a fresh one.
@@ -304,6 +333,12 @@ int Main(int argc, char** argv) {
     GameApp::Shutdown();
     return 1;
   }
+  if (options->Frames < 0 && !GameApp::HasWindow()) {
+    // Nothing could show the game and nothing ends the run: stop instead of idling for ever.
+    std::fprintf(stderr, "vidhouse: no window could be opened; to run without one, use --headless --frames N\n");
+    GameApp::Shutdown();
+    return 2;
+  }
   int rc = 0;
   if (options->Frames >= 0) {
     std::string failure;
@@ -312,6 +347,7 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "vidhouse: %s\n", failure.c_str());
     else
       Engine::Log::Info("Reached the main world and ran " + std::to_string(options->Frames) + " frames");
+    if (rc == 0 && !GameApp::CaptureScreenshot()) rc = 1;
   } else {
     GameApp::RunWindowed();
   }

@@ -33,6 +33,11 @@ class GameApp {
   // Headless: runs until the main world is loaded, then `frames` more. Returns the process exit code.
   static int RunHeadless(int64_t frames, int64_t startupFrameLimit, std::string& failure);
   static void RunWindowed();
+  // Headless with --screenshot: draws the last frame run and writes it (once);
+  // false when it could not be written.
+  static bool CaptureScreenshot();
+  // True when Boot opened a window.
+  static bool HasWindow();
   static void Shutdown();
 
   // Headless runs have no player: taps "Download" on the content download

@@ -93,6 +93,8 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
     s.Initialized = service && service->Initialized;
     const auto& settings = Scripts::GameSettings::SettingsOrDefaults();
     s.AzureURL = settings.AzureURL;
+    s.MainCatalogVersion = settings.MainCatalogVersion;
+    s.GeneratePlayStreamEvent = settings.GeneratePlayStreamEvent;
     s.CloudScriptVersion = settings.CloudScriptVersion;
     s.BucketName = settings.BucketName.value_or(std::string());
     s.MainWorldId = settings.MainWorldId;

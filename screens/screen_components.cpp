@@ -7,6 +7,7 @@
 #include "screens/overlays/loading_screen.h"
 #include "screens/idle_earnings_window.h"
 #include "screens/overlays/toast_text.h"
+#include "screens/overlays/world_window_layer.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
 #include "screens/window_types.h"
@@ -23,6 +24,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<LoadingScreen>();
   ComponentRegistry::Register<ToastText>();
   ComponentRegistry::Register<FullScreenFade>();
+  ComponentRegistry::Register<WorldWindowLayer>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");

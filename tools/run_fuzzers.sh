@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for a
 # while on a seed corpus made from content/config.
 #   tools/run_fuzzers.sh            about 20 s per target
-#   FUZZ_SECONDS=300 tools/run_fuzzers.sh
-#   FUZZ_BUILD_JOBS=6 tools/run_fuzzers.sh   (on a shared machine)
+#   FUZZ_SECONDS=300 tools/run_fuzzers.sh      the longer run
+#   FUZZ_TARGETS="client_reply" tools/run_fuzzers.sh   only some targets
+#   FUZZ_JOBS=6 tools/run_fuzzers.sh   build jobs (on a shared machine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,10 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
   -DVIDHOUSE_BUILD_FUZZ=ON -DVIDHOUSE_BUILD_TESTS=OFF -DVIDHOUSE_BUILD_BENCH=OFF -DVIDHOUSE_BUILD_CONTENT=OFF \
   >/dev/null
-cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_record_reader fuzz_table_reader \
-  fuzz_skeleton_reader fuzz_server_request fuzz_percent_unescape fuzz_auth_code
+client_targets=(client_reply content_manifest package_file)
+server_targets=(server_request percent_unescape auth_code)
+all_targets=(record_reader table_reader skeleton_reader "${server_targets[@]}" "${client_targets[@]}")
+cmake --build "$build" -j "${FUZZ_JOBS:-${FUZZ_BUILD_JOBS:-$(nproc)}}" --target "${all_targets[@]/#/fuzz_}"
 
 corpus="$build/corpus"
 rm -rf "$corpus"
@@ -27,6 +30,32 @@ cp fuzz/seeds/skeleton/*.json "$corpus/skeleton_reader/"
 # The packed sample skeletons, when the content tree has them.
 find content/packages -path '*/skeletons/*.json' -exec cp {} "$corpus/skeleton_reader/" \; 2>/dev/null || true
 cp fuzz/seeds/*.json "$corpus/record_reader/"
+# Real records as well: every record the game writes, from the record fixtures.
+for f in fuzz/seeds/records/*.json; do
+  if [ -f "$f" ]; then cp "$f" "$corpus/record_reader/"; fi
+done
+# The client's readers: the first byte picks the reader, the rest is a reply as the backend sends it.
+mkdir -p "$corpus/client_reply" "$corpus/content_manifest" "$corpus/package_file"
+for f in fuzz/seeds/replies/*; do
+  if [ ! -f "$f" ]; then continue; fi
+  base=$(basename "$f")
+  for pick in 0 1 2 3 4 5; do { printf "\\x0$pick"; cat "$f"; } > "$corpus/client_reply/$pick-$base"; done
+done
+for f in fuzz/seeds/manifests/*; do
+  if [ -f "$f" ]; then { printf '\x00'; cat "$f"; } > "$corpus/content_manifest/m-$(basename "$f")"; fi
+done
+for f in fuzz/seeds/listings/*; do
+  if [ -f "$f" ]; then { printf '\x01'; cat "$f"; } > "$corpus/content_manifest/l-$(basename "$f")"; fi
+done
+# Packages and PNGs: the built content when there is some, else the source art.
+for f in build/ci/content-out/*/*/*; do
+  if [ -f "$f" ] && [ "$(stat -c %s "$f")" -lt 1048576 ]; then
+    { printf '\x00'; cat "$f"; } > "$corpus/package_file/p-$(basename "$f")"
+  fi
+done
+find content/packages -name '*.png' -size -64k | head -20 | while read -r f; do
+  { printf '\x01'; cat "$f"; } > "$corpus/package_file/i-$(basename "$f")"
+done
 # The table reader's first byte picks the table (the order of the key list).
 keys=(DailyDeals Events GameSettings GeneratorSlots Leaderboards Managers Missions Stores Tutorial UpdateConfigs
       Worlds PrestigeDropRates ConfigVersion Prestiges Costs WorldPrestige BundleData SubRewards)
@@ -60,7 +89,8 @@ seed auth_code '\x00\x00\x00\x00\x00\x00\x00\x80acct-1' signed
 
 export VIDHOUSE_SOURCE_DIR="$PWD"
 status=0
-for target in record_reader table_reader skeleton_reader server_request percent_unescape auth_code; do
+read -r -a targets <<< "${FUZZ_TARGETS:-${all_targets[*]}}"
+for target in "${targets[@]}"; do
   echo "fuzz: $target for ${seconds}s"
   mkdir -p "$build/artifacts/$target"
   if ! "$build/fuzz/fuzz_$target" "$corpus/$target" -max_total_time="$seconds" -max_len=65536 \

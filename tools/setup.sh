@@ -34,3 +34,6 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq >/dev/null
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The icon set the content build packs: fetched once (network), then cached outside the repository.
+"$(dirname "$0")/icons/fetch.sh"

@@ -83,24 +83,32 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
                 });
   }
 
+  // A typed or entity script the server refused (Success false). With one the
+  // caller decides what the player sees; without one the layer does.
+  using RefusalFn = std::function<void(const CloudScriptResponse& refusal)>;
+
   // Backend server script with a CloudScriptResponse<T> reply.
   template <class T, class Args>
-  void Execute(ServerScriptRequest<Args> request, std::function<void(const T&)> responseCallback) {
+  void Execute(ServerScriptRequest<Args> request, std::function<void(const T&)> responseCallback,
+               RefusalFn onRefused = nullptr) {
     const std::string name = request.FunctionName;
     auto req = std::make_shared<ServerScriptRequest<Args>>(std::move(request));
     SetUpScriptRequest(req->SpecificRevision, req->GeneratePlayStreamEvent, ScriptKind::Typed);
     StartScript(name, ScriptKind::Typed, {}, [this, req] { return CompleteArgs(*req, false); }, req->SpecificRevision,
-                req->GeneratePlayStreamEvent, PayloadHandler<T>(name, std::move(responseCallback)));
+                req->GeneratePlayStreamEvent, PayloadHandler<T>(name, std::move(responseCallback)),
+                std::move(onRefused));
   }
 
   // Entity server script; the entity key comes from the login.
   template <class T, class Args>
-  void ExecuteEntity(ServerScriptRequest<Args> request, std::function<void(const T&)> responseCallback) {
+  void ExecuteEntity(ServerScriptRequest<Args> request, std::function<void(const T&)> responseCallback,
+                     RefusalFn onRefused = nullptr) {
     const std::string name = request.FunctionName;
     auto req = std::make_shared<ServerScriptRequest<Args>>(std::move(request));
     SetUpScriptRequest(req->SpecificRevision, req->GeneratePlayStreamEvent, ScriptKind::Entity);
     StartScript(name, ScriptKind::Entity, {}, [this, req] { return CompleteArgs(*req, false); }, req->SpecificRevision,
-                req->GeneratePlayStreamEvent, PayloadHandler<T>(name, std::move(responseCallback)));
+                req->GeneratePlayStreamEvent, PayloadHandler<T>(name, std::move(responseCallback)),
+                std::move(onRefused));
   }
 
   // HTTP function on the function host; forceCall skips the queue (not a running save).
@@ -157,6 +165,11 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   struct Call;
   // Reads the payload JSON for the caller; false when it must not count as a success.
   using PayloadFn = std::function<bool(const Json& payload)>;
+  // A queued client request: joins the queue when made, sends once at its head.
+  void StartClientRequest(std::string timingName, std::function<void(std::shared_ptr<Call>)> send);
+  // Its plain success: the caller's callback, then the queue moves on.
+  static std::function<void(const Json&)> QueuedRequestSuccess(Engine::Handle<BackendWrappers> self,
+                                                               std::shared_ptr<Call> c, std::function<void()> success);
   static std::function<void(const BackendError&)> QueuedRequestFailure(Engine::Handle<BackendWrappers> self,
                                                                       std::shared_ptr<Call> c, std::string analyticId,
                                                                       std::string request, std::string context);
@@ -195,7 +208,7 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   void StartAzure(const std::string& name, bool forceCall, std::function<std::string()> buildBody, PayloadFn onPayload);
   void StartScript(const std::string& name, ScriptKind kind, std::string parametersText,
                    std::function<std::string()> buildBody, std::optional<int> revision, std::optional<bool> playStream,
-                   PayloadFn onPayload);
+                   PayloadFn onPayload, RefusalFn onRefused = nullptr);
   void StartQueued(std::shared_ptr<Call> call);
   Engine::Routine RunCall(std::shared_ptr<Call> call);
   Engine::Routine SaveTimeout();
@@ -204,7 +217,7 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
 
   void HandleAzureReply(const Call& call, const Engine::Net::HttpResult& reply, const PayloadFn& onPayload);
   void HandleScriptReply(const Call& call, ScriptKind kind, const ExecuteScriptResult& result,
-                         const PayloadFn& onPayload);
+                         const PayloadFn& onPayload, const RefusalFn& onRefused);
 };
 
 }  // namespace Backend

@@ -58,11 +58,17 @@ void InstallConfigAndSaveBackendCalls() {
     if (BackendWrappers* w = Wrappers())
       w->ExecuteEntity<VersionedGameSettingsResult>(
           Backend::ServerScriptRequest<VersionedGameSettingsRequest>{name, request, {}, true},
-          [onReply = std::move(onReply)](const VersionedGameSettingsResult& result) {
-            // The call layer hands on only successful replies.
+          [onReply](const VersionedGameSettingsResult& result) {
             VersionedGameSettingsReply reply;
             reply.Success = true;
             reply.Payload = result;
+            onReply(reply);
+          },
+          [onReply](const Backend::CloudScriptResponse& refusal) {
+            VersionedGameSettingsReply reply;
+            reply.Success = false;
+            reply.ErrorString = refusal.ErrorString;
+            reply.ShouldClientReload = refusal.ShouldClientReload;
             onReply(reply);
           });
   };

@@ -26,6 +26,7 @@ ConfigCalls& Config::Calls() {
 
 void Config::Initialize() {
   ConfigCalls& calls = Calls();
+  if (GitHash.empty()) GitHash = Engine::Device::BuildHash();
   titleData_ = calls.TitleData ? calls.TitleData() : std::map<std::string, std::string>{};
   const int64_t cachedVersion = Engine::PlayerPrefs::GetInt(LatestConfigVersionKey, 0);
 
@@ -88,10 +89,12 @@ void Config::OnConfigsDownloaded(const GetConfigsResponse& response) {
   // Only the table keys become preferences: a reply must not be able to
   // overwrite the player's other preferences (the catalog, the login method).
   AllConfigs.clear();
+  bool complete = true;
   for (const auto& key : TitleDataKeys()) {
     auto it = response.Configs.find(key);
     if (it == response.Configs.end()) {
       Engine::Log::Error(fmt::format("GetConfigs did not return the table {}; it is downloaded again next start", key));
+      complete = false;
       continue;
     }
     AllConfigs[key] = it->second;
@@ -99,7 +102,9 @@ void Config::OnConfigsDownloaded(const GetConfigsResponse& response) {
   }
   for (const auto& [key, text] : response.Configs)
     if (!AllConfigs.contains(key)) Engine::Log::Warning("GetConfigs returned the unknown table " + key + "; it is ignored");
-  Engine::PlayerPrefs::SetInt(LatestConfigVersionKey, ConfigVersion);
+  // The cached version names a complete set: with a table missing, the old
+  // version's copy of it would be read as current at the next start.
+  if (complete) Engine::PlayerPrefs::SetInt(LatestConfigVersionKey, ConfigVersion);
   if (!Engine::PlayerPrefs::Save()) Engine::Log::Error("Config: the downloaded tables could not be stored");
   Load();
   Ready = true;
@@ -118,7 +123,12 @@ void Config::Load() {
 }
 
 std::string Config::Version() const {
-  return fmt::format("{}.{} {}", Engine::Device::AppVersion(), ConfigVersion, GitHash.substr(0, 4));
+  // Until the configuration's version is known, the version has no suffix for it.
+  std::string text = Engine::Device::AppVersion();
+  if (ConfigVersion >= 0) text += fmt::format(".{}", ConfigVersion);
+  const std::string hash = GitHash.empty() ? Engine::Device::BuildHash() : GitHash;
+  if (!hash.empty()) text += " " + hash.substr(0, 4);
+  return text;
 }
 
 const std::map<std::string, BundleCustomData>* Config::BundleData() const {

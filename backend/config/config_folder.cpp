@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/config/config_loader.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 
 namespace Scripts::Configs {
@@ -38,7 +39,7 @@ bool ReadConfigFolder(const std::filesystem::path& folder, ConfigFolder& out) {
     Engine::Log::Error(fmt::format("Configuration folder {}: no title_data.json", folder.string()));
     return false;
   }
-  nlohmann::json title = nlohmann::json::parse(titleText, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json title = Engine::BoundedJson::Parse(titleText);
   if (!title.is_object()) {
     Engine::Log::Error(fmt::format("Configuration folder {}: title_data.json is not a JSON object", folder.string()));
     return false;

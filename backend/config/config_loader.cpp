@@ -8,6 +8,7 @@
 #include "backend/config/bundle_validation.h"
 #include "backend/config/production_config_checks.h"
 #include "backend/game_settings_object.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
 #include "engine/fields/text_fields.h"
@@ -111,9 +112,9 @@ class Parser {
   bool ReadDictionarySheet(const std::string& key, std::vector<DictionaryRow>& rows) {
     const std::string* text = Text(key);
     if (!text) return false;
-    OrderedJson json = OrderedJson::parse(text->begin(), text->end(), nullptr, /*allow_exceptions=*/false);
+    OrderedJson json = Engine::BoundedJson::ParseOrdered(*text);
     if (json.is_discarded()) {
-      Error(fmt::format("Could not parse table {}: the text is not valid JSON", key));
+      Error(fmt::format("Could not parse table {}: the text is not valid JSON or nests too deep", key));
       return false;
     }
     if (!json.is_array()) {

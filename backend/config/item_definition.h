@@ -2,6 +2,7 @@
 // One collectible item (vidling, business or gear), built from "Managers".
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -9,6 +10,10 @@
 
 #include "backend/config/item_types.h"
 #include "backend/records/gear_slot_data.h"
+
+namespace Engine {
+struct Sprite;
+}
 
 namespace Scripts::Configs {
 
@@ -34,7 +39,11 @@ struct ItemDefinition {
   bool GearColourable = false;
   bool GearIsDefault = false;
   // The sprites (DisplayIcon, + "_Full", + "_Head") are loaded by the items
-  // service from the content packages; the configuration carries only names.
+  // service from the content packages; the configuration carries only names,
+  // so these are not table fields.
+  std::shared_ptr<const Engine::Sprite> Icon;
+  std::shared_ptr<const Engine::Sprite> FullIcon;
+  std::shared_ptr<const Engine::Sprite> HeadIcon;
 
   const ItemMultipliers* FindMultipliers(int32_t level) const {
     for (const auto& [step, m] : Multipliers)

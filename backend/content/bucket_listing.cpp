@@ -94,7 +94,7 @@ int64_t BundleSizeToDownload(const std::vector<BucketItem>& contents, const Cont
     std::string hash = manifest.GetAssetBundleHash(name);
     if (!IsValidContentHash(hash)) continue;  // a package the manifest does not know
     bool cached = isCached(name, hash);
-    if (logLine) logLine(fmt::format("Is bundle {0} cached: {1}", name, cached ? "True" : "False"));
+    if (logLine) logLine(fmt::format("Is bundle {0} cached: {1}", name, cached ? "yes" : "no"));
     if (!cached) total += item.Size;
   }
   return total;

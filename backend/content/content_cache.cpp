@@ -73,22 +73,7 @@ bool ContentCache::Store(std::string_view name, std::string_view hash, const std
     error = "cannot create " + path.parent_path().string() + ": " + ec.message();
     return false;
   }
-  fs::path temporary = path;
-  temporary += ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot move " + temporary.string() + " into place: " + ec.message();
-    fs::remove(temporary, ec);
-    return false;
-  }
+  if (!Engine::WriteFileAtomically(path, bytes, error)) return false;
   // Only the newest version of a package is kept.
   for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
     if (entry.path() != path) fs::remove(entry.path(), ec);

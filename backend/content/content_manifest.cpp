@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/package_file.h"
+#include "engine/core/bounded_json.h"
 
 namespace Orrindale {
 
@@ -17,7 +18,7 @@ bool IsValidContentHash(std::string_view hash) {
 
 bool ContentManifest::Parse(std::string_view text, std::string& error) {
   packages_.clear();
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto json = Engine::BoundedJson::Parse(text);
   if (!json.is_object() || !json.contains("Packages") || !json["Packages"].is_array()) {
     error = "the manifest is not valid JSON with a package list";
     return false;
@@ -47,7 +48,17 @@ bool ContentManifest::Parse(std::string_view text, std::string& error) {
       error = "the manifest lists package `" + entry.Name + "` twice";
       return false;
     }
-    if (p.contains("Size") && p["Size"].is_number_unsigned()) entry.Size = p["Size"].get<uint64_t>();
+    if (p.contains("Size") && !p["Size"].is_null()) {
+      if (!p["Size"].is_number_unsigned()) {
+        error = "the manifest gives package `" + entry.Name + "` a size that is not a whole number";
+        return false;
+      }
+      entry.Size = p["Size"].get<uint64_t>();
+    }
+    if (p.contains("Dependencies") && !p["Dependencies"].is_null() && !p["Dependencies"].is_array()) {
+      error = "the manifest gives package `" + entry.Name + "` dependencies that are not a list";
+      return false;
+    }
     if (p.contains("Dependencies") && p["Dependencies"].is_array()) {
       for (const auto& d : p["Dependencies"]) {
         if (!d.is_string() || !Engine::Content::IsValidPackageName(d.get_ref<const std::string&>())) {

@@ -10,7 +10,13 @@ class HttpContentTransport final : public ContentTransport {
   explicit HttpContentTransport(double timeout) : timeout_(timeout) {}
   void Get(const std::string& url, std::function<void(float)> progress,
            std::function<void(ContentReply)> done) override {
+    Get(url, DefaultContentReplyBytes, std::move(progress), std::move(done));
+  }
+
+  void Get(const std::string& url, size_t maxBytes, std::function<void(float)> progress,
+           std::function<void(ContentReply)> done) override {
     Engine::Net::HttpRequest request;
+    request.MaxReplyBytes = maxBytes;
     request.Method = "GET";
     request.Url = url;
     request.ContentType.clear();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Orrindale {
 
@@ -21,7 +22,18 @@ class ContentTransport {
   // GET `url`; `progress` (0..1, may be empty) and `done` run on the main thread.
   virtual void Get(const std::string& url, std::function<void(float)> progress,
                    std::function<void(ContentReply)> done) = 0;
+  // The same with the reply's size capped at `maxBytes` (a package's size from
+  // the manifest); a longer reply ends as a network error.
+  virtual void Get(const std::string& url, size_t maxBytes, std::function<void(float)> progress,
+                   std::function<void(ContentReply)> done) {
+    (void)maxBytes;
+    Get(url, std::move(progress), std::move(done));
+  }
 };
+
+// Listings and manifests are small; a package without a known size gets this cap.
+inline constexpr size_t DefaultContentReplyBytes = size_t{8} << 20;
+inline constexpr size_t UnsizedPackageBytes = size_t{256} << 20;
 
 // Over Engine::Net::HttpClient. It reports progress only at the end (0, then 1).
 std::shared_ptr<ContentTransport> MakeHttpContentTransport(double timeoutSeconds = 120);

@@ -161,6 +161,12 @@ void BackendLogin::OnBackendLoginSuccess(const LoginResult& result) {
 void BackendLogin::OnBackendLoginFailed(const BackendError& error) {
   if (!BackendId.empty() || gaveUp) return;
   if (!error.CustomData.is_string() || error.CustomData.get<std::string>() != LoginAttemptToken) return;
+  if (error.TimedOut) {
+    // No answer is a silent attempt, not a failure: the watcher tries again
+    // after its own wait, and the attempt does not count toward the limit.
+    Engine::Log::Warning("Login attempt " + LoginAttemptToken + " got no answer in time: " + error.ErrorMessage);
+    return;
+  }
   Engine::Log::Error("Backend login failed (attempt " + LoginAttemptToken + "): " + error.ToJson().dump());
   ++attempts;
   if (attempts < MaxFailedAttempts) {

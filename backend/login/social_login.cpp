@@ -30,7 +30,7 @@ void SocialLogin::HandleAuthentication(bool success, const std::string& message)
   authFinished = true;
   if (timedOut) {
     Engine::Log::Warning(fmt::format("Social finished authenticating with result {0}, but the auth has already timed out.",
-                                     success ? "True" : "False"));
+                                     success ? "success" : "failure"));
     if (onFinish) onFinish(false);
     return;
   }

@@ -48,7 +48,7 @@ void OrrNotifications::Initialize() {
       },
       [](const Backend::BackendError&) {});  // no segments, no topics
   AcceptedNotifications = Engine::PlayerPrefs::GetInt(AcceptedNotificationKey, 0) == 1;
-  Engine::Log::Info(std::string("Accepted notifications: ") + (AcceptedNotifications ? "True" : "False"));
+  Engine::Log::Info(std::string("Accepted notifications: ") + (AcceptedNotifications ? "yes" : "no"));
   if (AcceptedNotifications) SetUp();
 }
 

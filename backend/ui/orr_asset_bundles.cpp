@@ -10,6 +10,7 @@
 #include "backend/content/bucket_listing.h"
 #include "engine/core/data_folder.h"
 #include "engine/core/device.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "toolkit/action_extensions.h"
 
@@ -33,10 +34,11 @@ struct Pending {
   ContentReply Reply;
 };
 
-std::shared_ptr<Pending> Request(::Orrindale::ContentTransport& transport, const std::string& url) {
+std::shared_ptr<Pending> Request(::Orrindale::ContentTransport& transport, const std::string& url,
+                                 size_t maxBytes = ::Orrindale::DefaultContentReplyBytes) {
   auto pending = std::make_shared<Pending>();
   transport.Get(
-      url, [pending](float p) { pending->Progress = p; },
+      url, maxBytes, [pending](float p) { pending->Progress = p; },
       [pending](ContentReply reply) {
         pending->Reply = std::move(reply);
         pending->Progress = 1;
@@ -45,12 +47,7 @@ std::shared_ptr<Pending> Request(::Orrindale::ContentTransport& transport, const
   return pending;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) { return Engine::ReadFileBytes(path, out); }
 
 // The manifest asset of a manifest package.
 bool ReadManifestPackage(std::vector<uint8_t> bytes, ContentManifest& manifest, std::string& error) {
@@ -191,7 +188,7 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
   const int64_t total = ::Orrindale::BundleSizeToDownload(
       contents, *Manifest, Platform,
       [&cache](const std::string& name, const std::string& hash) { return cache.IsVersionCached(name, hash); },
-      [](const std::string& line) { Engine::Log::Info(line); });
+      [](const std::string& line) { Engine::Log::Debug(line); });
   Engine::Log::Info(fmt::format("TotalBundleSize: {0} bytes, {1}", total, total / MEGA_BYTE));
 
   // 4. Ask before downloading anything.
@@ -221,7 +218,7 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
     const auto dependencies = Manifest->GetAllDependencies(packages[i]);
     std::string joined;
     for (size_t d = 0; d < dependencies.size(); ++d) joined += (d ? "," : "") + dependencies[d];
-    Engine::Log::Info("Checking dependecies for bundle " + packages[i] + ": [" + joined + "]");
+    Engine::Log::Debug("Checking dependencies for bundle " + packages[i] + ": [" + joined + "]");
     StartRoutine(PackageRoutine(packages[i], Manifest->GetAssetBundleHash(packages[i]), i));
   }
 
@@ -238,7 +235,10 @@ Engine::Routine OrrAssetBundles::PackageRoutine(std::string name, std::string ha
   if (!cache.Load(name, hash, bytes)) {
     Engine::Log::Info("Downloading bundle file " + Q(name));
     for (int attempt = 0;; ++attempt) {
-      auto request = Request(*Transport, URL + "/" + name);
+      // A package is exactly the size its manifest entry gives.
+      const auto* entry = Manifest ? Manifest->Find(name) : nullptr;
+      const size_t cap = entry && entry->Size > 0 ? static_cast<size_t>(entry->Size) : ::Orrindale::UnsizedPackageBytes;
+      auto request = Request(*Transport, URL + "/" + name, cap);
       auto progress = progress_;
       while (!request->Done) {
         if (progress && index < progress->Progress.size()) progress->Progress[index] = request->Progress;
@@ -281,7 +281,7 @@ Engine::Routine OrrAssetBundles::ProgressRoutine(std::shared_ptr<BundleDownloadP
                                 : std::accumulate(values.begin(), values.end(), 0.f) / static_cast<float>(values.size());
     if (SetLoadingProgress) SetLoadingProgress(mean >= 1 ? 1.f : mean);
     if (auto* label = progress->Label.Get())
-      label->SetText(mean >= 1 ? std::string("Done!") : fmt::format("Loading {:.2f}%", mean * 100));
+      label->SetText(mean >= 1 ? std::string("Done!") : fmt::format("Loading {:.2f} %", mean * 100));
     if (auto* root = progress->Root.Get()) root->SetActive(true);
     if (mean >= 1) co_return;
     co_await Engine::Wait::NextFrame();

@@ -5,6 +5,8 @@
 #include "engine/content/png_decode.h"
 #include "engine/content/template_builder.h"
 
+#include "engine/core/bounded_json.h"
+
 namespace Engine::Content {
 namespace {
 
@@ -44,7 +46,7 @@ const nlohmann::json* ContentPackage::AssetJson(std::string_view type, std::stri
   if (auto it = json_.find(key); it != json_.end()) return &it->second;
   const PackageEntry* entry = file_.Find(type, name);
   if (!entry) return nullptr;
-  auto json = nlohmann::json::parse(file_.Bytes(*entry), nullptr, /*allow_exceptions=*/false);
+  auto json = BoundedJson::Parse(file_.Bytes(*entry));
   if (json.is_discarded() || !json.is_object()) {
     Log::ErrorF("Content package `{}`: {} '{}' is not a JSON object", Name(), type, name);
     return nullptr;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_json.h"
 #include "engine/net/crypto.h"
 
 namespace Engine::Content {
@@ -58,29 +59,7 @@ std::vector<uint8_t> PackageWriter::Serialize() const {
 }
 
 bool PackageWriter::WriteFile(const std::filesystem::path& path, std::string& error) const {
-  auto bytes = Serialize();
-  auto temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot open " + temporary.string() + " for writing";
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot move " + temporary.string() + " into place: " + ec.message();
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path, Serialize(), error);
 }
 
 bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
@@ -102,8 +81,8 @@ bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
     error = "package index runs past the end of the file";
     return false;
   }
-  auto index = nlohmann::json::parse(bytes.begin() + HeaderBytes, bytes.begin() + HeaderBytes + indexBytes, nullptr,
-                                     /*allow_exceptions=*/false);
+  auto index = BoundedJson::Parse(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()) + HeaderBytes, indexBytes));
   if (!index.is_object() || !index.contains("Name") || !index["Name"].is_string() || !index.contains("Assets") ||
       !index["Assets"].is_array()) {
     error = "package index is not valid";

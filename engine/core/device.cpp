@@ -13,6 +13,9 @@
 #ifndef VIDHOUSE_APP_VERSION
 #define VIDHOUSE_APP_VERSION "0.0.0"
 #endif
+#ifndef VIDHOUSE_GIT_HASH
+#define VIDHOUSE_GIT_HASH ""
+#endif
 #ifndef VIDHOUSE_PLATFORM
 #define VIDHOUSE_PLATFORM "Linux"
 #endif
@@ -71,6 +74,8 @@ std::string Device::OperatingSystem() {
   if (uname(&u) != 0) return "Linux";
   return fmt::format("{} {}", u.sysname, u.release);
 }
+
+std::string Device::BuildHash() { return VIDHOUSE_GIT_HASH; }
 
 std::string Device::AppVersion() { return State().AppVersion; }
 void Device::SetAppVersion(std::string version) { State().AppVersion = std::move(version); }

@@ -11,6 +11,8 @@ class Device {
   static std::string Model();
   static std::string OperatingSystem();
   static std::string AppVersion();
+  // The commit the game was built from ("" when unknown).
+  static std::string BuildHash();
   static void SetAppVersion(std::string version);  // tests and the update gate
   static std::string PlatformName();
   static bool IsEditor() { return false; }

@@ -77,6 +77,7 @@ Log::ListenerId Add(Log::Listener fn, bool threaded) {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "Debug";
     case LogLevel::Log: return "Log";
     case LogLevel::Warning: return "Warning";
     case LogLevel::Error: return "Error";

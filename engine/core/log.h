@@ -15,7 +15,8 @@
 
 namespace Engine {
 
-enum class LogLevel { Log, Warning, Error, Assert, Exception };
+// Debug lines reach listeners (tests, log capture) but not the console by default.
+enum class LogLevel { Debug, Log, Warning, Error, Assert, Exception };
 
 std::string_view LogLevelName(LogLevel level);
 
@@ -24,6 +25,7 @@ class Log {
   using Listener = std::function<void(LogLevel level, std::string_view message)>;
   using ListenerId = uint64_t;
 
+  static void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
   static void Info(std::string_view message) { Write(LogLevel::Log, message); }
   static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
   static void Error(std::string_view message) { Write(LogLevel::Error, message); }

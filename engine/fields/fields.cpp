@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/fields/enum_names.h"
 #include "engine/fields/json_fields.h"
@@ -43,9 +44,9 @@ void ReadContext::Fail(std::string_view path, std::string_view problem) {
 }
 
 bool ParseJson(std::string_view text, Json& out, std::string_view what) {
-  Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  Json parsed = BoundedJson::Parse(text);
   if (parsed.is_discarded()) {
-    Log::Error(fmt::format("Could not parse {}: the text is not valid JSON", what));
+    Log::Error(fmt::format("Could not parse {}: the text is not valid JSON or nests too deep", what));
     return false;
   }
   out = std::move(parsed);
@@ -111,11 +112,16 @@ bool ParseUInt64(std::string_view text, uint64_t& out) {
 
 bool ParseDouble(std::string_view text, double& out) {
   text = Engine::Detail::TrimBlanks(text);
-  // "," separates digit groups; it never is a decimal point here.
+  // "," separates digit groups of the whole part; it never is a decimal point,
+  // and after the point or in the exponent it makes the text no number.
   std::string cleaned;
   cleaned.reserve(text.size());
-  for (char c : text)
+  bool wholePart = true;
+  for (char c : text) {
+    if (c == '.' || c == 'e' || c == 'E') wholePart = false;
     if (c != ',') cleaned.push_back(c);
+    else if (!wholePart) return false;
+  }
   std::string_view s = cleaned;
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.empty()) return false;

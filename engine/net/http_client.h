@@ -2,8 +2,10 @@
 // Asynchronous HTTP for the game: each request runs on a worker thread and its
 // result is delivered on the main thread (through MainThread::Post). While a
 // request is in flight it counts as background work, so the deterministic
-// frame loop waits for it. Every request has a time-out; a request that gets
-// no answer in time ends as a network error.
+// frame loop waits for it. Every request has a deadline for the whole of it
+// (connect, headers and body: a server that trickles a byte at a time cannot
+// hold it longer) and a cap on the reply's size; a request that misses either
+// ends as a network error. Connections are kept alive per worker thread.
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,12 +19,17 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string Body;
   std::string ContentType = "application/json";
-  double TimeoutSeconds = 30;
+  double TimeoutSeconds = 30;  // the whole request, from connecting to the last byte of the reply
+  // Replies longer than this fail cleanly instead of filling memory.
+  size_t MaxReplyBytes = DefaultMaxReplyBytes;
+
+  static constexpr size_t DefaultMaxReplyBytes = size_t{8} << 20;
 };
 
 struct HttpResult {
-  bool NetworkError = false;  // no answer: refused, reset, timed out, bad URL
+  bool NetworkError = false;  // no answer: refused, reset, timed out, too large, bad URL
   std::string Error;          // the transport's error text when NetworkError
+  bool TimedOut = false;      // the network error is the request's deadline passing
   int Status = 0;             // the HTTP status when an answer came
   std::string Body;
 

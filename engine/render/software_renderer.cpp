@@ -1,5 +1,11 @@
 #include "engine/render/software_renderer.h"
 
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -259,21 +265,57 @@ void SoftwareRenderer::DrawBatch(const UiMesh& mesh, const UiBatch& batch) {
   }
 }
 
+namespace {
+
+// A screenshot is written once and looked at: fast compression (level 1, the
+// "sub" filter) is several times quicker than the default and barely larger.
+bool WriteFastPng(const std::string& path, const uint8_t* rgba, int width, int height, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(file);
+    error = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "libpng could not write the image";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SoftwareRenderer::SavePng(const std::string& path) const {
   if (pixels_.empty()) {
     Log::Error("Nothing rendered yet: " + path);
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
-                                                            width_ * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    Log::Error(std::string("Could not wrap the frame for saving: ") + SDL_GetError());
-    return false;
-  }
-  const int rc = IMG_SavePNG(surface, path.c_str());
-  SDL_FreeSurface(surface);
-  if (rc != 0) {
-    Log::Error("Could not write PNG " + path + ": " + IMG_GetError());
+  std::string error;
+  if (!WriteFastPng(path, pixels_.data(), width_, height_, error)) {
+    Log::Error("Could not write PNG " + path + ": " + error);
     return false;
   }
   return true;

@@ -145,7 +145,9 @@ void Image::PopulateRadial(MeshWriter& w, const Rect& r, float u0, float v0, flo
     if (s < 0) s += 360.f;
     if (s > 0 && s < sweep) steps[n++] = s;
   }
-  std::sort(steps.begin() + 1, steps.begin() + n);
+  // At most the four corners lie between the ends: a plain insertion sort.
+  for (int i = 2; i < n; ++i)
+    for (int k = i; k > 1 && steps[k - 1] > steps[k]; --k) std::swap(steps[k - 1], steps[k]);
   steps[n++] = sweep;
 
   auto boundary = [&](float s) {

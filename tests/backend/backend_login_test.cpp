@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "server/accounts/accounts_module.h"
 #include "services/sign_in/platform_sign_in.h"
+#include "tests/support/hostile_server.h"
 
 namespace BackendTests {
 namespace {
@@ -153,6 +154,34 @@ TEST_F(BackendLoginTest, AnAttemptWithoutAnswerIsRetriedAfterFifteenSecondsWitho
   EXPECT_EQ(login->BackendId, "LATE");
 }
 
+TEST_F(BackendLoginTest, AnAttemptThatTimesOutWithTheShippedTimeOutIsSilentAndRetriedByTheWatcher) {
+  // A backend that takes the request and never answers (until the test ends).
+  std::atomic<int> received{0};
+  TestSupport::HostileServer silent([&](TestSupport::HostileServer& s, int, const std::string&) {
+    ++received;
+    s.Pause(60);
+  });
+  Backend::BackendClient::SetBaseUrl(silent.BaseUrl());
+  Backend::BackendClient::SetTimeoutSeconds(Backend::BackendClient::DefaultTimeoutSeconds);
+  NoWaitingForReplies();
+  login->Initialize();
+  const std::string first = login->LoginAttemptToken;
+  // The request's own time-out ends it before the watcher's wait is over.
+  for (int i = 0; i < 3000 && !log.Contains("got no answer in time"); ++i) {
+    Engine::MainThread::WaitForWorkOrPost(0.01);
+    Engine::MainThread::Drain();
+  }
+  ASSERT_TRUE(log.Contains("Login attempt " + first + " got no answer in time"));
+  EXPECT_EQ(login->FailedAttempts(), 0);
+  EXPECT_EQ(login->LoginAttemptToken, first);  // not retried at once, as a counted failure would be
+  Frames(151);                                  // the watcher's 15 s
+  EXPECT_NE(login->LoginAttemptToken, first);
+  EXPECT_EQ(login->FailedAttempts(), 0);
+  EXPECT_FALSE(login->GaveUp());
+  for (int i = 0; i < 300 && received < 2; ++i) Engine::MainThread::WaitForWorkOrPost(0.01);
+  EXPECT_EQ(received, 2);
+}
+
 TEST_F(BackendLoginTest, SixFailuresThenASuccessLogsIn) {
   serverLog->FailuresBeforeSuccess = 6;
   Backend::BackendClient::SetBaseUrl(ServerUrl() + "/fail");
@@ -233,7 +262,7 @@ TEST_F(BackendLoginTest, APlatformSignInAnsweringAfterFifteenSecondsIsIgnored) {
   EXPECT_TRUE(log.Contains("Failed to auth with social in the allotted time. Timeout reached."));
   social->HandleAuthentication(true, "late");
   EXPECT_FALSE(social->LoggedIn);
-  EXPECT_TRUE(log.Contains("Social finished authenticating with result True, but the auth has already timed out."));
+  EXPECT_TRUE(log.Contains("Social finished authenticating with result success, but the auth has already timed out."));
 }
 
 }  // namespace

@@ -157,27 +157,52 @@ TEST_F(ScriptFailureTest, TheBackendRequestItselfFails) {
                 called);
 }
 
-TEST_F(ScriptFailureTest, TypedAndEntityEnvelopeFailureReloadOnlyWhenAsked) {
+TEST_F(ScriptFailureTest, TypedAndEntityRefusalsReloadWhenAskedAndOtherwiseLeaveAWayOn) {
   struct Row {
     const char* What;
     bool Entity;
     std::string Tag;
+    bool RefusalHandler;
     int Reloads;
+    bool PopUp;
+    size_t QueueAfter;  // a reload keeps the head until the scene goes; the others free it
   };
-  for (const Row& row : {Row{"typed, reload", false, "reload", 1}, Row{"typed, no reload", false, "", 0},
-                         Row{"entity, reload", true, "reload", 1}, Row{"entity, no reload", true, "", 0}}) {
+  for (const Row& row : {Row{"typed, reload", false, "reload", false, 1, false, 1},
+                         Row{"typed, no reload", false, "", false, 0, true, 0},
+                         Row{"entity, reload", true, "reload", false, 1, false, 1},
+                         Row{"entity, no reload", true, "", false, 0, true, 0},
+                         Row{"entity, caller handles it", true, "reload", true, 0, false, 0}}) {
     SCOPED_TRACE(row.What);
     TearDown();
     hooks = std::make_shared<RecordingHooks>();
     log.Clear();
     SetUp();
     bool called = false;
+    std::optional<Backend::CloudScriptResponse> refusal;
     auto cb = [&](const EchoReply&) { called = true; };
-    if (row.Entity) layer->ExecuteEntity<EchoReply>(Named("Refuse", row.Tag, "nope"), cb);
-    else layer->Execute<EchoReply>(Named("Refuse", row.Tag, "nope"), cb);
-    RunUntilHandled("returned with failed result");
-    ExpectFailure({"Cloud Script Function(Refuse) returned with failed result: nope", false, "", "", false, row.Reloads},
-                  called);
+    Backend::BackendWrappers::RefusalFn onRefused;
+    if (row.RefusalHandler) onRefused = [&](const Backend::CloudScriptResponse& r) { refusal = r; };
+    if (row.Entity) layer->ExecuteEntity<EchoReply>(Named("Refuse", row.Tag, "nope"), cb, onRefused);
+    else layer->Execute<EchoReply>(Named("Refuse", row.Tag, "nope"), cb, onRefused);
+    RunUntil([&] { return log.Contains("returned with failed result"); }, 100);
+    Frames(2);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(log.Contains("Cloud Script Function(Refuse) returned with failed result: nope"));
+    EXPECT_EQ(hooks->Reloads, row.Reloads);
+    if (row.PopUp) {
+      ASSERT_EQ(hooks->PopUps.size(), 1u);
+      EXPECT_EQ(hooks->PopUps[0].AnalyticId, "cloudscript-nosuccess-Refuse");
+      EXPECT_EQ(hooks->PopUps[0].Info, "Refuse - nope");
+      EXPECT_FALSE(hooks->PopUps[0].ShouldReload);
+    } else {
+      EXPECT_TRUE(hooks->PopUps.empty());
+    }
+    EXPECT_EQ(layer->ExecutionQueue.size(), row.QueueAfter);
+    if (row.RefusalHandler) {
+      ASSERT_TRUE(refusal.has_value());
+      EXPECT_EQ(refusal->ErrorString, "nope");
+      EXPECT_TRUE(refusal->ShouldClientReload);
+    }
   }
 }
 
@@ -200,20 +225,26 @@ TEST_F(ScriptFailureTest, TypedAndEntityResultsThatAreNotAnEnvelope) {
 }
 
 TEST_F(CallFailureTest, QueuedRequestRows) {
-  // Purchase of an item the catalog does not have: nothing is sent, the head is kept.
+  // Purchase of an item the catalog does not have: nothing is sent; the player
+  // is told, and the queue moves on to the next call.
+  ASSERT_FALSE(LoginCustom("buyer").empty());
   auto noCatalog = hooks;
   noCatalog->HasCatalogItem = false;
   std::vector<std::string> began;
   layer->BeganPurchase += [&](const std::string& id) { began.push_back(id); };
   bool bought = false;
   layer->PurchaseItem({"crate_1", "HC", 10, "Store", "main"}, [&] { bought = true; }, "buy-crate");
-  Frames(3);
+  bool echoed = false;
+  layer->Execute(Echo("after"), [&] { echoed = true; });
+  RunUntil([&] { return echoed; });
   EXPECT_EQ(began, (std::vector<std::string>{"crate_1"}));
   EXPECT_TRUE(log.Contains("Trying to purchase crate_1 which doesn't have a catalog item."));
   EXPECT_FALSE(bought);
-  EXPECT_TRUE(noCatalog->PopUps.empty());
-  EXPECT_EQ(layer->ExecutionQueue.size(), 1u);
-  EXPECT_EQ(layer->Timings.begin()->second.FunctionName, "PurchaseItem-crate_1");
+  ASSERT_EQ(noCatalog->PopUps.size(), 1u);
+  EXPECT_EQ(noCatalog->PopUps[0].AnalyticId, "buy-crate");
+  EXPECT_FALSE(noCatalog->PopUps[0].ShouldReload);
+  EXPECT_TRUE(echoed);
+  EXPECT_TRUE(layer->ExecutionQueue.empty());
 
   // A failing consume shows the caller's pop-up, then the general one, in this order.
   TearDown();

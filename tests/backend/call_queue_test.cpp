@@ -38,7 +38,7 @@ TEST_F(CallQueueTest, CallsRunInCallOrderOneAtATime) {
     EXPECT_LE(timing.StartTime, timing.ResponseTime);
     EXPECT_LE(timing.ResponseTime, timing.EndTime);
   }
-  EXPECT_EQ(log.Count("Timing Report: \n<b>FunctionName:</b> Echo_Azure "), 3u);
+  EXPECT_EQ(log.Count("Timing report of Echo_Azure: "), 3u);
 }
 
 TEST_F(CallQueueTest, AFailedCallKeepsTheHeadAndOnlyForceCallsPassIt) {

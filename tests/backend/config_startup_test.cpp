@@ -180,6 +180,35 @@ TEST_F(ConfigStartupTest, ReplyStoresExactlyTheTables) {
   EXPECT_EQ(downloads_, 2);
 }
 
+TEST_F(ConfigStartupTest, AReplyMissingATableKeepsTheCachedVersionSoTheOldTableIsNeverReadAsCurrent) {
+  // Version 9 is cached, with its own Events table.
+  auto old = AllTables();
+  old["Events"] = R"([{"Id":"old-event"}])";
+  CacheTables(9, old);
+  Config* config = NewConfig();
+  config->Initialize();
+  ASSERT_EQ(downloads_, 1);
+  auto tables = AllTables();
+  tables.erase("Events");
+  reply_({tables});
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("LatestConfigVersion"), 9);
+  // The next start does not take version 9's Events as version 10's: it downloads again.
+  Config* next = NewConfig();
+  next->Initialize();
+  EXPECT_EQ(downloads_, 2);
+  EXPECT_FALSE(next->Ready);
+  reply_({AllTables()});
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("LatestConfigVersion"), 10);
+}
+
+TEST_F(ConfigStartupTest, TheVersionHasNoConfigurationSuffixUntilItIsKnown) {
+  Config* config = NewConfig();
+  const std::string build = Engine::Device::BuildHash();
+  EXPECT_EQ(config->Version(), build.empty() ? "1.4.2" : "1.4.2 " + build.substr(0, 4));
+  config->GitHash = "a1b2c3d4";
+  EXPECT_EQ(config->Version(), "1.4.2 a1b2");
+}
+
 TEST_F(ConfigStartupTest, VersionTextAndMainWorldBundles) {
   Config* config = NewConfig();
   config->GitHash = "a1b2c3d4";

@@ -169,6 +169,31 @@ TEST_F(SaveGameTest, UnreadableAccountRecordIsNeverOverwritten) {
   EXPECT_TRUE(writes_.empty());
 }
 
+TEST_F(SaveGameTest, AnUnreadableWorldRecordIsKeptAndLoggedOnce) {
+  TestSupport::LogCapture log;
+  save_->Initialize();
+  WorldData spring;
+  spring.RealStartTime = 5;
+  onRecords_({{"main", "{\"Version\": 3, \"Curr"}, {"spring", Records::Write(spring)}});
+  EXPECT_TRUE(save_->SaveGameLoaded);
+  EXPECT_FALSE(SaveGame::WorldData.contains("main"));
+  // The player goes on in a fresh main world, and the game saves twice.
+  SaveGame::WorldData["main"] = WorldData{};
+  SaveGame::LoadedWorlds = {"main", "spring"};
+  SaveGame::ActiveWorldData = &SaveGame::WorldData["main"];
+  save_->EnableSaving();
+  for (int i = 0; i < 2; ++i) {
+    writes_.clear();
+    save_->SaveToTitleData(true);
+    ASSERT_EQ(writes_.size(), 1u);
+    EXPECT_FALSE(writes_[0].Data.contains("main"));  // the stored record stays as it was
+    EXPECT_TRUE(writes_[0].Data.contains("spring"));
+    EXPECT_TRUE(writes_[0].Data.contains("Global_Data"));
+    writes_[0].Ok();
+  }
+  EXPECT_EQ(log.Count("The world record main could not be read"), 1u);
+}
+
 TEST_F(SaveGameTest, WritesInChunksOfAtMostTen) {
   struct Case {
     int Worlds;

@@ -16,6 +16,7 @@
 #include "core/definitions/genrator_definition.h"
 #include "core/definitions/house_definition.h"
 #include "core/definitions/sound_list.h"
+#include "screens/screen_components.h"
 #include "tests/content/content_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -110,10 +111,11 @@ TEST_F(GameDefinitionsTest, EveryCatalogCurrencyAndCrateIsDefined) {
   }
   std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& j) {
     if (j.is_object()) {
-      if (auto it = j.find("ItemImageUrl"); it != j.end() && it->is_string())
+      if (auto it = j.find("ItemImageUrl"); it != j.end() && it->is_string()) {
         EXPECT_TRUE(definitions->CommonAssetBundle->LoadAsset<Scripts::AssetDefinitions::CrateDefinition>(
             it->get<std::string>()))
             << it->get<std::string>();
+      }
       for (const auto& [k, v] : j.items()) visit(v);
     } else if (j.is_array()) {
       for (const auto& v : j) visit(v);
@@ -173,7 +175,7 @@ TEST_F(GameDefinitionsTest, WithoutCommonNothingIsDefined) {
 }
 
 TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
-  // The world template uses widgets, the World component and the world's windows.
+  // The world template uses widgets, the World component and the window layer.
   Engine::RegisterUiComponents();
   Scripts::Orrindale::RegisterToolkitUiComponents();
   Scripts::RegisterCoreComponents();
@@ -201,9 +203,10 @@ TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
   if (slotsFile) {
     auto slots = nlohmann::json::parse(slotsFile, nullptr, false);
     for (const auto& slot : slots)
-      if (slot.value("World", std::string()) == "main")
+      if (slot.value("World", std::string()) == "main") {
         EXPECT_TRUE(generators->LoadAsset<Scripts::AssetDefinitions::GenratorDefinition>(slot.value("Id", std::string())))
             << slot.dump();
+      }
   }
   EXPECT_TRUE(generators->LoadTemplate("GeneratorRoom"));
   // Found by type and name across the loaded packages.

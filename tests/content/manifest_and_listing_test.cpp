@@ -46,6 +46,9 @@ TEST(ContentManifest, RefusesNamesThatCouldBecomePaths) {
       {"dependency path", R"([{"Name":"common","Hash":")" + HashA + R"(","Dependencies":["../y"]}])"},
       {"duplicate", R"([{"Name":"common","Hash":")" + HashA + R"("},{"Name":"common","Hash":")" + HashB + R"("}])"},
       {"missing hash", R"([{"Name":"common"}])"},
+      {"size a text", R"([{"Name":"common","Hash":")" + HashA + R"(","Size":"12"}])"},
+      {"negative size", R"([{"Name":"common","Hash":")" + HashA + R"(","Size":-1}])"},
+      {"dependencies a text", R"([{"Name":"common","Hash":")" + HashA + R"(","Dependencies":"base"}])"},
   };
   for (const auto& c : cases) {
     ContentManifest manifest;
@@ -104,7 +107,7 @@ TEST(BucketListing, CountsOnlyUncachedPackagesTheManifestKnows) {
   auto log = [&](const std::string& line) { lines.push_back(line); };
   auto nothingCached = [](const std::string&, const std::string&) { return false; };
   EXPECT_EQ(Orrindale::BundleSizeToDownload(contents, manifest, "Linux", nothingCached, log), 1000 + 3670016);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Is bundle common cached: False", "Is bundle main-world cached: False"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Is bundle common cached: no", "Is bundle main-world cached: no"}));
 
   auto commonCached = [&](const std::string& name, const std::string& hash) {
     return name == "common" && hash == HashA;

@@ -50,10 +50,11 @@ TEST_F(BootTest, ColdStartReachesTheMainWorldAndTheNextStartKeepsTheRecord) {
     session.Frames(10);
     EXPECT_TRUE(GameApp::LastPopUpCause().empty()) << GameApp::LastPopUpCause();
     // The timing report names every step; the one still shown reports its time so far, not a date.
-    EXPECT_TRUE(log.Contains("<b>Initialization Timings:</b>"));
+    EXPECT_TRUE(log.Contains("Initialization Timings:"));
     for (const auto& line : log.Lines())
-      if (line.Text.starts_with("Loading...    --  "))
-        EXPECT_EQ(line.Text.substr(18).find('d'), std::string::npos) << "a start stamp shown as days: " << line.Text;
+      if (auto at = line.Text.find("\n  Loading...    --  "); at != std::string::npos) {
+        EXPECT_EQ(line.Text.substr(at + 21, line.Text.find('\n', at + 1) - at - 21).find('d'), std::string::npos) << "a start stamp shown as days: " << line.Text;
+      }
   }  // quitting writes the save
   {
     E2E::GameSession session(data.Path());
@@ -226,7 +227,7 @@ TEST_F(StartupEdgeTest, ARunThatAskedForADownloadNeverShowsTheWatchdog) {
   EXPECT_TRUE(session.ReachMainWorld());
 }
 
-TEST_F(StartupEdgeTest, AnInterruptedPrestigeIsReplayedOnceAndTheFlagCleared) {
+TEST_F(StartupEdgeTest, AnInterruptedPrestigeFlagIsClearedAndTheSkippedReplayLoggedOnce) {
   Engine::PlayerPrefs::Open(data.Path() / "prefs.db");
   Engine::PlayerPrefs::SetInt("PRESTIGE_STATUS", 1);
   Engine::PlayerPrefs::Close();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/fields/date_time_text.h"
+
 #include "engine/fields/json_fields.h"
 #include "engine/fields/math_codecs.h"
 #include "engine/fields/text_fields.h"
@@ -181,11 +183,48 @@ TEST(FieldsTextTest, NumbersUseDotDecimalsCommaGroupsAndExponents) {
   EXPECT_EQ(d, 2000);
   EXPECT_FALSE(Engine::Fields::ParseText("1.5x", d));
   EXPECT_EQ(d, 2000) << "a failed parse leaves the value";
+  // A comma groups digits of the whole part only.
+  for (const char* text : {"1.5,5", "2e3,0", "1.,5"}) EXPECT_FALSE(Engine::Fields::ParseText(text, d)) << text;
+  EXPECT_EQ(d, 2000);
 
   Sample::Flags f{};
   EXPECT_TRUE(Engine::EnumParse("A, C", f));
   EXPECT_EQ(static_cast<int>(f), 5);
   EXPECT_FALSE(Engine::EnumParse("A, D", f));
+}
+
+TEST(FieldsTextTest, DateTimesReadInTheCultureIndependentForms) {
+  using Engine::Fields::DateTime;
+  struct Case {
+    const char* Text;
+    bool Reads;
+    double UnixSeconds;
+  };
+  const Case cases[] = {
+      {"1970-01-01", true, 0},
+      {"2024-02-29T12:30:15", true, 1709209815},
+      {"2024-02-29 12:30:15.25Z", true, 1709209815.25},
+      {" 03/01/2024 00:00:00 ", true, 1709251200},
+      {"03/01/2024", true, 1709251200},
+      {"2023-02-29", false, 0},      // no such day
+      {"2024-13-01", false, 0},
+      {"2024-01-01T24:00:00", false, 0},
+      {"2024-01-01X10:00", false, 0},
+      {"03/01/2024T00:00", false, 0},  // "T" belongs to the ISO form only
+      {"2024-1-1", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    DateTime value{-1};
+    EXPECT_EQ(Engine::Fields::ParseText(c.Text, value), c.Reads);
+    EXPECT_DOUBLE_EQ(value.UnixSeconds, c.Reads ? c.UnixSeconds : -1);
+  }
+  EXPECT_EQ(Engine::Fields::DateTimeText(DateTime{1709209815}), "2024-02-29T12:30:15Z");
+  EXPECT_EQ(Engine::Fields::DateTimeText(DateTime{-86400}), "1969-12-31T00:00:00Z");
+  DateTime back;
+  ASSERT_TRUE(Engine::Fields::ParseText(Engine::Fields::DateTimeText(DateTime{1709209815.25}), back));
+  EXPECT_DOUBLE_EQ(back.UnixSeconds, 1709209815.25);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
-#include "engine/ui/gallery.h"
+#include "gallery/widget_gallery.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"

@@ -17,7 +17,9 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MODIFIER = 0.75  # the game scales InitialCost, RevenueBase, Mult, Add and AutomationCost by this
 MAIN = "main"
 FEST = "festival"
-MAX_PRESTIGE = 12
+MAX_PRESTIGE = 12      # the last main-world prestige with goals
+FINAL_PRESTIGE = MAX_PRESTIGE + 1  # reached from it: no goals, so no further prestige, but every table has its rows
+FEST_FINAL_PRESTIGE = 1  # the festival auto-prestiges once, into a goal-free final run
 CONFIG_VERSION = 1
 
 # ---- Generators (rooms) ------------------------------------------------------
@@ -218,7 +220,7 @@ def automating_vidling(room):
 
 def prestige_rows():
     rows = []
-    for prestige in range(MAX_PRESTIGE + 1):
+    for prestige in range(FINAL_PRESTIGE + 1):
         for i, room in enumerate(ROOMS):
             row = {"World": MAIN, "Prestige": str(prestige), "Id": room[0],
                    "AutomatingManager": automating_vidling(i),
@@ -227,12 +229,13 @@ def prestige_rows():
             for lv, v in zip(MILESTONES, MILESTONE_VALUES):
                 row[str(lv)] = fmt_number(v)
             rows.append(row)
-    for i, room in enumerate(FEST_ROOMS):
-        row = {"World": FEST, "Prestige": "0", "Id": room[0], "AutomatingManager": FESTIVAL_VIDLINGS[i][0],
-               "AutomatingLevel": "1", "AutomationCost": fmt_number(automation_cost(i, 0) / MODIFIER)}
-        for lv, v in zip(MILESTONES, MILESTONE_VALUES):
-            row[str(lv)] = fmt_number(v)
-        rows.append(row)
+    for prestige in range(FEST_FINAL_PRESTIGE + 1):
+        for i, room in enumerate(FEST_ROOMS):
+            row = {"World": FEST, "Prestige": str(prestige), "Id": room[0], "AutomatingManager": FESTIVAL_VIDLINGS[i][0],
+                   "AutomatingLevel": "1", "AutomationCost": fmt_number(automation_cost(i, prestige) / MODIFIER)}
+            for lv, v in zip(MILESTONES, MILESTONE_VALUES):
+                row[str(lv)] = fmt_number(v)
+            rows.append(row)
     return rows
 
 
@@ -261,12 +264,14 @@ def prestige_cost(prestige):
 
 def world_prestige_rows():
     rows = []
-    for p in range(MAX_PRESTIGE + 1):
+    for p in range(FINAL_PRESTIGE + 1):
         rows.append({"WorldId": MAIN, "Prestige": p, "PrestigeCost": prestige_cost(p),
                      "PrestigeReward": "PrestigeReward%02d" % min(p, 5), "FreeCrateBundleId": "FreeCrate" if p < 3 else "FreeCrateBig",
                      "MaxActiveMissions": 3, "MinSubs": 50 + 25 * p, "SubModifier": 12.0})
-    rows.append({"WorldId": FEST, "Prestige": 0, "PrestigeCost": 6, "PrestigeReward": "FestivalPrestigeReward",
-                 "FreeCrateBundleId": "FestivalFreeCrate", "MaxActiveMissions": 3, "MinSubs": 10, "SubModifier": 4.0})
+    for p in range(FEST_FINAL_PRESTIGE + 1):
+        rows.append({"WorldId": FEST, "Prestige": p, "PrestigeCost": 6, "PrestigeReward": "FestivalPrestigeReward",
+                     "FreeCrateBundleId": "FestivalFreeCrate", "MaxActiveMissions": 3, "MinSubs": 10 + 10 * p,
+                     "SubModifier": 4.0})
     return rows
 
 
@@ -391,7 +396,7 @@ CATEGORIES = ["CommonVidling", "RareVidling", "EpicVidling", "LegendaryVidling",
 def prestige_drop_rates():
     by_rarity = {r: [v for v in VIDLINGS if v[3] == r] for r in RARITIES}
     out = {}
-    for p in range(MAX_PRESTIGE + 1):
+    for p in range(FINAL_PRESTIGE + 1):
         unlocked_rooms = 5 if p == 0 else 10
         table = {}
         for r in RARITIES:
@@ -409,7 +414,7 @@ def prestige_drop_rates():
     festival = {"CommonVidling": [{"Drop": v[0], "MustOwn": False, "Weight": 10.0} for v in FESTIVAL_VIDLINGS if v[3] == "Common"],
                 "RareVidling": [{"Drop": v[0], "MustOwn": False, "Weight": 10.0} for v in FESTIVAL_VIDLINGS if v[3] == "Rare"],
                 "EpicVidling": [{"Drop": v[0], "MustOwn": False, "Weight": 10.0} for v in FESTIVAL_VIDLINGS if v[3] == "Epic"]}
-    for p in range(MAX_PRESTIGE + 1):
+    for p in range(FINAL_PRESTIGE + 1):
         out["%03d" % p].update({"Festival" + k: v for k, v in festival.items()})
     return {MAIN: out}
 
@@ -604,8 +609,9 @@ def events():
 
     header("winter_warmup", "Winter Warm-up", "Stream cosy winter shows.", "2026/11/01 12:00", "2026/11/15 12:00")
     full_rewards("winter_warmup")
+    # Two weeks, so the weekly event gets its turn after it.
     header("festival", "Creator Festival", "The whole town streams at the festival.", "2026/12/20 12:00",
-           "2029/12/20 12:00")
+           "2027/01/03 12:00")
     full_rewards("festival")
     header("spring_bash", "Spring Bash", "Fresh shows for a fresh season.", "2030/03/01 12:00", "2030/03/15 12:00")
     full_rewards("spring_bash")

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/package_file.h"
+#include "engine/core/file_io.h"
 #include "tools/content/content_builder.h"
 
 namespace fs = std::filesystem;
@@ -41,20 +42,7 @@ bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 bool WriteIfChanged(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
   if (SameBytes(path, bytes)) return true;
-  auto temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) error = "cannot move " + temporary.string() + " into place: " + ec.message();
-  return !ec;
+  return Engine::WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the icon set pinned in tools/icons/package.json (and its lock) into
-# build/npm-icons/, then checks that every file icons.json names is there.
+# a cache outside the repository, then checks that every file icons.json names
+# is there.
 #
-#   tools/icons/fetch.sh [DEST]      (DEST defaults to build/npm-icons)
+#   tools/icons/fetch.sh [--offline] [DEST]
+#
+# DEST defaults to $VIDHOUSE_ICON_CACHE, else ~/.cache/vidhouse/npm-icons.
+# tools/setup.sh runs it once with network access; the build runs it with
+# --offline, which never touches the network and says what to do when the
+# icon set is missing.
 #
 # Idempotent and quiet: when DEST already holds an install made from the same
 # lock file, it only re-checks icons.json and touches no network, so it works
@@ -12,7 +18,12 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-dest="${1:-$root/build/npm-icons}"
+offline=0
+if [[ "${1:-}" == "--offline" ]]; then
+  offline=1
+  shift
+fi
+dest="${1:-${VIDHOUSE_ICON_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vidhouse/npm-icons}}"
 stamp="$dest/.vidhouse-lock"
 
 fail() {
@@ -62,6 +73,20 @@ JS
 if [[ -f "$stamp" ]] && cmp -s "$stamp" "$here/package-lock.json"; then
   check_mapping
   exit 0
+fi
+
+# An install made by an older checkout inside the build folder: move it into the cache.
+legacy="$root/build/npm-icons"
+if [[ "$legacy" != "$dest" && -f "$legacy/.vidhouse-lock" ]] && cmp -s "$legacy/.vidhouse-lock" "$here/package-lock.json"; then
+  mkdir -p "$(dirname "$dest")"
+  rm -rf "$dest"
+  cp -a "$legacy" "$dest"
+  check_mapping
+  exit 0
+fi
+
+if ((offline)); then
+  fail "the icon set is not installed in $dest; run tools/setup.sh (or tools/icons/fetch.sh) once with network access"
 fi
 
 command -v npm >/dev/null 2>&1 || fail "npm is not installed (apt-get install npm); it is needed once to install the icon set into $dest"

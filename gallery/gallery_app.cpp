@@ -1,4 +1,4 @@
-#include "engine/render/gallery_app.h"
+#include "gallery/gallery_app.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
 #include "engine/render/window_renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/gallery.h"
+#include "gallery/widget_gallery.h"
 #include "engine/ui/input.h"
 #include "engine/ui/register_ui_components.h"
 

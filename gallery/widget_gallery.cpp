@@ -1,4 +1,4 @@
-#include "engine/ui/gallery.h"
+#include "gallery/widget_gallery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +316,11 @@ SceneObject* Build() {
     AddImage(tile, Color::Lerp({0.95f, 0.6f, 0.2f, 1}, {0.3f, 0.7f, 0.5f, 1}, i / 13.f), "gallery_circle");
   }
   stripScroll->Content = stripContent;
+
+  for (const Page& page : Pages()) {
+    Heading(content, page.Heading);
+    if (page.Build) page.Build(content);
+  }
 
   Canvas::ForceUpdateCanvases();
   return root;
