@@ -110,13 +110,13 @@ namespace {
 
 TEST_F(ConfigModuleTest, MigrateUserBoundsWhatTheAccountRecordClaims) {
   // The record is written by the client: forged counts and unknown worlds
-  // grant no more than the configuration allows (main's last row is 12).
+  // grant no more than the configuration allows (main's last row is 13).
   struct Case {
     const char* Record;
     int64_t Amount;
   };
   const std::vector<Case> cases = {
-      {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 2147483647}})", 12 * 500},
+      {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 2147483647}})", 13 * 500},
       {R"({"Version": 1, "WorldIdToPrestigeCount": {"no_such_world": 40, "main": 3}})", 3 * 500},
       {R"({"Version": 1, "WorldIdToPrestigeCount": {"festival": 9}})", 1 * 500},
       {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": -5}})", 1 * 500},
