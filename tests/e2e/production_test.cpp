@@ -13,6 +13,7 @@
 #include "core/inventory.h"
 #include "core/managers.h"
 #include "core/vip_state.h"
+#include "engine/core/application.h"
 #include "engine/core/scene.h"
 #include "screens/idle_earnings_window.h"
 #include "screens/overlays/alerts_canvas.h"
@@ -305,6 +306,30 @@ TEST_F(ProductionE2E, RankUpReachesTheServerAndARefusalRestoresTheServersState) 
   EXPECT_EQ(ava->Rank, 1) << "the reload brought back the server's rank";
   EXPECT_EQ(ava->ItemCount, 10);
   EXPECT_EQ(Ledger().Balance("SC"), 0) << "and its balance";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProductionE2E, APauseStampPaysOnceHoweverManyResumesFollow) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  auto& slot = Generators::Instance()->ActiveGenerators.at(0);
+  slot.SaveData->Automated = true;
+  session.Frames(5);
+  TestSupport::LogCapture log;
+  Engine::Application::Pause(true);
+  AdvanceServerClock(3600);
+  const double before = Views();
+  Engine::Application::Pause(false);
+  ASSERT_TRUE(session.StepUntil([&] { return log.Contains("While away you earned"); }, 600));
+  const double paid = Views() - before;
+  EXPECT_GT(paid, 1000) << "an hour of the first room";
+  Engine::Application::Pause(false);  // a second resume signal with no pause before it
+  session.Frames(120);
+  EXPECT_EQ(log.Count("While away you earned"), 1u);
+  EXPECT_LT(Views() - before, paid + 0.01 * paid) << "only the frames' own production since";
 }
 
 }  // namespace
