@@ -106,7 +106,7 @@ TEST_F(ItemsEndToEndTest, PendingBundlesAreOpenedOnceAndBothSidesAgree) {
     warps += item.ItemClass == "timewarp";
     bundles += item.ItemClass == "Bundle";
   }
-  EXPECT_EQ(warps, 1);
+  EXPECT_EQ(warps, 0) << "an owned time warp is consumed once the game has loaded";
   EXPECT_EQ(bundles, 0) << "both bundles were opened on the server";
 
   // A repeated opening returns the stored grant and the counts rise once.
