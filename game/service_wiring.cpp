@@ -1,5 +1,7 @@
 #include "game/service_wiring.h"
 
+#include "game/run_wiring.h"
+
 #include <memory>
 
 #include "backend/analytics/orr_analytics.h"
@@ -174,6 +176,7 @@ void WireServices() {
   WireSaveGame();
   WireOverlays();
   WireGame();
+  WireRunOfWorld();
 }
 
 }  // namespace Vidhouse
