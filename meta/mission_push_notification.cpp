@@ -80,8 +80,13 @@ void MissionPushNotification::CheckNotification() {
 
 double MissionPushNotification::GetTimeForViews(const ProductionView& view, double requestedViews,
                                                 bool checkBattery) {
+  return WorldEstimate(view, requestedViews, checkBattery, true);
+}
+
+double MissionPushNotification::WorldEstimate(const ProductionView& view, double requestedViews, bool checkBattery,
+                                              bool boosterOn) {
   return [&] {
-    const auto generators = view.Generators(checkBattery);
+    const auto generators = view.Generators(boosterOn);
     double remaining = requestedViews;
     double windowYield = 0;
     std::optional<double> window, floor;
@@ -110,7 +115,8 @@ double MissionPushNotification::GetTimeForViews(const ProductionView& view, doub
       const double end = view.BoostEndTime();
       if (end > now && now + estimate > end && estimate < Never) {
         const double boostLeft = end - now;
-        return boostLeft + GetTimeForViews(view, requestedViews - view.SimulateTimeAway(boostLeft), false);
+        // The views left after the booster, as if it were switched off.
+        return boostLeft + WorldEstimate(view, requestedViews - view.SimulateTimeAway(boostLeft), false, false);
       }
     }
     return estimate;

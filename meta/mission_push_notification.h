@@ -54,6 +54,9 @@ class MissionPushNotification : public Orrindale::Singleton<MissionPushNotificat
                                 bool checkBattery);
   // The whole seconds the notification waits for an estimate.
   static int NotificationSeconds(double estimate);
+
+ private:
+  static double WorldEstimate(const ProductionView& view, double requestedViews, bool checkBattery, bool boosterOn);
 };
 
 }  // namespace Scripts
