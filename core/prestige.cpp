@@ -211,7 +211,13 @@ void Prestige::OnServerReply(const Backend::RunGrantResponse& reply, bool retry)
     if (Economy* economy = Economy::Instance()) economy->Deposit(SubscriberCurrency, reply.Subscribers, "Prestige");
   }
   if (retry && reply.Replayed) previousTotalSubs_ -= reply.Subscribers;  // already in the fetched balance
-  if (retry) addedSubs_ = reply.Subscribers;
+  if (!retry && reply.Replayed) {
+    // The server had taken this prestige before (a replay given up): the
+    // fetched balance holds its subscribers, so the deposit made now goes.
+    if (Economy* economy = Economy::Instance()) economy->Withdraw(SubscriberCurrency, addedSubs_, "Prestige");
+    previousTotalSubs_ -= reply.Subscribers;
+  }
+  addedSubs_ = reply.Subscribers;
   reply_ = reply;
   waitingForServer_ = false;
 }
@@ -245,7 +251,7 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
   const bool nothing = reply.ItemGrantResults.empty() && reply.Currencies.empty();
   if (nothing) {
     core.GachaCancelRewardAnimation();
-  } else if (retry && reply.Replayed) {
+  } else if (reply.Replayed) {
     // Granted when the server first handled it; the inventory fetched at
     // this start already holds it, so the cards are only shown.
     Engine::Log::Info("The replayed prestige reward was granted before");

@@ -26,7 +26,9 @@ namespace PrestigeStatus {
 inline constexpr const char* FlagKey = "PRESTIGE_STATUS";
 inline constexpr const char* RecordKey = "PRESTIGE_STATUS_RUN";
 // A replay the server keeps refusing is given up after this many starts.
-inline constexpr int32_t MaxReplayAttempts = 3;
+// Giving up loses nothing: the run was never saved as reset, and a prestige
+// the server did take is answered again when the player prestiges once more.
+inline constexpr int32_t MaxReplayAttempts = 2;
 
 bool Pending();
 // The record, or nothing when none was stored or it cannot be read.
