@@ -8,12 +8,13 @@
 
 #include <fmt/format.h>
 
-#include "backend/config/config_folder.h"
-#include "backend/config/config_loader.h"
 #include "backend/rules/run_rules.h"
 #include "backend/wire/run_wire.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
+#include "server/items/idempotency_store.h"
+#include "server/items/player_prestige.h"
+#include "server/items/server_tables.h"
 #include "server/run/run_grant.h"
 
 namespace Server {
@@ -26,27 +27,17 @@ using Engine::Sql::Database;
 using Scripts::Configs::ConfigTables;
 
 constexpr const char* SubscriberCurrency = "SU";
-constexpr const char* MissionReplyKind = "mission";
-constexpr const char* PrestigeReplyKind = "prestige";
+constexpr const char* MissionFunction = "CompleteAndCollectMission";
+constexpr const char* PrestigeFunction = "Prestige";
 
-// The live configuration tables of a folder, parsed once.
-std::shared_ptr<const ConfigTables> Tables(const ServerSettings& settings) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const ConfigTables>> cache;
-  std::lock_guard lock(mutex);
-  auto& entry = cache[settings.ConfigFolder];
-  if (!entry) {
-    auto tables = std::make_shared<ConfigTables>();
-    Scripts::Configs::ConfigFolder folder;
-    if (!settings.ConfigFolder.empty() && Scripts::Configs::ReadConfigFolder(settings.ConfigFolder, folder)) {
-      Scripts::Configs::ConfigLoadInput input;
-      input.AllConfigs = &folder.Tables;
-      input.GateApplies = false;
-      Scripts::Configs::LoadConfigTables(*tables, input);
-    }
-    entry = tables;
-  }
-  return entry;
+// The published tables the request's configuration version names (the live
+// ones for a version the server does not publish).
+std::shared_ptr<const ConfigTables> Tables(const ServerSettings& settings, int version) {
+  const PublishedTables& published = ServerTables(settings);
+  auto tables = published.ForVersion(version);
+  if (!tables) tables = published.LiveTables;
+  if (!tables) tables = std::make_shared<const ConfigTables>();
+  return tables;
 }
 
 const Scripts::Configs::WorldConfig* FindWorld(const ConfigTables& tables, const std::string& worldId) {
@@ -77,27 +68,27 @@ int CollectedCount(Database& db, const std::string& playerId, const std::string&
   return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
 
-std::optional<RunGrantResponse> StoredReply(Database& db, const std::string& playerId, const std::string& worldId,
-                                            const char* kind, const std::string& key) {
-  auto q = db.Prepare(
-      "SELECT reply FROM run_replies WHERE player_id = ?1 AND world_id = ?2 AND kind = ?3 AND key = ?4");
-  q.Bind(1, playerId).Bind(2, worldId).Bind(3, std::string_view(kind)).Bind(4, key);
-  if (!q.Step()) return std::nullopt;
+// Replies are kept in the shared idempotency store, keyed by the world and
+// the one grant the request may cause.
+std::optional<RunGrantResponse> StoredReply(RequestContext& ctx, const char* function, const std::string& key) {
+  auto json = Idempotency::StoredReply(ctx, function, key);
+  if (!json) return std::nullopt;
   RunGrantResponse reply;
   Engine::Fields::ReadContext read;
   read.What = "stored run reply";
-  Engine::Fields::FromJson(Json::parse(q.Text(0), nullptr, false), reply, read);
+  Engine::Fields::FromJson(*json, reply, read);
   if (read.Errors > 0) return std::nullopt;
   reply.Replayed = true;
   return reply;
 }
 
-bool StoreReply(Database& db, const std::string& playerId, const std::string& worldId, const char* kind,
-                const std::string& key, const RunGrantResponse& reply) {
-  auto q = db.Prepare(
-      "INSERT INTO run_replies (player_id, world_id, kind, key, reply) VALUES (?1, ?2, ?3, ?4, ?5)");
-  return q.Bind(1, playerId).Bind(2, worldId).Bind(3, std::string_view(kind)).Bind(4, key)
-      .Bind(5, Engine::Fields::ToJsonText(reply)).Run();
+bool StoreReply(RequestContext& ctx, const char* function, const std::string& key, const RunGrantResponse& reply) {
+  return Idempotency::StoreReply(ctx, function, key, Engine::Fields::ToJson(reply));
+}
+
+std::string MissionKey(const std::string& worldId, const std::string& missionId) { return worldId + "/" + missionId; }
+std::string PrestigeKey(const std::string& worldId, int countBefore) {
+  return worldId + "/" + std::to_string(countBefore);
 }
 
 // The world the request names, known to the configuration; refusal text
@@ -125,7 +116,7 @@ bool Refuse(FunctionResult& result, std::string message, bool reload = false) {
 
 bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args, RunGrantResponse& reply,
                         FunctionResult& result) {
-  const auto tables = Tables(ctx.Settings);
+  const auto tables = Tables(ctx.Settings, args.ConfigVersion);
   std::string error;
   const auto* world = RequestWorld(*tables, args, error);
   if (!world) return Refuse(result, error);
@@ -133,7 +124,7 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
   const std::string& worldId = world->Id;
 
   // A repeat (a lost reply sent again) answers what was granted then.
-  if (auto stored = StoredReply(ctx.Db, ctx.PlayerId, worldId, MissionReplyKind, args.MissionId)) {
+  if (auto stored = StoredReply(ctx, MissionFunction, MissionKey(worldId, args.MissionId))) {
     reply = *stored;
     return true;
   }
@@ -162,7 +153,9 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
                                       mission->AmountRequired));
 
   const uint32_t seed = Scripts::RunRules::MissionSeed(count, mission->Id, ctx.PlayerId);
-  if (!RunGrant::OpenAndGrant(ctx, mission->RewardId, seed, "mission", reply, error)) return Refuse(result, error);
+  if (!RunGrant::OpenAndGrant(ctx, *tables, ServerTables(ctx.Settings).MainWorldId, mission->RewardId, count, seed,
+                              reply, error))
+    return Refuse(result, error);
 
   auto collect = ctx.Db.Prepare(
       "INSERT INTO run_missions (player_id, world_id, prestige, mission_id) VALUES (?1, ?2, ?3, ?4)");
@@ -170,7 +163,7 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
     return Refuse(result, "Could not record the mission");
   reply.PrestigeCount = count;
   reply.CollectedMissions = CollectedCount(ctx.Db, ctx.PlayerId, worldId, count);
-  if (!StoreReply(ctx.Db, ctx.PlayerId, worldId, MissionReplyKind, mission->Id, reply))
+  if (!StoreReply(ctx, MissionFunction, MissionKey(worldId, mission->Id), reply))
     return Refuse(result, "Could not record the mission");
   return true;
 }
@@ -179,7 +172,7 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
 // reset the world on the device, and only a reload brings back the run the
 // server still holds.
 bool DoPrestige(RequestContext& ctx, const PrestigeRequest& args, RunGrantResponse& reply, FunctionResult& result) {
-  const auto tables = Tables(ctx.Settings);
+  const auto tables = Tables(ctx.Settings, args.ConfigVersion);
   std::string error;
   const auto* world = RequestWorld(*tables, args, error);
   if (!world) return Refuse(result, error, true);
@@ -188,7 +181,8 @@ bool DoPrestige(RequestContext& ctx, const PrestigeRequest& args, RunGrantRespon
     return Refuse(result, "TotalViews must be a finite number of at least 0", true);
 
   // Replies are kept under (world, count before); the seed names that count.
-  if (auto stored = StoredReply(ctx.Db, ctx.PlayerId, worldId, PrestigeReplyKind, std::to_string(args.Seed))) {
+  const int32_t seededCount = static_cast<int32_t>(args.Seed - Scripts::RunRules::PrestigeSeed(0, ctx.PlayerId));
+  if (auto stored = StoredReply(ctx, PrestigeFunction, PrestigeKey(worldId, seededCount))) {
     reply = *stored;
     return true;
   }
@@ -208,19 +202,21 @@ bool DoPrestige(RequestContext& ctx, const PrestigeRequest& args, RunGrantRespon
   // The reward is the one of the row the prestige reaches.
   const int after = before + 1;
   const auto* next = PrestigeRow(*tables, world->ConfigId, after);
-  if (!RunGrant::OpenAndGrant(ctx, next ? next->PrestigeReward : std::string(), args.Seed, "prestige", reply, error))
+  if (!RunGrant::OpenAndGrant(ctx, *tables, ServerTables(ctx.Settings).MainWorldId,
+                              next ? next->PrestigeReward : std::string(), before, args.Seed, reply, error))
     return Refuse(result, error, true);
   if (*subs > 0 && !RunGrant::DepositCurrency(ctx, SubscriberCurrency, *subs))
     return Refuse(result, "Could not deposit the subscribers", true);
   auto raise = ctx.Db.Prepare(
       "INSERT INTO run_state (player_id, world_id, prestige) VALUES (?1, ?2, ?3) "
       "ON CONFLICT(player_id, world_id) DO UPDATE SET prestige = excluded.prestige");
-  if (!raise.Bind(1, ctx.PlayerId).Bind(2, worldId).Bind(3, static_cast<int64_t>(after)).Run())
+  if (!raise.Bind(1, ctx.PlayerId).Bind(2, worldId).Bind(3, static_cast<int64_t>(after)).Run() ||
+      !PlayerPrestige::Set(ctx, worldId, after))  // bundles open at the server's count from now on
     return Refuse(result, "Could not record the prestige", true);
   reply.PrestigeCount = after;
   reply.CollectedMissions = 0;  // a new run starts
   reply.Subscribers = *subs;
-  if (!StoreReply(ctx.Db, ctx.PlayerId, worldId, PrestigeReplyKind, std::to_string(args.Seed), reply))
+  if (!StoreReply(ctx, PrestigeFunction, PrestigeKey(worldId, before), reply))
     return Refuse(result, "Could not record the prestige", true);
   return true;
 }
@@ -234,10 +230,7 @@ std::vector<Migration> RunModule::Migrations() const {
                     "  PRIMARY KEY (player_id, world_id));"
                     "CREATE TABLE run_missions ("
                     "  player_id TEXT NOT NULL, world_id TEXT NOT NULL, prestige INTEGER NOT NULL,"
-                    "  mission_id TEXT NOT NULL, PRIMARY KEY (player_id, world_id, prestige, mission_id));"
-                    "CREATE TABLE run_replies ("
-                    "  player_id TEXT NOT NULL, world_id TEXT NOT NULL, kind TEXT NOT NULL, key TEXT NOT NULL,"
-                    "  reply TEXT NOT NULL, PRIMARY KEY (player_id, world_id, kind, key));",
+                    "  mission_id TEXT NOT NULL, PRIMARY KEY (player_id, world_id, prestige, mission_id));",
                     {}}};
 }
 

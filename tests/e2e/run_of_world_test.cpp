@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,27 @@ using Scripts::SaveGame;
 
 constexpr double NewWorldViews = 45 * 0.75;
 
-// The first prestige of the sample main world: log10(33.75) x 12 + 50.
-int FirstPrestigeSubs() { return *Scripts::RunRules::SubscribersForViews(NewWorldViews, 12.0f, 50); }
+// The subscribers and views of the run just before its prestige, kept in the
+// data folder so a start after a kill knows what to expect.
+struct Before {
+  double Subs = 0;
+  double Views = 0;
+};
+void NoteBefore(const std::filesystem::path& data) {
+  Economy* economy = Economy::Instance();
+  std::ofstream(data / "before.txt") << economy->Balance("SU") << " "
+                                     << economy->Balance(Economy::ActiveTotalWorldCurrency());
+}
+Before ReadBefore(const std::filesystem::path& data) {
+  Before before;
+  std::ifstream(data / "before.txt") >> before.Subs >> before.Views;
+  return before;
+}
+// The sample main world's first prestige row: log10(views) x 12 + 50.
+double ExpectedSubs(const std::filesystem::path& data) {
+  const Before before = ReadBefore(data);
+  return before.Subs + *Scripts::RunRules::SubscribersForViews(before.Views, 12.0f, 50);
+}
 
 bool RecordHasMission(const std::string& id) {
   if (!SaveGame::ActiveWorldData) return false;
@@ -97,14 +117,14 @@ void ExpectOnePrestigeApplied(const std::filesystem::path& data, const char* whe
   ASSERT_TRUE(SaveGame::GlobalData);
   EXPECT_EQ(SaveGame::GlobalData->WorldIdToPrestigeCount["main"], 1);
   EXPECT_EQ(Prestige::Instance()->CurrentPrestige, 1);
-  EXPECT_DOUBLE_EQ(Economy::Instance()->Balance("SU"), FirstPrestigeSubs()) << "subscribers once";
+  EXPECT_DOUBLE_EQ(Economy::Instance()->Balance("SU"), ExpectedSubs(data)) << "subscribers once";
   ASSERT_NE(SaveGame::ActiveWorldData, nullptr);
   EXPECT_TRUE(SaveGame::ActiveWorldData->CompletedMissions.empty()) << "a new run";
-  EXPECT_DOUBLE_EQ(SaveGame::ActiveWorldData->Currency, NewWorldViews);
+  EXPECT_DOUBLE_EQ(SaveGame::ActiveWorldData->TotalCurrency, NewWorldViews) << "the new run's start grant only";
   EXPECT_EQ(Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1), 0);
   const ServerView server = ReadServer(data);
   EXPECT_EQ(server.Prestige, 1) << "the server's count";
-  EXPECT_EQ(server.Subscribers, FirstPrestigeSubs()) << "the server's subscribers";
+  EXPECT_EQ(server.Subscribers, ExpectedSubs(data)) << "the server's subscribers";
   ASSERT_TRUE(Missions::Instance());
   ASSERT_FALSE(Missions::Instance()->ActiveMissions.empty());
   EXPECT_EQ(Missions::Instance()->ActiveMissions[0]->Config.Prestige, 1) << "the next prestige's goals";
@@ -145,6 +165,7 @@ TEST_F(RunOfWorldTest, GoalsThroughTheServerThenAPrestigeThatTheNextStartKeeps) 
     ASSERT_TRUE(CollectUntilCanPrestige(session));
     EXPECT_EQ(SaveGame::ActiveWorldData->CompletedMissions.size(), 8u);
     Prestige* prestige = Prestige::Instance();
+    NoteBefore(data.Path());
     prestige->PrestigeMethod({}, false);
     EXPECT_TRUE(prestige->PrestigeInProgress);
     prestige->PrestigeMethod({}, false);  // a second tap
@@ -168,6 +189,7 @@ TEST_F(RunOfWorldTest, GoalsThroughTheServerThenAPrestigeThatTheNextStartKeeps) 
 TEST_F(RunOfWorldTest, KilledAfterTheServerTookThePrestigeTheNextStartSettlesItOnce) {
   InChild([this](E2E::GameSession& session) {
     if (!CollectUntilCanPrestige(session)) return 1;
+    NoteBefore(data.Path());
     Prestige::Instance()->PrestigeMethod({}, false);
     // Let the call go out, then wait for the server without running a
     // frame, so the reply is never handled.
@@ -182,9 +204,10 @@ TEST_F(RunOfWorldTest, KilledAfterTheServerTookThePrestigeTheNextStartSettlesItO
 }
 
 TEST_F(RunOfWorldTest, KilledBeforeTheCallReachedTheServerTheNextStartPrestigesOnce) {
-  InChild([](E2E::GameSession& session) {
+  InChild([this](E2E::GameSession& session) {
     if (!CollectUntilCanPrestige(session)) return 1;
     Server::LocalBackend::StopInProcess();  // the call goes nowhere
+    NoteBefore(data.Path());
     Prestige::Instance()->PrestigeMethod({}, false);
     session.Frames(30);
     return Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1) == 1 ? 0 : 2;
@@ -207,9 +230,10 @@ TEST_F(RunOfWorldTest, KilledAfterAnAutosaveThatFollowedTheReplyThereIsNoSecondP
 }
 
 void KillAfterTheReply(RunOfWorldTest& test, bool savedInBetween) {
-  test.InChild([savedInBetween](E2E::GameSession& session) {
+  test.InChild([&test, savedInBetween](E2E::GameSession& session) {
     if (!CollectUntilCanPrestige(session)) return 1;
     Prestige* prestige = Prestige::Instance();
+    NoteBefore(test.data.Path());
     prestige->PrestigeMethod({}, false);
     if (!session.StepUntil([prestige] { return !prestige->WaitingForServer(); }, 600)) return 2;
     if (!prestige->PrestigeInProgress) return 3;
@@ -249,7 +273,7 @@ TEST_F(RunOfWorldTest, ARefusedPrestigeReloadsInsteadOfFreezing) {
   EXPECT_FALSE(Prestige::Instance()->PrestigeInProgress);
   EXPECT_EQ(SaveGame::GlobalData->WorldIdToPrestigeCount["main"], 0) << "the run the server holds came back";
   EXPECT_EQ(ReadServer(data.Path()).Prestige, 0);
-  EXPECT_DOUBLE_EQ(Economy::Instance()->Balance("SU"), 0) << "nothing granted";
+  EXPECT_EQ(ReadServer(data.Path()).Subscribers, Economy::Instance()->Balance("SU")) << "nothing granted";
 }
 
 TEST_F(RunOfWorldTest, ACollectionWhoseReplyWasLostIsConfirmedAtTheNextStart) {
