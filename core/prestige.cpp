@@ -8,7 +8,8 @@
 #include "backend/login/backend_login.h"
 #include "backend/rules/run_rules.h"
 #include "backend/save_game.h"
-#include "core/core_services.h"
+#include "core/catalog.h"
+#include "core/gacha.h"
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/neighbour_services.h"
@@ -243,14 +244,15 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
                                            ? Worlds::Instance()->ActiveWorldConfig->Id
                                            : std::string());
   if (Worlds* worlds = Worlds::Instance()) PrestigeConfig = worlds->GetWorldPrestigeConfig(CurrentPrestige);
-  CoreServices& core = CoreServices::Current();
-  if (PrestigeConfig) core.GachaStartRewardAnimation(PrestigeConfig->PrestigeReward);
+  Gacha* gacha = Gacha::Instance();
+  const Catalog* catalog = Catalog::Instance();
+  if (gacha && catalog && PrestigeConfig) gacha->StartRewardAnimation(catalog->Find(PrestigeConfig->PrestigeReward));
 
   co_await Engine::Wait::While([this] { return waitingForServer_; });
   const Backend::RunGrantResponse reply = reply_.value_or(Backend::RunGrantResponse{});
   const bool nothing = reply.ItemGrantResults.empty() && reply.Currencies.empty();
   if (nothing) {
-    core.GachaCancelRewardAnimation();
+    if (Gacha* g = Gacha::Instance()) g->CancelRewardAnimation();
   } else if (reply.Replayed) {
     // Granted when the server first handled it; the inventory fetched at
     // this start already holds it, so the cards are only shown.

@@ -1,6 +1,7 @@
 #include "core/prestige_grant.h"
 
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/inventory.h"
 #include "engine/core/log.h"
 #include "toolkit/action_extensions.h"
@@ -14,6 +15,14 @@ std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply
 }
 
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source) {
+  if (Gacha* gacha = Gacha::Instance()) {
+    std::vector<Backend::ItemInstance> instances = reply.ItemGrantResults;
+    Gacha::CurrencyList currencies(reply.Currencies.begin(), reply.Currencies.end());
+    // The server granted these already: nothing is sent back for them.
+    gacha->LocalGrantItemInstancesToPlayer(instances, std::move(currencies), source,
+                                           PurchaseDisplayFlags{false, true, true, false}, false, {});
+    return;
+  }
   if (Economy* economy = Economy::Instance())
     for (const auto& [currency, amount] : reply.Currencies) economy->Deposit(currency, amount, source);
   Inventory* inventory = Inventory::Instance();

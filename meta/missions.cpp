@@ -12,7 +12,10 @@
 #include "backend/login/backend_login.h"
 #include "backend/rules/run_rules.h"
 #include "backend/save_game.h"
-#include "core/core_services.h"
+#include "core/catalog.h"
+#include "core/gacha.h"
+#include "core/neighbour_services.h"
+#include "engine/core/application.h"
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
@@ -56,6 +59,20 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 }
 
 std::string PlainNumber(double value) { return fmt::format("{}", value); }
+
+template <class Map>
+std::string Describe(const Map& map) {
+  std::string out;
+  for (const auto& [key, value] : map) out += (out.empty() ? "" : ", ") + fmt::format("{}, {}", key, value);
+  return out;
+}
+
+std::string DescribeGranted(const Backend::GrantItemsResponse& reply) {
+  std::string out;
+  for (const auto& item : reply.ItemGrantResults)
+    out += (out.empty() ? "" : ", ") + fmt::format("{}, {}", item.ItemId, item.UsesIncrementedBy.value_or(0));
+  return out;
+}
 
 }  // namespace
 
@@ -313,16 +330,35 @@ void Missions::CompleteMission(MissionInstance& mission, Action done) {
                                                              {"is_active", TrueFalse(mission.SaveData->Acitve)},
                                                              {"mission_position", PositionName(row.Position)}});
   const bool lerping = GameSettings::SettingsOrDefaults().Flag_GachaLerping;
-  if (row.RewardType == Configs::MissionRewardType::PACK && !lerping)
-    CoreServices::Current().GachaStartRewardAnimation(row.RewardId);
+  const Catalog* catalog = Catalog::Instance();
+  const Backend::CatalogItem* bundle = catalog ? catalog->Find(row.RewardId) : nullptr;
+  if (!bundle) Engine::Log::Error("Could not find catalog item " + row.RewardId + " for mission " + row.Id);
+  Gacha* gacha = Gacha::Instance();
+  const bool isPack = row.RewardType == Configs::MissionRewardType::PACK;
+  if (gacha && bundle && isPack && !lerping) gacha->StartRewardAnimation(bundle);
   // Done on the device first, so the mission is never offered again; the
   // record stays until the server confirms.
   record_->CompletedMissions.push_back(row.Id);
   if (SaveGame* save = SaveGame::Instance()) save->SaveToTitleData(false);
-  SendCollection(row.Id, mission.SaveData->MissionProgress, false, std::move(done));
+  // The device opens the reward with the seed the server derives, grants it,
+  // and compares the server's grant with it when the reply comes.
+  std::optional<Prediction> predicted;
+  if (gacha && bundle) {
+    const int prestige = Prestige::Instance() ? Prestige::Instance()->CurrentPrestige : 0;
+    const uint32_t seed = RunRules::MissionSeed(prestige, row.Id, PlayerId());
+    PurchaseDisplayFlags flags;
+    flags.silentChestAnim = lerping || !isPack;
+    flags.forceChest = row.RewardType != Configs::MissionRewardType::MANAGER;
+    flags.currencySilent = flags.silentChestAnim;
+    const Gacha::GrantResult granted = gacha->LocalGrantBundleItemToPlayer(*bundle, seed, "mission", flags);
+    predicted = Prediction{{granted.Items.begin(), granted.Items.end()},
+                           {granted.Currencies.begin(), granted.Currencies.end()}};
+  }
+  SendCollection(row.Id, mission.SaveData->MissionProgress, std::move(predicted), std::move(done));
 }
 
-void Missions::SendCollection(const std::string& missionId, double progress, bool resend, Action done) {
+void Missions::SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted,
+                              Action done) {
   auto* wrappers = Backend::BackendWrappers::Instance();
   if (!wrappers) {
     Engine::Log::Error("No call layer to collect mission " + missionId);
@@ -333,11 +369,11 @@ void Missions::SendCollection(const std::string& missionId, double progress, boo
   request.FunctionParameter.MissionId = missionId;
   request.FunctionParameter.MissionProgress = progress;
   wrappers->ExecuteAzureFunction<Backend::RunGrantResponse>(
-      std::move(request), [self = Engine::Handle<Missions>(this), missionId, resend,
+      std::move(request), [self = Engine::Handle<Missions>(this), missionId, predicted = std::move(predicted),
                            done = std::move(done)](const Backend::RunGrantResponse& reply) {
         if (Missions* missions = self.Get()) {
-          missions->OnCollected(missionId, reply, resend, done);
-        } else if (!reply.Replayed) {
+          missions->OnCollected(missionId, reply, predicted, done);
+        } else if (!predicted && !reply.Replayed) {
           // The world went before the reply came: the grant still belongs to the player.
           RunGrants::ApplyServerGrant(reply, "mission");
         }
@@ -350,12 +386,12 @@ void Missions::ResendPendingCollections() {
     for (const auto& m : record_->Missions)
       if (m.MissionId == id) {
         Engine::Log::Info("Confirming the collection of mission " + id + " with the server");
-        SendCollection(id, m.MissionProgress, true, {});
+        SendCollection(id, m.MissionProgress, std::nullopt, {});
       }
 }
 
-void Missions::OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply, bool resend,
-                           Action done) {
+void Missions::OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply,
+                           const std::optional<Prediction>& predicted, Action done) {
   if (RecordIsCurrent()) {
     auto& list = record_->Missions;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const MissionSaveData& m) { return m.MissionId == missionId; }),
@@ -363,12 +399,25 @@ void Missions::OnCollected(const std::string& missionId, const Backend::RunGrant
     ReifyMissions(false);
   }
   if (MissionCompleted.HasListeners()) Orrindale::ActionExtensions::SafeFire(MissionCompleted, missionId);
-  // A repeat answers a grant the server made before: the inventory fetched
-  // at start already holds it.
-  if (reply.Replayed)
-    Engine::Log::Info("Mission " + missionId + (resend ? " was collected before the restart" : " was collected before"));
-  else
+  if (predicted) {
+    if (!Backend::BackendWrappers::ValidateClientPredictedAgainstServer(&reply, predicted->Cards,
+                                                                        predicted->Currencies)) {
+      Engine::Log::Error("Client Server mismatch for mission! ClientCards: " + Describe(predicted->Cards) +
+                         ", ClientCurrencies: " + Describe(predicted->Currencies) +
+                         "\nServerCards: " + DescribeGranted(reply) +
+                         ", ServerCurrencies: " + Describe(reply.Currencies));
+      Neighbours::Screens().ShowPopUp("Server Error!", "The server ran into an issue. Please restart and try again.",
+                                      "Restart", "", [] { Engine::Application::Quit(); });
+      return;
+    }
+  } else if (reply.Replayed) {
+    // A confirmation after a restart: the server granted it the first time,
+    // and the inventory fetched at this start already holds it.
+    Engine::Log::Info("Mission " + missionId + " was collected before");
+  } else {
+    // Sent again after a restart and granted only now: nothing on the device yet.
     RunGrants::ApplyServerGrant(reply, "mission");
+  }
   const Worlds* worlds = Worlds::Instance();
   Prestige* prestige = Prestige::Instance();
   if (worlds && worlds->ActiveWorldConfig && worlds->ActiveWorldConfig->AutoPrestige && prestige &&

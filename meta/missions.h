@@ -9,6 +9,8 @@
 // collection the server has not confirmed: each start sends it again (the
 // server answers a repeat with its stored reply, so nothing is granted twice).
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -94,8 +96,14 @@ class Missions : public Orrindale::WorldSingleton<Missions> {
   void StartClocks(MissionInstance& mission);
   void ApplyReport(MissionInstance& mission, Configs::MissionType type, double amount, const std::string& data);
   bool RecordIsCurrent() const;
-  void SendCollection(const std::string& missionId, double progress, bool resend, Action done);
-  void OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply, bool resend, Action done);
+  // What the device granted for a collection, to compare with the server's grant.
+  struct Prediction {
+    std::map<std::string, int> Cards;
+    std::map<std::string, int> Currencies;
+  };
+  void SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted, Action done);
+  void OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply,
+                   const std::optional<Prediction>& predicted, Action done);
   void ResendPendingCollections();
 
   WorldData* record_ = nullptr;  // the world record the lists point into

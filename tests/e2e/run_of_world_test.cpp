@@ -160,9 +160,11 @@ TEST_F(RunOfWorldTest, GoalsThroughTheServerThenAPrestigeThatTheNextStartKeeps) 
   const int sink = Orrindale::OrrAnalytics::AddSink(
       [&events](const std::string& name, const Orrindale::AnalyticsParameters&) { events.push_back(name); });
   {
+    TestSupport::LogCapture log;
     E2E::GameSession session(data.Path());
     ASSERT_TRUE(session.ReachMainWorld());
     ASSERT_TRUE(CollectUntilCanPrestige(session));
+    EXPECT_FALSE(log.Contains("Client Server mismatch")) << "each goal's reward opened alike on both sides";
     EXPECT_EQ(SaveGame::ActiveWorldData->CompletedMissions.size(), 8u);
     Prestige* prestige = Prestige::Instance();
     NoteBefore(data.Path());
