@@ -1,6 +1,8 @@
 #include "meta/mission_hookups.h"
 
 #include "core/economy.h"
+#include "core/generators.h"
+#include "core/idle_earnings.h"
 #include "core/inventory.h"
 #include "engine/core/handle.h"
 #include "meta/missions.h"
@@ -13,7 +15,9 @@ std::function<void(MissionWorldState&)>& MissionHookups::FillWorldState() {
 }
 
 std::function<double(double, bool)>& MissionHookups::SimulateTimeAway() {
-  static std::function<double(double, bool)> simulate;
+  static std::function<double(double, bool)> simulate = [](double seconds, bool forceAutomated) {
+    return IdleEarnings::SimulateTimeAway(seconds, false, false, forceAutomated);
+  };
   return simulate;
 }
 
@@ -47,15 +51,58 @@ std::vector<std::function<void()>> MissionHookups::Subscribe(Missions& missions)
       if (Inventory* i = Inventory::Instance()) i->ItemAddedToInventory.Unsubscribe(token);
     });
   }
+  if (Generators* generators = Generators::Instance()) {
+    // Generator payouts: the frame loop's and the offline earnings'.
+    auto token = generators->GeneratorEarnedMoney.Subscribe([self](std::pair<GeneratorSlot*, double> paid) {
+      Missions* m = self.Get();
+      if (m && paid.first)
+        m->ProgressMissions(Configs::MissionType::EarnViewsFromGenerator, paid.second, std::to_string(paid.first->Slot()));
+    });
+    Engine::Handle<Generators> owner(generators);
+    remove.push_back([owner, token] {
+      if (Generators* g = owner.Get()) g->GeneratorEarnedMoney.Unsubscribe(token);
+    });
+  }
   for (const auto& source : ExtraEventSources())
     if (source)
       if (auto undo = source(missions)) remove.push_back(std::move(undo));
   return remove;
 }
 
+namespace {
+
+// The loaded world as the generators and the inventory hold it.
+void ReadWorld(MissionWorldState& state) {
+  if (const Generators* generators = Generators::Instance()) {
+    for (const GeneratorSlot& slot : generators->ActiveGenerators) {
+      if (!slot.SaveData) continue;
+      MissionGeneratorState g;
+      g.Slot = slot.Slot();
+      g.Level = slot.SaveData->Level;
+      g.Automated = slot.SaveData->Automated;
+      g.Clicked = slot.SaveData->Clicked;
+      for (const auto& [level, multiplier] : slot.PrestigeSlotDefinition.Milestone) g.MilestoneLevels.push_back(level);
+      if (slot.Config) {
+        g.DisplayName = slot.Config->DisplayName;
+        g.Icon = slot.Config->Icon;
+      }
+      state.Generators.push_back(std::move(g));
+    }
+  }
+  if (const Inventory* inventory = Inventory::Instance()) {
+    for (const auto& item : inventory->PlayerBusinessInventory) state.OwnedBusinesses.emplace_back(item.ItemId, item.Rank);
+    for (const auto& item : inventory->PlayerManagerInventory) state.OwnedManagers.emplace_back(item.ItemId, item.Rank);
+  }
+}
+
+}  // namespace
+
 void MissionHookups::Refresh(Missions& missions) {
   missions.worldState_.Clear();
-  if (FillWorldState()) FillWorldState()(missions.worldState_);
+  if (FillWorldState())
+    FillWorldState()(missions.worldState_);
+  else
+    ReadWorld(missions.worldState_);
 }
 
 }  // namespace Scripts

@@ -5,7 +5,11 @@
 #include <limits>
 
 #include "backend/notifications/orr_notifications.h"
+#include "core/battery_system.h"
 #include "core/economy.h"
+#include "core/generators.h"
+#include "core/idle_earnings.h"
+#include "toolkit/orr_time.h"
 #include "core/game.h"
 #include "core/worlds.h"
 #include "engine/core/log.h"
@@ -25,8 +29,41 @@ const MissionPushNotification::Generator* FindSlot(const std::vector<MissionPush
 
 }  // namespace
 
+namespace {
+
+// The loaded world's generators and booster.
+class WorldProduction final : public MissionPushNotification::ProductionView {
+ public:
+  std::vector<MissionPushNotification::Generator> Generators(bool boosterOn) const override {
+    std::vector<MissionPushNotification::Generator> out;
+    const Scripts::Generators* generators = Scripts::Generators::Instance();
+    if (!generators) return out;
+    // Switched off and back within this call, as the estimate without the booster needs.
+    BoosterSwitchScope booster(boosterOn && BatterySystem::Enabled);
+    for (const GeneratorSlot& slot : generators->ActiveGenerators) {
+      if (!slot.SaveData) continue;
+      MissionPushNotification::Generator g;
+      g.Slot = slot.Slot();
+      g.Level = slot.SaveData->Level;
+      g.Automated = slot.SaveData->Automated;
+      g.Clicked = slot.SaveData->Clicked;
+      g.ProductionTime = slot.GetProductionTime();
+      g.SingleTickRevenue = slot.GetSingleTickRevenue();
+      out.push_back(g);
+    }
+    return out;
+  }
+  double BoostEndTime() const override { return BatterySystem::BoostEndTime(); }
+  double Now() const override { return Orrindale::OrrTime::GetTime(); }
+  double SimulateTimeAway(double seconds) const override {
+    return IdleEarnings::SimulateTimeAway(seconds, true, false, false);
+  }
+};
+
+}  // namespace
+
 std::shared_ptr<MissionPushNotification::ProductionView>& MissionPushNotification::Production() {
-  static std::shared_ptr<ProductionView> view;
+  static std::shared_ptr<ProductionView> view = std::make_shared<WorldProduction>();
   return view;
 }
 

@@ -61,11 +61,12 @@ class MissionFixture : public TestSupport::EngineTest {
     sink = Orrindale::OrrAnalytics::AddSink([this](const std::string& name, const Orrindale::AnalyticsParameters& p) {
       sent.emplace_back(name, p);
     });
+    savedSimulate_ = Scripts::MissionHookups::SimulateTimeAway();
     Scripts::MissionHookups::SimulateTimeAway() = {};
   }
   void TearDown() override {
     Orrindale::OrrAnalytics::RemoveSink(sink);
-    Scripts::MissionHookups::SimulateTimeAway() = {};
+    Scripts::MissionHookups::SimulateTimeAway() = savedSimulate_;
     Scripts::MissionHookups::FillWorldState() = {};
     Scripts::SaveGame::ClearRecords();
     EngineTest::TearDown();
@@ -104,6 +105,9 @@ class MissionFixture : public TestSupport::EngineTest {
   Scripts::Prestige* prestige = nullptr;
   int sink = 0;
   std::vector<std::pair<std::string, Orrindale::AnalyticsParameters>> sent;
+
+ private:
+  std::function<double(double, bool)> savedSimulate_;
 };
 
 }  // namespace MetaTests
