@@ -86,7 +86,11 @@ bool StoreReply(RequestContext& ctx, const char* function, const std::string& ke
   return Idempotency::StoreReply(ctx, function, key, Engine::Fields::ToJson(reply));
 }
 
-std::string MissionKey(const std::string& worldId, const std::string& missionId) { return worldId + "/" + missionId; }
+// A world reuses its last prestige row's goals on every later count, so the
+// count is part of a collection's key.
+std::string MissionKey(const std::string& worldId, int prestige, const std::string& missionId) {
+  return worldId + "/" + std::to_string(prestige) + "/" + missionId;
+}
 std::string PrestigeKey(const std::string& worldId, int countBefore) {
   return worldId + "/" + std::to_string(countBefore);
 }
@@ -123,13 +127,19 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
   if (args.MissionId.empty()) return Refuse(result, "Missing MissionId");
   const std::string& worldId = world->Id;
 
-  // A repeat (a lost reply sent again) answers what was granted then.
-  if (auto stored = StoredReply(ctx, MissionFunction, MissionKey(worldId, args.MissionId))) {
-    reply = *stored;
-    return true;
+  const int count = ReadCount(ctx.Db, ctx.PlayerId, worldId);
+  // A repeat (a lost reply sent again) answers what was granted then. A
+  // repeat from a run the server has already prestiged out of (the game was
+  // killed before it saved the prestige) names that run's count; trusting
+  // the stated count is safe here because a stored reply grants nothing.
+  for (int run : {args.Prestige, count}) {
+    if (run < 0 || run > count) continue;
+    if (auto stored = StoredReply(ctx, MissionFunction, MissionKey(worldId, run, args.MissionId))) {
+      reply = *stored;
+      return true;
+    }
   }
 
-  const int count = ReadCount(ctx.Db, ctx.PlayerId, worldId);
   const auto* row = PrestigeRow(*tables, world->ConfigId, count);
   if (!row) return Refuse(result, "The world has no prestige configuration");
   const Scripts::Configs::MissionConfig* mission = nullptr;
@@ -163,7 +173,7 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
     return Refuse(result, "Could not record the mission");
   reply.PrestigeCount = count;
   reply.CollectedMissions = CollectedCount(ctx.Db, ctx.PlayerId, worldId, count);
-  if (!StoreReply(ctx, MissionFunction, MissionKey(worldId, mission->Id), reply))
+  if (!StoreReply(ctx, MissionFunction, MissionKey(worldId, count, mission->Id), reply))
     return Refuse(result, "Could not record the mission");
   return true;
 }

@@ -102,8 +102,14 @@ TEST_F(RunModuleTest, ARepeatAnswersTheStoredReplyAndGrantsNothingMore) {
   EXPECT_TRUE(twice["Payload"]["Replayed"]);
   EXPECT_EQ(twice["Payload"]["PrestigeCount"], 1);
   EXPECT_EQ(Balances().value("SU", 0), 25) << "subscribers granted once";
-  // A lost reply of the run before is still answered after the prestige.
-  EXPECT_TRUE(Collect("m0a", 10)["Payload"]["Replayed"]);
+  // The run before is over: its goals are no longer the world's, but a lost
+  // reply of that run (sent again stating its count) is still answered.
+  EXPECT_FALSE(Call("CompleteAndCollectMission", Json{{"MissionId", "m0a"}, {"MissionProgress", 10}, {"Prestige", 1}})
+                   ["Success"]);
+  Json stale = Call("CompleteAndCollectMission", Json{{"MissionId", "m0a"}, {"MissionProgress", 10}, {"Prestige", 0}});
+  ASSERT_TRUE(stale["Success"]) << stale.dump();
+  EXPECT_TRUE(stale["Payload"]["Replayed"]);
+  EXPECT_EQ(Balances().value("SU", 0), 25);
 }
 
 TEST_F(RunModuleTest, BadMissionCollectionsAreRefusedAndGrantNothing) {
@@ -173,6 +179,18 @@ TEST_F(RunModuleTest, BadPrestigesAreRefusedAndChangeNothing) {
   ASSERT_TRUE(editor["Success"]) << editor.dump();
   EXPECT_EQ(editor["Payload"]["Subscribers"], 10) << "0 views count as 1: the row's minimum";
   EXPECT_EQ(editor["Payload"]["PrestigeCount"], 1) << "the server's own count, whatever the client stated";
+}
+
+TEST_F(RunModuleTest, CountsPastTheLastRowCollectItsGoalsAgainInEachRun) {
+  ASSERT_TRUE(Collect("m0a", 10)["Success"]);
+  ASSERT_TRUE(Collect("m0b", 30)["Success"]);
+  ASSERT_TRUE(Prestige(Seed(0), 10)["Success"]);
+  for (int count = 1; count <= 3; ++count) {
+    Json collected = Collect("m1a", 1);
+    ASSERT_TRUE(collected["Success"]) << "count " << count << ": " << collected.dump();
+    EXPECT_FALSE(collected["Payload"]["Replayed"]) << "a new run's collection, not the last run's reply";
+    ASSERT_TRUE(Prestige(Seed(count), 10)["Success"]) << "count " << count;
+  }
 }
 
 TEST_F(RunModuleTest, HugeViewsGiveABoundedSubscriberCount) {
