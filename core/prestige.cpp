@@ -144,6 +144,8 @@ void Prestige::PrestigeMethod(Action done, bool retry) {
   previousTotalSubs_ = static_cast<int32_t>(economy->Currencies[SubscriberCurrency]);
   // A replay learns from the server whether the subscribers are new.
   if (!retry) economy->Deposit(SubscriberCurrency, addedSubs_, "Prestige");
+  // The subscribers' icons fly from the screen's centre; they deposit nothing more.
+  if (Gacha* gacha = Gacha::Instance()) gacha->QueueCurrencySpray(SubscriberCurrency, 20, 0, "prestige", {0, 0});
 
   // 6-8: the world's views go, its record is dropped and its count rises.
   economy->Currencies.erase(Economy::ActiveWorldCurrency());
@@ -257,6 +259,7 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
     // Granted when the server first handled it; the inventory fetched at
     // this start already holds it, so the cards are only shown.
     Engine::Log::Info("The replayed prestige reward was granted before");
+    RunGrants::ApplyServerGrant(reply, "prestige", true);
   } else {
     RunGrants::ApplyServerGrant(reply, "prestige");
   }

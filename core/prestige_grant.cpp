@@ -14,15 +14,16 @@ std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply
   return cards;
 }
 
-void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source) {
+void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly) {
   if (Gacha* gacha = Gacha::Instance()) {
     std::vector<Backend::ItemInstance> instances = reply.ItemGrantResults;
     Gacha::CurrencyList currencies(reply.Currencies.begin(), reply.Currencies.end());
     // The server granted these already: nothing is sent back for them.
     gacha->LocalGrantItemInstancesToPlayer(instances, std::move(currencies), source,
-                                           PurchaseDisplayFlags{false, true, true, false}, false, {});
+                                           PurchaseDisplayFlags{false, true, true, showOnly}, false, {});
     return;
   }
+  if (showOnly) return;
   if (Economy* economy = Economy::Instance())
     for (const auto& [currency, amount] : reply.Currencies) economy->Deposit(currency, amount, source);
   Inventory* inventory = Inventory::Instance();

@@ -10,7 +10,9 @@
 
 namespace Scripts::RunGrants {
 
-void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source);
+// `showOnly`: the grant is already on the device (fetched at start): its
+// cards are shown and nothing is added.
+void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly = false);
 
 // Card counts by item id, as the reply check and the logs write them.
 std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply);
