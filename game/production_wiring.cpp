@@ -3,6 +3,7 @@
 #include "backend/ads/orr_ads.h"
 #include "core/economy.h"
 #include "core/game_definitions.h"
+#include "core/timewarps.h"
 #include "screens/overlays/ad_countdown.h"
 #include "screens/overlays/toast_text.h"
 
@@ -30,6 +31,7 @@ void WireProduction() {
 
 void BuildProductionServices(Engine::SceneObject* services) {
   Engine::SceneObject::Create("OrrAds", services)->AddComponent<Orrindale::OrrAds>();
+  Engine::SceneObject::Create("Timewarps", services)->AddComponent<Scripts::Timewarps>();
   Scripts::UI::BuildAdCountdown(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "backend/wire/production_wire.h"
 #include "engine/core/log.h"
 #include "server/production/server_tables.h"
+#include "server/production/vidling_functions.h"
 
 namespace Server {
 
@@ -106,6 +107,7 @@ void ProductionModule::Register(ModuleRegistry& registry) {
   registry.AddTypedFunction<Scripts::IdleEarningsRequest, Scripts::IdleEarningsResult>("IdleEarnings", IdleEarnings);
   registry.AddTypedFunction<Scripts::OfferwallRequest, Scripts::OfferwallClaimResult>("OfferwallClaim",
                                                                                       OfferwallClaim);
+  Vidlings::Register(registry);
 }
 
 }  // namespace Server

@@ -4,7 +4,8 @@
 //                    spend currency of the server's settings; one payment per away period
 //   "OfferwallClaim" {NewCredits}          grants min(NewCredits, credited - claimed) hard
 //                    currency and records the claimed total
-// Rank-ups and card purchases of vidlings are added with the items' storage.
+//   "RankUpManager"   {ManagerId}          the server's own rank-up of an owned item
+//   "PurchaseManager" {ManagerId, Count}   buys missing cards, priced by the item's own rarity
 #include <cstdint>
 #include <string>
 

@@ -18,6 +18,7 @@ namespace {
 struct FolderState {
   std::shared_ptr<const Scripts::Configs::ConfigTables> Tables;
   std::shared_ptr<const Scripts::GameSettingsObject> Settings;
+  nlohmann::json Raw = nlohmann::json::object();
 };
 
 const FolderState& State(const ServerSettings& settings) {
@@ -37,6 +38,7 @@ const FolderState& State(const ServerSettings& settings) {
       if (auto it = folder.Tables.find("GameSettings"); it != folder.Tables.end()) {
         const nlohmann::json json = nlohmann::json::parse(it->second, nullptr, false);
         if (json.is_object()) {
+          state.Raw = json;
           Engine::Fields::ReadContext read;
           read.What = "server game settings";
           Engine::Fields::FromJson(json, *gameSettings, read);
@@ -58,6 +60,8 @@ std::shared_ptr<const Scripts::Configs::ConfigTables> Tables(const ServerSetting
 std::shared_ptr<const Scripts::GameSettingsObject> Settings(const ServerSettings& settings) {
   return State(settings).Settings;
 }
+
+const nlohmann::json& RawSettings(const ServerSettings& settings) { return State(settings).Raw; }
 
 const Scripts::Configs::WorldConfig* RequestWorld(const Scripts::Configs::ConfigTables& tables,
                                                   const Backend::DefaultParameters& args) {

@@ -16,6 +16,8 @@ namespace Server::Production {
 
 std::shared_ptr<const Scripts::Configs::ConfigTables> Tables(const ServerSettings& settings);
 std::shared_ptr<const Scripts::GameSettingsObject> Settings(const ServerSettings& settings);
+// The game settings table as JSON (settings the game's record does not name).
+const nlohmann::json& RawSettings(const ServerSettings& settings);
 
 // The world a request names (its own id, else the configuration id), or nullptr.
 const Scripts::Configs::WorldConfig* RequestWorld(const Scripts::Configs::ConfigTables& tables,

@@ -205,13 +205,13 @@ TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
         EXPECT_TRUE(generators->LoadAsset<Scripts::AssetDefinitions::GenratorDefinition>(slot.value("Id", std::string())))
             << slot.dump();
   }
-  EXPECT_TRUE(generators->LoadTemplate("GeneratorRoom"));
+  EXPECT_TRUE(generators->LoadTemplate("Generator"));
   // Found by type and name across the loaded packages.
   EXPECT_EQ(Engine::Content::LoadedPackages::FindAsset<Scripts::AssetDefinitions::GenratorDefinition>("gen_vlog"),
             generators->LoadAsset<Scripts::AssetDefinitions::GenratorDefinition>("gen_vlog"));
   EXPECT_TRUE(Engine::Content::LoadedPackages::FindAsset<HouseDefinition>("House1"));
   EXPECT_FALSE(Engine::Content::LoadedPackages::FindAsset<HouseDefinition>("gen_vlog"));
-  EXPECT_TRUE(managers->LoadTemplate("ManagerCard"));
+  EXPECT_TRUE(managers->LoadTemplate("Manager"));
   managers->RegisterSpritesAndFonts();
   EXPECT_TRUE(Engine::SpriteLibrary::FindSprite("VidlingFace_01"));
   EXPECT_TRUE(Engine::SpriteLibrary::FindSprite("Gear_Camera"));
