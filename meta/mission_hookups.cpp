@@ -4,6 +4,7 @@
 #include "core/generators.h"
 #include "core/idle_earnings.h"
 #include "core/inventory.h"
+#include "core/managers.h"
 #include "engine/core/handle.h"
 #include "meta/missions.h"
 
@@ -62,6 +63,23 @@ std::vector<std::function<void()>> MissionHookups::Subscribe(Missions& missions)
     remove.push_back([owner, token] {
       if (Generators* g = owner.Get()) g->GeneratorEarnedMoney.Unsubscribe(token);
     });
+  }
+  if (Managers* managers = Managers::Instance()) {
+    // One report per rank-up, naming the item.
+    Engine::Handle<Managers> owner(managers);
+    using Configs::MissionType;
+    const std::pair<Orrindale::Event<ItemInstance&> Managers::*, MissionType> rankUps[] = {
+        {&Managers::ManagerRankedUp, MissionType::RankUpManager},
+        {&Managers::BusinessRankedUp, MissionType::RankUpBusiness},
+        {&Managers::GearRankedUp, MissionType::RankUpGear}};
+    for (const auto& [event, type] : rankUps) {
+      auto token = (managers->*event).Subscribe([self, type](ItemInstance& item) {
+        if (Missions* m = self.Get()) m->ProgressMissions(type, 1, item.ItemId);
+      });
+      remove.push_back([owner, event, token] {
+        if (Managers* m = owner.Get()) (m->*event).Unsubscribe(token);
+      });
+    }
   }
   for (const auto& source : ExtraEventSources())
     if (source)
