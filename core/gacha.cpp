@@ -173,8 +173,15 @@ GachaOpening::OpeningResult Gacha::OpenForPlayer(const Backend::CatalogItem& cat
     if (const Inventory* inventory = Inventory::Instance()) current = inventory->getAllItems();
     owned = &current;
   }
+  // The run's count, which during a prestige is still the one being left
+  // (without the prestige service: the active world's saved count).
+  const Worlds* worlds = Worlds::Instance();
+  const int prestige = Prestige::Instance() ? Prestige::Instance()->CurrentPrestige
+                       : worlds && worlds->ActiveWorldConfig
+                           ? Prestige::SavedPrestigeCount(worlds->ActiveWorldConfig->Id)
+                           : 0;
   return GachaOpening::LocalGrantBundleItemToPlayer(*config, GameSettings::SettingsOrDefaults().MainWorldId,
-                                                    catalogItem.ItemId, Prestige::CurrentPrestige(), *owned, seed);
+                                                    catalogItem.ItemId, prestige, *owned, seed);
 }
 
 Gacha::GrantResult Gacha::LocalGrantBundleItemToPlayer(const Backend::CatalogItem& bundle, uint32_t seed,

@@ -22,6 +22,7 @@
 #include "engine/core/scene.h"
 #include "game/outside_services_wiring.h"
 #include "game/production_wiring.h"
+#include "game/run_wiring.h"
 #include "screens/overlays/system_overlays.h"
 #include "toolkit/object_pool.h"
 
@@ -58,6 +59,7 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddPresentationServices(services);
   AddOutsideServices(services);
   BuildProductionServices(services);
+  AddRunServices(services);
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();
   Scripts::UI::BuildSystemOverlays(nullptr);

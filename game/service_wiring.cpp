@@ -30,6 +30,7 @@
 #include "game/presentation_wiring.h"
 #include "game/production_wiring.h"
 #include "game/outside_services_wiring.h"
+#include "game/run_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -216,6 +217,7 @@ void WireServices() {
   WireOutsideServices();
   WireItems();
   WireProduction();
+  WireRunOfWorld();
 }
 
 }  // namespace Vidhouse

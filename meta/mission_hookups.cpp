@@ -1,0 +1,126 @@
+#include "meta/mission_hookups.h"
+
+#include "core/economy.h"
+#include "core/generators.h"
+#include "core/idle_earnings.h"
+#include "core/inventory.h"
+#include "core/managers.h"
+#include "engine/core/handle.h"
+#include "meta/missions.h"
+
+namespace Scripts {
+
+std::function<void(MissionWorldState&)>& MissionHookups::FillWorldState() {
+  static std::function<void(MissionWorldState&)> fill;
+  return fill;
+}
+
+std::function<double(double, bool)>& MissionHookups::SimulateTimeAway() {
+  static std::function<double(double, bool)> simulate = [](double seconds, bool forceAutomated) {
+    return IdleEarnings::SimulateTimeAway(seconds, false, false, forceAutomated);
+  };
+  return simulate;
+}
+
+std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)>&
+MissionHookups::ItemObjective() {
+  static std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)> lookup;
+  return lookup;
+}
+
+std::vector<std::function<std::function<void()>(Missions&)>>& MissionHookups::ExtraEventSources() {
+  static std::vector<std::function<std::function<void()>(Missions&)>> sources;
+  return sources;
+}
+
+std::vector<std::function<void()>> MissionHookups::Subscribe(Missions& missions) {
+  std::vector<std::function<void()>> remove;
+  Engine::Handle<Missions> self(&missions);
+  if (Economy* economy = Economy::Instance()) {
+    auto token = economy->AddListener([self](const std::string& currency, double change) {
+      if (Missions* m = self.Get()) m->CurrencyChanged(currency, change);
+    });
+    remove.push_back([token] {
+      if (Economy* e = Economy::Instance()) e->RemoveListener(token);
+    });
+  }
+  if (Inventory* inventory = Inventory::Instance()) {
+    auto token = inventory->ItemAddedToInventory.Subscribe([self](std::string itemId, int count) {
+      if (Missions* m = self.Get()) m->ItemAddedToInventory(itemId, count);
+    });
+    remove.push_back([token] {
+      if (Inventory* i = Inventory::Instance()) i->ItemAddedToInventory.Unsubscribe(token);
+    });
+  }
+  if (Generators* generators = Generators::Instance()) {
+    // Generator payouts: the frame loop's and the offline earnings'.
+    auto token = generators->GeneratorEarnedMoney.Subscribe([self](std::pair<GeneratorSlot*, double> paid) {
+      Missions* m = self.Get();
+      if (m && paid.first)
+        m->ProgressMissions(Configs::MissionType::EarnViewsFromGenerator, paid.second, std::to_string(paid.first->Slot()));
+    });
+    Engine::Handle<Generators> owner(generators);
+    remove.push_back([owner, token] {
+      if (Generators* g = owner.Get()) g->GeneratorEarnedMoney.Unsubscribe(token);
+    });
+  }
+  if (Managers* managers = Managers::Instance()) {
+    // One report per rank-up, naming the item.
+    Engine::Handle<Managers> owner(managers);
+    using Configs::MissionType;
+    const std::pair<Orrindale::Event<ItemInstance&> Managers::*, MissionType> rankUps[] = {
+        {&Managers::ManagerRankedUp, MissionType::RankUpManager},
+        {&Managers::BusinessRankedUp, MissionType::RankUpBusiness},
+        {&Managers::GearRankedUp, MissionType::RankUpGear}};
+    for (const auto& [event, type] : rankUps) {
+      auto token = (managers->*event).Subscribe([self, type](ItemInstance& item) {
+        if (Missions* m = self.Get()) m->ProgressMissions(type, 1, item.ItemId);
+      });
+      remove.push_back([owner, event, token] {
+        if (Managers* m = owner.Get()) (m->*event).Unsubscribe(token);
+      });
+    }
+  }
+  for (const auto& source : ExtraEventSources())
+    if (source)
+      if (auto undo = source(missions)) remove.push_back(std::move(undo));
+  return remove;
+}
+
+namespace {
+
+// The loaded world as the generators and the inventory hold it.
+void ReadWorld(MissionWorldState& state) {
+  if (const Generators* generators = Generators::Instance()) {
+    for (const GeneratorSlot& slot : generators->ActiveGenerators) {
+      if (!slot.SaveData) continue;
+      MissionGeneratorState g;
+      g.Slot = slot.Slot();
+      g.Level = slot.SaveData->Level;
+      g.Automated = slot.SaveData->Automated;
+      g.Clicked = slot.SaveData->Clicked;
+      for (const auto& [level, multiplier] : slot.PrestigeSlotDefinition.Milestone) g.MilestoneLevels.push_back(level);
+      if (slot.Config) {
+        g.DisplayName = slot.Config->DisplayName;
+        g.Icon = slot.Config->Icon;
+      }
+      state.Generators.push_back(std::move(g));
+    }
+  }
+  if (const Inventory* inventory = Inventory::Instance()) {
+    for (const auto& item : inventory->PlayerBusinessInventory) state.OwnedBusinesses.emplace_back(item.ItemId, item.Rank);
+    for (const auto& item : inventory->PlayerManagerInventory) state.OwnedManagers.emplace_back(item.ItemId, item.Rank);
+  }
+}
+
+}  // namespace
+
+void MissionHookups::Refresh(Missions& missions) {
+  missions.worldState_.Clear();
+  if (FillWorldState())
+    FillWorldState()(missions.worldState_);
+  else
+    ReadWorld(missions.worldState_);
+}
+
+}  // namespace Scripts
