@@ -41,7 +41,10 @@ bool GameReady() {
 void WireAnalytics() {
   auto& context = Orrindale::OrrAnalytics::Context();
   context.GameReady = GameReady;
-  context.CurrentPrestige = [] { return Scripts::Prestige::CurrentPrestige(); };
+  context.CurrentPrestige = [] {
+    const auto* prestige = Scripts::Prestige::Instance();
+    return prestige ? static_cast<int>(prestige->CurrentPrestige) : 0;
+  };
   context.ActiveWorldConfigId = [] {
     const auto* worlds = Scripts::Worlds::Instance();
     return worlds && worlds->ActiveWorldConfig ? worlds->ActiveWorldConfig->ConfigId : std::string();

@@ -1,11 +1,11 @@
 #pragma once
 // The prestige count of each world that server code may act on for a player.
 //
-// Today the only record of a player's prestiges is the account record, which
-// the client writes itself; it is read here bounded by the configuration:
-// worlds that do not exist are dropped and a count is held to the world's
-// last prestige row. When the server keeps its own count of each player's
-// prestiges, read that here instead: every grant computed from prestige
+// The server's own count (kept by the run module) holds for every world it has
+// counted a prestige of. Prestiges from before it kept one live only in the
+// account record, which the client writes itself: that is read bounded by
+// the configuration (worlds that do not exist are dropped and a count is held
+// to the world's last prestige row). Every grant computed from prestige
 // counts goes through this one function.
 #include <map>
 #include <string>

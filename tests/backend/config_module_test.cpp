@@ -9,6 +9,7 @@
 #include "server/inventory/inventory_module.h"
 #include "backend/game_settings_object.h"
 #include "server/modules/config_module.h"
+#include "server/run/run_module.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,6 +31,7 @@ class ConfigModuleTest : public ::testing::Test {
     ASSERT_TRUE(ApplyMigrations(db_, "accounts", AccountsModule().Migrations()));
     ASSERT_TRUE(ApplyMigrations(db_, "inventory", InventoryModule().Migrations()));
     ASSERT_TRUE(ApplyMigrations(db_, "config", module_.Migrations()));
+    ASSERT_TRUE(ApplyMigrations(db_, "run", RunModule().Migrations()));
     ASSERT_TRUE(db_.Exec("INSERT INTO players (id, created_ms) VALUES ('P1', 0), ('P2', 0)"));
     const char* source = std::getenv("VIDHOUSE_SOURCE_DIR");
     ASSERT_TRUE(source);
@@ -134,6 +136,19 @@ TEST_F(ConfigModuleTest, MigrateUserBoundsWhatTheAccountRecordClaims) {
                                     {{"Global_Data", R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 12}})"}}, 2));
     EXPECT_EQ(Call("migrateUser", Json::object(), player).Payload["Amount"], c.Amount) << c.Record;
   }
+}
+
+TEST_F(ConfigModuleTest, MigrateUserTakesTheServersOwnPrestigeCountOverTheRecord) {
+  // Once the server has counted a world's prestiges, the record's claim for
+  // that world no longer counts, whether higher or lower.
+  ASSERT_TRUE(db_.Exec("INSERT INTO players (id, created_ms) VALUES ('S1', 0)"));
+  ASSERT_TRUE(db_.Exec("INSERT INTO run_state (player_id, world_id, prestige) VALUES ('S1', 'main', 2)"));
+  ASSERT_TRUE(PlayerStore::Update(db_, "S1", PlayerStore::DataKind::Player,
+                                  {{"Global_Data", R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 9, "festival": 1}})"}},
+                                  1));
+  FunctionResult r = Call("migrateUser", Json::object(), "S1");
+  ASSERT_TRUE(r.Success) << r.ErrorString;
+  EXPECT_EQ(r.Payload["Amount"], 2 * 500);  // the best world counts: main at the server's 2
 }
 
 }  // namespace
