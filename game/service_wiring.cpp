@@ -1,5 +1,7 @@
 #include "game/service_wiring.h"
 
+#include "game/screens_shell_wiring.h"
+
 #include <memory>
 
 #include "backend/analytics/orr_analytics.h"
@@ -174,6 +176,7 @@ void WireServices() {
   WireSaveGame();
   WireOverlays();
   WireGame();
+  WireScreensShell();
 }
 
 }  // namespace Vidhouse
