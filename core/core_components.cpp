@@ -1,6 +1,8 @@
 #include "core/core_components.h"
 
 #include "core/definitions/row_holders.h"
+#include "core/battery_system.h"
+#include "core/generators.h"
 #include "core/world.h"
 #include "engine/core/component_registry.h"
 
@@ -8,6 +10,8 @@ namespace Scripts {
 
 void RegisterCoreComponents() {
   Engine::ComponentRegistry::Register<World>();
+  Engine::ComponentRegistry::Register<Generators>();
+  Engine::ComponentRegistry::Register<BatterySystem>();
   RegisterDefinitionComponents();
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/config/production_config_checks.h"
 #include "backend/game_settings_object.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
@@ -436,6 +437,7 @@ ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input)
   LoadPrestiges(p, t);
   LoadItems(p, t);
   LoadCosts(p, t);
+  report.Errors += CheckProductionTables(t);
   LoadEvents(p, t);
   return report;
 }
