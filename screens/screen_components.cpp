@@ -9,6 +9,7 @@
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sheen_controller.h"
 #include "presentation/effects/sprite_sprayer.h"
+#include "screens/booster/battery_window.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
 #include "screens/pages/panel.h"
@@ -34,6 +35,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<GameLibraryPanel>();
   ComponentRegistry::Register<MainUI>();
   ComponentRegistry::Register<TutorialText>();
+  ComponentRegistry::Register<BatteryWindow>();
   ComponentRegistry::Register<BottomBar>();
   ComponentRegistry::Register<CountUpHelper>();
   ComponentRegistry::Register<SheenController>();
@@ -41,6 +43,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<SpriteSprayer>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
+  WindowTypes::Register<BatteryWindow>();
 }
 
 }  // namespace Scripts::UI

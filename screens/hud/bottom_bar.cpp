@@ -1,6 +1,7 @@
 #include "screens/hud/bottom_bar.h"
 
 #include "backend/save_game.h"
+#include "core/battery_system.h"
 #include "core/game.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
@@ -96,7 +97,7 @@ void BottomBar::SelectShop() {
 void BottomBar::UpdateBar() {
   const double now = Orrindale::OrrTime::GetTime();
   if (BatteryTimerText) {
-    const double left = Calls().BoostEndTime ? Calls().BoostEndTime() - now : 0;
+    const double left = BatterySystem::BoostEndTime() - now;
     SetShown(BatteryTimerText.Get(), left > 0);
     if (left > 0) BatteryTimerText->SetText(Orrindale::OrrTime::MakeLetterDHMS(left, 2));
   }

@@ -24,8 +24,6 @@ class BottomBar : public Orrindale::WorldSingleton<BottomBar> {
  public:
   // Game services other work provides; unset entries read as "nothing".
   struct Hooks {
-    // The active world's boost end, Unix seconds.
-    std::function<double()> BoostEndTime;
     std::function<void(const std::string& placement)> ShowOfferwall;
     std::function<bool()> FreeCrateCanOpen;
     std::function<bool()> EventActive;

@@ -8,6 +8,7 @@
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sheen_controller.h"
 #include "presentation/effects/sprite_sprayer.h"
+#include "screens/booster/battery_window.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
 #include "screens/overlays/overlay_art.h"
@@ -254,6 +255,57 @@ TutorialTextContainer Bubble(SceneObject* root, const char* name, Vector2 size, 
 
 }  // namespace
 
+BatteryWindow* BuildBatteryWindow(SceneObject* windowLayer) {
+  SceneObject* root = Stretched(windowLayer, "BatteryWindow");
+  root->AddComponent<Engine::CanvasGroup>();
+  SceneObject* card = Child(root, "Window", {0.5f, 0.5f}, {0, 0}, {900, 820});
+  AddImage(Stretched(card, "Panel"), Art::Skin("WindowPanel", Art::RoundedRect()), White, /*raycastTarget=*/true);
+  SceneObject* header = Child(card, "Header", {0.5f, 1}, {0, -16}, {868, 150});
+  header->Rect.Pivot = {0.5f, 1};
+  AddImage(header, Art::Skin("WindowHeader", Art::RoundedRect()), Palette::Purple);
+  AddLabel(Stretched(header, "Title", 10), "Viral Booster", 68, White, true);
+
+  auto* window = root->AddComponent<BatteryWindow>();
+  window->TweenInType = WindowTweenIns::ScaleIn;
+  window->TweenOutType = WindowTweenOuts::ScaleOut;
+  window->OpenSound = "window_open";
+  window->CloseSound = "window_close";
+
+  window->Icon = Icon(card, "Icon", "Icon_Booster", {0.5f, 1}, {0, -280}, {180, 180});
+  AddLabel(Child(card, "Text", {0.5f, 1}, {0, -430}, {780, 110}), "Watch a video to earn 2x views for 4 more hours!", 42,
+           Palette::Ink, false);
+
+  SceneObject* bar = Child(card, "ProgressBar", {0.5f, 0}, {0, 300}, {760, 72});
+  AddImage(bar, Sprite("ProgressBarFrame"), White);
+  SceneObject* area = Stretched(bar, "Area", 11);
+  SceneObject* add = SceneObject::Create("ProgressBarAdd", area);
+  add->Rect.Stretch();
+  add->Rect.AnchorMax = {0, 1};
+  AddImage(add, Sprite("ProgressBarFill"), Color(1, 0.85f, 0.3f, 0.75f));
+  window->ProgressBarAdd = add;
+  SceneObject* fill = SceneObject::Create("ProgressBarFill", area);
+  fill->Rect.Stretch();
+  fill->Rect.AnchorMax = {0, 1};
+  AddImage(fill, Sprite("ProgressBarFill"), Palette::Purple);
+  window->ProgressBarFill = fill;
+  window->ProgressBarText = AddLabel(Stretched(bar, "ProgressBarText"), "", 36, White, true);
+  window->ProgressBarAddText =
+      AddLabel(Child(bar, "ProgressBarAddText", {1, 0.5f}, {-60, 64}, {140, 50}), "+4h", 40, Palette::Gold, true);
+  AddLabel(Child(bar, "Max", {1, 0}, {-40, -34}, {120, 40}), "24h", 30, Palette::Grey, true);
+
+  SceneObject* button = Child(card, "Button", {0.5f, 0}, {0, 140}, {460, 150});
+  window->Button = AddButton(button, Art::Skin("GreenButton", Art::ButtonFace()), Palette::Green, "Boost it!", 52, "ButtonText");
+  window->ButtonText = button->FindChild("ButtonText")->GetComponent<Engine::TextLabel>();
+  AddImage(Child(button, "AdIcon", {0, 0.5f}, {-10, 10}, {90, 90}), Sprite("Icon_Ad"), White)->PreserveAspect = true;
+
+  SceneObject* close = Child(card, "Close", {1, 1}, {-40, -40}, {110, 110});
+  auto* closeButton = close->AddComponent<Orrindale::OrrButton>();
+  closeButton->TargetGraphic = AddImage(close, Sprite("CloseButton"), White, /*raycastTarget=*/true);
+  closeButton->Transition = Engine::SelectionTransition::None;
+  window->Close = closeButton;
+  return window;
+}
+
 TutorialText* EnsureTutorialText() {
   if (TutorialText* existing = TutorialText::Instance()) return existing;
   SceneObject* root = SceneObject::Create("TutorialText");
@@ -349,7 +401,11 @@ MainUI* Build(SceneObject* worldRoot) {
   hud->BottomUI = BuildBottomBar(hudObject);
 
   // The window layer lies above the display.
-  if (!WindowManager::Instance() && !ui->GetComponentInChildren<WindowManager>(true)) BuildWindowLayer(ui);
+  WindowManager* manager = ui->GetComponentInChildren<WindowManager>(true);
+  if (!manager) manager = WindowManager::Instance();
+  if (!manager) manager = BuildWindowLayer(ui);
+  if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
+    BuildBatteryWindow(manager->GetSceneObject());
   return hud;
 }
 

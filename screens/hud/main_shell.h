@@ -8,6 +8,7 @@
 
 namespace Scripts::UI {
 
+class BatteryWindow;
 class MainUI;
 class TutorialText;
 
@@ -23,6 +24,9 @@ void EnsureEffectServices();
 
 // The tutorial's speech bubbles on their own canvas at the scene root, made once.
 TutorialText* EnsureTutorialText();
+
+// The booster window under a window layer.
+BatteryWindow* BuildBatteryWindow(Engine::SceneObject* windowLayer);
 
 }  // namespace MainShell
 }  // namespace Scripts::UI

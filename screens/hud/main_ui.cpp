@@ -6,6 +6,7 @@
 
 #include "backend/save_game.h"
 #include "core/economy.h"
+#include "core/generators.h"
 #include "core/game_definitions.h"
 #include "core/neighbour_services.h"
 #include "core/prestige.h"
@@ -118,7 +119,7 @@ void MainUI::Initialize() {
   if (TogglePurchaseAmount) {
     TogglePurchaseAmount->OnClick.RemoveAllListeners();
     TogglePurchaseAmount->OnClick.AddListener([self = Engine::Handle<MainUI>(this)] {
-      if (Calls().TogglePurchaseAmount) Calls().TogglePurchaseAmount();
+      Generators::TogglePurchaseAmount();
       if (MainUI* hud = self.Get()) hud->RefreshPurchaseLabel();
     });
     RefreshPurchaseLabel();
@@ -179,7 +180,7 @@ void MainUI::Initialize() {
 
 void MainUI::RefreshPurchaseLabel() {
   if (!TogglePurchaseAmount) return;
-  const int amount = Calls().LevelPurchaseAmount ? Calls().LevelPurchaseAmount() : 1;
+  const int amount = Generators::LevelPurchaseAmount();
   if (auto* label = TogglePurchaseAmount->GetSceneObject()->GetComponentInChildren<Engine::TextLabel>())
     label->SetText(PurchaseAmountLabel(amount));
 }

@@ -47,10 +47,8 @@ class MainUI : public Orrindale::WorldSingleton<MainUI>, public IMainUIBackgroun
   };
 
   // What the display reads from game services that other work provides;
-  // unset entries show the neutral state (buy amount x1, no boost).
+  // unset entries show the neutral state.
   struct Hooks {
-    std::function<int()> LevelPurchaseAmount;
-    std::function<void()> TogglePurchaseAmount;
     std::function<bool()> TrophyRoadRewardAvailable;
     // (completed missions, missions required) of the world's prestige.
     std::function<std::pair<int, int>()> PrestigeProgress;

@@ -6,6 +6,9 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen.h"
+#include "backend/save_game.h"
+#include "core/battery_system.h"
+#include "core/worlds.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_shell.h"
 #include "screens/pages/panel.h"
@@ -171,15 +174,19 @@ TEST_F(MainUITest, BoosterTimerShowsTwoUnitsAndHidesAtZero) {
   auto* bar = hud->BottomUI.Get();
   Panel::InitializeAll();
   bar->Initialize();
-  double end = Scripts::Orrindale::OrrTime::GetTime() + 3725;
-  Scripts::UI::BottomBar::Calls().BoostEndTime = [&end] { return end; };
+  // The boost lives in the account record of the loaded world.
+  Scripts::SaveGame::GlobalData.emplace();
+  auto* worlds = Engine::SceneObject::Create("Worlds")->AddComponent<Scripts::Worlds>();
+  worlds->ActiveWorldConfig.emplace();
+  worlds->ActiveWorldConfig->Id = "main";
+  Scripts::BatterySystem::SetBoostTime(Scripts::Orrindale::OrrTime::GetTime() + 3725);
   bar->UpdateBar();
   EXPECT_TRUE(bar->BatteryTimerText->GetSceneObject()->ActiveSelf());
   EXPECT_EQ(bar->BatteryTimerText->GetText(), Scripts::Orrindale::OrrTime::MakeLetterDHMS(3725, 2));
-  end = Scripts::Orrindale::OrrTime::GetTime();
+  Scripts::BatterySystem::SetBoostTime(Scripts::Orrindale::OrrTime::GetTime());
   bar->UpdateBar();
   EXPECT_FALSE(bar->BatteryTimerText->GetSceneObject()->ActiveSelf());
-  Scripts::UI::BottomBar::Calls() = {};
+  Scripts::SaveGame::GlobalData.reset();
 }
 
 }  // namespace
