@@ -17,6 +17,7 @@
 #include "core/worlds.h"
 #include "engine/core/device.h"
 #include "engine/core/scene.h"
+#include "game/run_wiring.h"
 #include "screens/overlays/system_overlays.h"
 #include "toolkit/object_pool.h"
 
@@ -48,6 +49,7 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::Inventory>(services, "Inventory");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
+  AddRunServices(services);
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();
   Scripts::UI::BuildSystemOverlays(nullptr);

@@ -1,6 +1,7 @@
 #include "game/service_wiring.h"
 
 #include "game/screens_shell_wiring.h"
+#include "game/run_wiring.h"
 
 #include <memory>
 
@@ -177,6 +178,7 @@ void WireServices() {
   WireOverlays();
   WireGame();
   WireScreensShell();
+  WireRunOfWorld();
 }
 
 }  // namespace Vidhouse

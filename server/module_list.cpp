@@ -8,6 +8,7 @@
 #include "server/inventory/inventory_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
+#include "server/run/run_module.h"
 #include "server/server_module.h"
 
 namespace Server {
@@ -19,6 +20,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<InventoryModule>());  // currencies, items, world characters
   modules.push_back(std::make_unique<ConfigModule>());    // configuration tables, game settings, account migration
   modules.push_back(std::make_unique<ContentModule>());   // content packages and their bucket listing
+  modules.push_back(std::make_unique<RunModule>());       // prestige counts and collected missions per world
   return modules;
 }
 

@@ -117,6 +117,19 @@ void OverlayScreenServices::PanelInitializeAll() {
 
 void OverlayScreenServices::PanelClearStatics() { Panel::ClearStatics(); }
 
+OverlayScreenServices::UpperScreenHooks& OverlayScreenServices::Upper() {
+  static UpperScreenHooks hooks;
+  return hooks;
+}
+
+void OverlayScreenServices::MissionUIInitialize() {
+  if (Upper().MissionUIInitialize) Upper().MissionUIInitialize();
+}
+
+void OverlayScreenServices::MissionUIUpdateMissions() {
+  if (Upper().MissionUIUpdateMissions) Upper().MissionUIUpdateMissions();
+}
+
 void OverlayScreenServices::TutorialTextInitialize() {
   if (TutorialText* bubble = MainShell::EnsureTutorialText()) bubble->Initialize();
 }
