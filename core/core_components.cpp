@@ -3,6 +3,7 @@
 #include "core/definitions/row_holders.h"
 #include "core/battery_system.h"
 #include "core/generators.h"
+#include "core/managers.h"
 #include "core/world.h"
 #include "engine/core/component_registry.h"
 
@@ -12,6 +13,7 @@ void RegisterCoreComponents() {
   Engine::ComponentRegistry::Register<World>();
   Engine::ComponentRegistry::Register<Generators>();
   Engine::ComponentRegistry::Register<BatterySystem>();
+  Engine::ComponentRegistry::Register<Managers>();
   RegisterDefinitionComponents();
 }
 

@@ -8,6 +8,7 @@
 #include "backend/save_game.h"
 #include "core/battery_system.h"
 #include "core/economy.h"
+#include "core/managers.h"
 #include "core/prestige.h"
 #include "core/vip_state.h"
 #include "core/worlds.h"
@@ -179,6 +180,7 @@ void Generators::Initialize() {
       Definitions[name] = definition;
     }
   }
+  VipState::Refresh();
   Build(worlds->PrestigeGenerators(), config->GeneratorSlots, worlds->ActiveWorldConfig->ConfigId,
         *SaveGame::ActiveWorldData);
 }
@@ -246,6 +248,7 @@ void Generators::UpdateGenerators(float dt) {
 }
 
 double Generators::ProcessGenerator(Stat stat, const std::string& id, double value) const {
+  if (const Managers* managers = Managers::Instance()) value = managers->ProcessGenerator(stat, id, value);
   value = BatterySystem::ModifyGenerators(stat, id, value);
   if (stat == Stat::Money && VipState::HasVIPSubscription()) value *= 2;
   return value;

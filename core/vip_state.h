@@ -16,6 +16,9 @@ class VipState {
   // true (missing, false, malformed) means no subscription.
   static void ReadServerValue(const std::optional<std::string>& value);
   static void SetForTests(bool active) { active_ = active; }
+  // Asks the backend for the current value (each world load); the flag
+  // keeps its value until the answer arrives, and a failed read leaves it.
+  static void Refresh();
 
  private:
   static inline bool active_ = false;

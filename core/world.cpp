@@ -6,6 +6,7 @@
 #include "core/battery_system.h"
 #include "core/generators.h"
 #include "core/idle_earnings.h"
+#include "core/managers.h"
 #include "core/game.h"
 #include "core/neighbour_services.h"
 #include "core/prestige.h"
@@ -22,7 +23,6 @@ void World::Initialize() {
   auto text = [game](const char* t) {
     if (game) game->LoadingText(t);
   };
-  CoreServices& core = CoreServices::Current();
   MetaServices& meta = Neighbours::Meta();
   ScreenServices& screens = Neighbours::Screens();
   PresentationServices& presentation = Neighbours::Presentation();
@@ -32,7 +32,7 @@ void World::Initialize() {
   text("Initializing Games...");
   if (Generators* generators = Generators::Instance()) generators->Initialize();
   text("Initializing Vidlings...");
-  core.ManagersInitialize();
+  if (Managers* managers = Managers::Instance()) managers->Initialize();
   text("Initializing Missions...");
   meta.MissionsInitialize();
   text("Initializing UI...");

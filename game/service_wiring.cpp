@@ -2,6 +2,8 @@
 
 #include "game/screens_shell_wiring.h"
 #include "game/run_wiring.h"
+#include "game/items_wiring.h"
+#include "game/production_wiring.h"
 
 #include <memory>
 
@@ -15,7 +17,9 @@
 #include "backend/login/backend_login.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
@@ -104,6 +108,21 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
     Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
   }
+  bool CatalogHasItem(const std::string& itemId) const override {
+    const auto* catalog = Scripts::Catalog::Instance();
+    return catalog && catalog->Has(itemId);
+  }
+  void LocalGrantItemInstancesToPlayer(const std::vector<Backend::ItemInstance>& items, const std::string& source,
+                                       int flags, std::function<void()> done) override {
+    auto* gacha = Scripts::Gacha::Instance();
+    if (!gacha) {
+      Backend::CallLayerHooks::LocalGrantItemInstancesToPlayer(items, source, flags, std::move(done));
+      return;
+    }
+    std::vector<Backend::ItemInstance> instances = items;
+    gacha->LocalGrantItemInstancesToPlayer(instances, {}, source, Scripts::PurchaseDisplayFlags::FromBits(flags), true,
+                                           std::move(done));
+  }
 };
 
 // The game-state half of the save game's calls; the backend half comes from
@@ -179,6 +198,8 @@ void WireServices() {
   WireGame();
   WireScreensShell();
   WireRunOfWorld();
+  WireItems();
+  WireProduction();
 }
 
 }  // namespace Vidhouse

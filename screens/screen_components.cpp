@@ -5,6 +5,7 @@
 #include "screens/overlays/data_sync_error.h"
 #include "screens/overlays/full_screen_fade.h"
 #include "screens/overlays/loading_screen.h"
+#include "screens/idle_earnings_window.h"
 #include "screens/overlays/toast_text.h"
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sheen_controller.h"
@@ -25,6 +26,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<Window>();
   ComponentRegistry::Register<WindowManager>();
   ComponentRegistry::Register<DataSyncError>();
+  ComponentRegistry::Register<IdleEarningsWindow>();
   ComponentRegistry::Register<AlertsCanvas>();
   ComponentRegistry::Register<LoadingScreen>();
   ComponentRegistry::Register<ToastText>();
@@ -44,6 +46,7 @@ void RegisterScreenComponents() {
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<BatteryWindow>();
+  WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
 }
 
 }  // namespace Scripts::UI

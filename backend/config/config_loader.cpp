@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/config/bundle_validation.h"
 #include "backend/config/production_config_checks.h"
 #include "backend/game_settings_object.h"
 #include "engine/core/log.h"
@@ -413,6 +414,7 @@ ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input)
     Log::Warning("The title data has no YoutubeStats; creator statistics are empty");
   p.ReadObjectTable("PrestigeDropRates", t.PrestigeDropRates);
   p.ReadObjectTable("BundleData", t.ConfigBundleData);
+  report.Errors += RefuseUnsoundBundles(t.ConfigBundleData);
 
   if (UpdateRequired(t.UpdateConfigs, input.AppVersion, input.GateApplies)) {
     report.StoppedForUpdate = true;

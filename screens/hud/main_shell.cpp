@@ -409,6 +409,8 @@ MainUI* Build(SceneObject* worldRoot) {
   WindowManager* manager = ui->GetComponentInChildren<WindowManager>(true);
   if (!manager) manager = WindowManager::Instance();
   if (!manager) manager = BuildWindowLayer(ui);
+  // Windows the world template brought lie above the display too.
+  if (manager->GetSceneObject()->Parent() == ui) manager->GetSceneObject()->SetAsLastSibling();
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
   return hud;

@@ -14,6 +14,8 @@
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/generators.h"
+#include "core/inventory.h"
+#include "core/managers.h"
 #include "core/vip_state.h"
 #include "core/worlds.h"
 #include "engine/core/clock.h"
@@ -41,6 +43,7 @@ class ProductionWorld : public TestSupport::EngineTest {
     config = services->AddComponent<Scripts::Configs::Config>();
     worlds = services->AddComponent<Scripts::Worlds>();
     economy = services->AddComponent<Scripts::Economy>();
+    inventory = services->AddComponent<Scripts::Inventory>();
     Scripts::Configs::WorldConfig main;
     main.Id = "main";
     main.ConfigId = "main";
@@ -68,6 +71,7 @@ class ProductionWorld : public TestSupport::EngineTest {
     worlds->ActiveWorld = root->AddComponent<Scripts::World>();
     generators = root->AddComponent<Scripts::Generators>();
     root->AddComponent<Scripts::BatterySystem>();
+    managers = root->AddComponent<Scripts::Managers>();
     Scripts::SaveGame::WorldData["main"] = std::move(record);
     Scripts::SaveGame::ActiveWorldData = &Scripts::SaveGame::WorldData["main"];
     economy->ReloadActiveWorld();
@@ -100,6 +104,28 @@ class ProductionWorld : public TestSupport::EngineTest {
     return *generators;
   }
 
+ public:
+  // An owned item with one tier (money a * b^rank, time c * d^rank) affecting `affect`.
+  Scripts::ItemInstance& Own(Scripts::ItemType type, const std::string& id, const std::string& affect, double money,
+                             double time = 1, int rank = 0, int count = 1) {
+    Scripts::ItemInstance item;
+    item.ItemId = id;
+    item.Definition.Id = id;
+    item.Definition.Type = type;
+    item.Definition.World = "main";
+    item.Definition.AffectId = affect;
+    item.Definition.Rarity = Scripts::Rarity::Common;
+    item.Definition.Multipliers = {{0, {money, 1.0, time, 1.0}}};
+    item.Rank = rank;
+    item.ItemCount = count;
+    auto& list = type == Scripts::ItemType::Manager    ? inventory->PlayerManagerInventory
+                 : type == Scripts::ItemType::Business ? inventory->PlayerBusinessInventory
+                                                       : inventory->PlayerGearInventory;
+    list.push_back(item);
+    return list.back();
+  }
+
+ protected:
   double Views() const { return economy->Balance("main_Soft"); }
   void SetViews(double v) { economy->SetBalance("main_Soft", v); }
   static double Now() { return Engine::Clock::Current().UtcNowSeconds(); }
@@ -108,6 +134,8 @@ class ProductionWorld : public TestSupport::EngineTest {
   Scripts::Configs::Config* config = nullptr;
   Scripts::Worlds* worlds = nullptr;
   Scripts::Economy* economy = nullptr;
+  Scripts::Inventory* inventory = nullptr;
+  Scripts::Managers* managers = nullptr;
   Engine::SceneObject* root = nullptr;
   Scripts::Generators* generators = nullptr;
   std::vector<Scripts::Configs::GeneratorSlotDefinition> rows;
