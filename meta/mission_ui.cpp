@@ -194,7 +194,13 @@ void MissionUI::Collect(size_t row) {
       sprayer->Spray(display->Icon->SourceSprite, kSprayIcons, from, to);
     };
     switch (mission.Config.RewardType) {
-      case Configs::MissionRewardType::PACK: spray(hud ? &hud->SecondaryCurrency : nullptr); break;
+      case Configs::MissionRewardType::PACK:
+        spray(hud ? &hud->SecondaryCurrency : nullptr);
+        // Subscribers fly to the subscriber counter.
+        if (hud && hud->SubsButton && hud->SubsIcon)
+          sprayer->Spray(hud->SubsIcon->SourceSprite, kSprayIcons, from,
+                         Engine::RectMath::WorldBounds(*hud->SubsButton->GetSceneObject()).Center());
+        break;
       case Configs::MissionRewardType::SECONDARY: spray(hud ? &hud->SecondaryCurrency : nullptr); break;
       case Configs::MissionRewardType::HARD: spray(hud ? &hud->HardCurrency : nullptr); break;
       case Configs::MissionRewardType::SOFT: spray(hud ? &hud->SoftCurrency : nullptr); break;
