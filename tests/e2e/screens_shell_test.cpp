@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/ads/orr_ads.h"
+#include "backend/notifications/orr_notifications.h"
 #include "backend/save_game.h"
+#include "services/ads/ads_sdk.h"
+#include "services/local_notifications.h"
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/game.h"
@@ -41,6 +45,8 @@ std::filesystem::path Picture(const char* name) { return std::filesystem::path(V
 class ScreensShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A fresh ad network per session: the stand-in announces its fill once.
+    Orrindale::Ads::AdsSdk::Install(nullptr);
     session = std::make_unique<E2E::GameSession>(data.Path());
     ASSERT_TRUE(session->ReachMainWorld());
     // Past the loading screen's fade.
@@ -216,6 +222,26 @@ TEST_F(ScreensShellTest, TutorialBubbles) {
   done = true;
   session->Frames(60);
   EXPECT_FALSE(bubble->TutorialTextContainerLarge->ActiveSelf());
+}
+
+TEST_F(ScreensShellTest, TheStandInVideoWatchedToTheEndBoostsAndSchedulesTheReminder) {
+  auto* ads = Orrindale::OrrAds::Instance();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_TRUE(session->StepUntil([ads] { return ads->IsReady(); }, 600)) << "the stand-in video never became ready";
+  if (auto* notifications = Orrindale::OrrNotifications::Instance()) notifications->AcceptedNotifications = true;
+  Orrindale::LocalNotifications::CancelAll();
+  bar->BatteryButton->OnClick.Invoke();
+  session->Frames(30);
+  auto* window = Scripts::UI::WindowManager::Instance()->GetWindow<BatteryWindow>();
+  ASSERT_TRUE(window->IsOpen);
+  ASSERT_TRUE(window->Button->Interactable);
+  window->Button->OnClick.Invoke();
+  // The stand-in plays its countdown; the reward arrives on a later frame.
+  ASSERT_TRUE(session->StepUntil([] { return Scripts::BatterySystem::BoostEndTime() > 0; }, 1200));
+  EXPECT_NEAR(Scripts::BatterySystem::BoostEndTime() - Now(), 4 * 3600, 30);
+  const auto& pending = Orrindale::LocalNotifications::Pending();
+  ASSERT_TRUE(pending.contains(static_cast<int>(Orrindale::NotificationSlot::Battery)));
+  EXPECT_EQ(pending.at(static_cast<int>(Orrindale::NotificationSlot::Battery)).Title, window->BatteryNotificationTitle);
 }
 
 }  // namespace
