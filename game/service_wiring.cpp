@@ -31,6 +31,7 @@
 #include "game/production_wiring.h"
 #include "game/outside_services_wiring.h"
 #include "game/run_wiring.h"
+#include "game/screens_shell_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -217,6 +218,7 @@ void WireServices() {
   WireOutsideServices();
   WireItems();
   WireProduction();
+  WireScreensShell();
   WireRunOfWorld();
 }
 
