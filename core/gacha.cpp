@@ -331,7 +331,7 @@ Engine::Routine Gacha::ProcessItemsRoutine(std::vector<Pending> pending, std::fu
     wrappers->ExecuteAzureGrantItemsFunction(
         std::move(request), [done](const Backend::GrantItemsResponse&) { *done = true; }, p.Drawn.Items.ToMap(),
         p.Drawn.Currencies.ToMap(), true);
-    co_await Engine::Wait::Until([done] { return *done; });
+    co_await Engine::Wait::Until([flag = done.get()] { return *flag; });  // a plain pointer (routine.h)
   }
   if (onDone) onDone();
 }

@@ -152,7 +152,9 @@ void Prestige::PrestigeMethod(Action done, bool retry) {
   WorldData& record0 = *SaveGame::ActiveWorldData;
   const double gameTime = SaveGame::GlobalData->GameTime - record0.GameStartTime;
   const double realTime = Orrindale::OrrTime::GetTime() - record0.RealStartTime;
-  DroppedRecord() = record0;
+  // Moved, not copied: what still points into the record's lists (the goals'
+  // save data) stays valid until the world reloads.
+  DroppedRecord() = std::move(record0);
   for (auto it = SaveGame::WorldData.begin(); it != SaveGame::WorldData.end(); ++it) {
     if (&it->second != SaveGame::ActiveWorldData) continue;
     SaveGame::WorldData.erase(it);

@@ -227,7 +227,8 @@ Engine::Routine OrrLogging::SendLogs() {
     request.TimeoutSeconds = 10;
     auto result = std::make_shared<std::optional<Engine::Net::HttpResult>>();
     Engine::Net::HttpClient::Send(std::move(request), [result](Engine::Net::HttpResult r) { *result = std::move(r); });
-    co_await Engine::Wait::Until([result] { return result->has_value(); });
+    // A plain pointer: the frame keeps `result` alive (see the note in routine.h).
+    co_await Engine::Wait::Until([r = result.get()] { return r->has_value(); });
     if ((*result)->NetworkError) {
       // Keep the records (in front of the newer ones, within the cap) and try again later.
       {

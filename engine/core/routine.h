@@ -16,6 +16,7 @@
 // Predicates given to Wait::Until / Wait::While should capture only plain
 // values (handles, pointers, flags): g++ 12 can destroy a non-trivial capture
 // such as a shared_ptr too early inside a co_await expression.
+#include <type_traits>
 #include <coroutine>
 #include <cstdint>
 #include <utility>
@@ -114,6 +115,10 @@ struct SecondsAwaiter {
 
 template <class F>
 struct UntilAwaiter {
+  // g++ 12 can destroy a non-trivial capture (a shared_ptr, a string) too
+  // early inside the co_await expression: predicates hold plain values only.
+  static_assert(std::is_trivially_destructible_v<F>,
+                "Wait::Until/While predicates may capture only plain values (pointers, handles, flags)");
   F Predicate;
   bool Negate = false;
   // A wait always yields: the predicate is first checked on the next frame,
