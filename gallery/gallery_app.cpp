@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "engine/content/content_package.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/renderer.h"
+#include "engine/render/skeleton_gallery.h"
 #include "engine/render/software_renderer.h"
 #include "engine/render/window_renderer.h"
 #include "engine/tween/tween.h"
@@ -16,7 +18,32 @@
 
 namespace Engine::Gallery {
 
-int Run(bool headless, int64_t frames) {
+namespace {
+
+// The newest "common" package under <content>/<version>/<platform>/.
+bool LoadCommonPackage(const std::filesystem::path& content) {
+  std::error_code ec;
+  for (const auto& version : std::filesystem::directory_iterator(content, ec)) {
+    for (const auto& platform : std::filesystem::directory_iterator(version.path(), ec)) {
+      const auto file = platform.path() / "common";
+      if (!std::filesystem::is_regular_file(file, ec)) continue;
+      std::string error;
+      auto package = Content::ContentPackage::FromFile(file, error);
+      if (!package) {
+        Log::Error("The skeleton gallery could not read " + file.string() + ": " + error);
+        return false;
+      }
+      Content::LoadedPackages::Add(package);
+      return true;
+    }
+  }
+  Log::Error("No built \"common\" package under " + content.string() + " (build the content first)");
+  return false;
+}
+
+}  // namespace
+
+int Run(bool headless, int64_t frames, const std::filesystem::path& skeletonContent) {
   AppConfig config;
   config.FixedStep = headless;
   config.TargetFrameRate = headless ? 60 : 0;  // the window waits for vsync instead
@@ -37,7 +64,12 @@ int Run(bool headless, int64_t frames) {
   });
   Tweens::InstallSystem();
   UiRendering::Install(renderer);
-  Build();
+  if (skeletonContent.empty()) {
+    Build();
+  } else if (!LoadCommonPackage(skeletonContent) || !SkeletonGallery::Build()) {
+    Application::ClearSystems();
+    return 1;
+  }
 
   if (frames >= 0) Application::RunFrames(frames);
   else if (headless) Application::RunFrames(1);
@@ -53,6 +85,7 @@ int Run(bool headless, int64_t frames) {
     else rc = 1;
   }
   Scene::Clear();
+  Content::LoadedPackages::UnloadAll();
   Application::ClearSystems();
   return rc;
 }

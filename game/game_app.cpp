@@ -75,6 +75,7 @@ void PrintHelp() {
       "  --config-dir PATH     configuration tables the in-process backend serves\n"
       "  --debug-build         behave as a debug build (staged configuration, no update stop)\n"
       "  --gallery             show the widget gallery instead of the game\n"
+      "  --skeletons           show every sample skeleton mid-animation instead of the game\n"
       "  --help                this text");
 }
 
@@ -107,6 +108,8 @@ std::optional<GameOptions> ParseCommandLine(int argc, char** argv, int& exitCode
       o.Headless = true;
     } else if (a == "--gallery") {
       o.Gallery = true;
+    } else if (a == "--skeletons") {
+      o.Gallery = o.SkeletonGallery = true;
     } else if (a == "--debug-build") {
       o.DebugBuild = true;
     } else if (a == "--frames" || a == "--data-dir" || a == "--backend" || a == "--content-dir" ||
@@ -322,7 +325,11 @@ int Main(int argc, char** argv) {
   int exitCode = 0;
   std::optional<GameOptions> options = ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;
-  if (options->Gallery) return Engine::Gallery::Run(options->Headless, options->Frames);
+  if (options->Gallery) {
+    const auto content = options->ContentDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONTENT_DIR) : options->ContentDir;
+    return Engine::Gallery::Run(options->Headless, options->Frames,
+                                options->SkeletonGallery ? content : std::filesystem::path());
+  }
   if (options->Headless && options->Frames < 0) {
     std::fprintf(stderr, "vidhouse: --headless needs --frames N\n");
     return 2;

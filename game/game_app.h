@@ -20,6 +20,7 @@ struct GameOptions {
   std::filesystem::path ScreenshotPath;  // headless: a PNG of the last frame
   bool DebugBuild = false;
   bool Gallery = false;
+  bool SkeletonGallery = false;  // --skeletons: the sample skeletons instead of the widgets
   int64_t StartupFrameLimit = 6000;  // headless: frames allowed to reach the main world
 };
 
