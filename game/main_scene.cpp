@@ -10,7 +10,9 @@
 #include "backend/save_game.h"
 #include "backend/server_time/server_time.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
 #include "core/inventory.h"
@@ -47,6 +49,8 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::UI::GameDefinitions>(services, "GameDefinitions");
   AddService<Scripts::Economy>(services, "Economy");
   AddService<Scripts::Inventory>(services, "Inventory");
+  AddService<Scripts::Catalog>(services, "Catalog");
+  AddService<Scripts::Gacha>(services, "Gacha");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
   AddPresentationServices(services);

@@ -13,7 +13,9 @@
 #include "backend/login/backend_login.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
@@ -24,6 +26,7 @@
 #include "engine/content/content_package.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite.h"
+#include "game/items_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -102,6 +105,21 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
     Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
   }
+  bool CatalogHasItem(const std::string& itemId) const override {
+    const auto* catalog = Scripts::Catalog::Instance();
+    return catalog && catalog->Has(itemId);
+  }
+  void LocalGrantItemInstancesToPlayer(const std::vector<Backend::ItemInstance>& items, const std::string& source,
+                                       int flags, std::function<void()> done) override {
+    auto* gacha = Scripts::Gacha::Instance();
+    if (!gacha) {
+      Backend::CallLayerHooks::LocalGrantItemInstancesToPlayer(items, source, flags, std::move(done));
+      return;
+    }
+    std::vector<Backend::ItemInstance> instances = items;
+    gacha->LocalGrantItemInstancesToPlayer(instances, {}, source, Scripts::PurchaseDisplayFlags::FromBits(flags), true,
+                                           std::move(done));
+  }
 };
 
 // The game-state half of the save game's calls; the backend half comes from
@@ -126,7 +144,17 @@ void WireSaveGame() {
     const auto* worlds = Scripts::Worlds::Instance();
     return worlds && worlds->ActiveWorld && worlds->ActiveWorld->Ready;
   };
-  calls.BeforeSave = [](Scripts::WorldData& record) { Scripts::Worlds::OnBeforeSave(record); };
+  calls.BeforeSave = [](Scripts::WorldData& record) {
+    Scripts::Worlds::OnBeforeSave(record);
+    // Soft currency still waiting for its spray is the player's already.
+    const auto* gacha = Scripts::Gacha::Instance();
+    const auto* worlds = Scripts::Worlds::Instance();
+    if (gacha && worlds && worlds->ActiveWorldConfig) {
+      const double queued = gacha->QueuedAmount(Scripts::Economy::ActiveWorldCurrency());
+      record.Currency += queued;
+      record.TotalCurrency += queued;
+    }
+  };
   calls.FlushTelemetryEvents = [] { Orrindale::OrrAnalytics::FlushTelemetryEvents(); };
 }
 
@@ -176,6 +204,7 @@ void WireServices() {
   WireOverlays();
   WireGame();
   WirePresentation();
+  WireItems();
 }
 
 }  // namespace Vidhouse

@@ -6,6 +6,7 @@
 #include "server/accounts/accounts_module.h"
 #include "server/clock/clock_module.h"
 #include "server/inventory/inventory_module.h"
+#include "server/items/items_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
 #include "server/server_module.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<AccountsModule>());  // accounts, sessions, player and title data
   modules.push_back(std::make_unique<ClockModule>());     // "GetServerTime"
   modules.push_back(std::make_unique<InventoryModule>());  // currencies, items, world characters
+  modules.push_back(std::make_unique<ItemsModule>());      // catalog, purchases, bundle openings
   modules.push_back(std::make_unique<ConfigModule>());    // configuration tables, game settings, account migration
   modules.push_back(std::make_unique<ContentModule>());   // content packages and their bucket listing
   return modules;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/config/bundle_validation.h"
 #include "backend/game_settings_object.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
@@ -412,6 +413,7 @@ ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input)
     Log::Warning("The title data has no YoutubeStats; creator statistics are empty");
   p.ReadObjectTable("PrestigeDropRates", t.PrestigeDropRates);
   p.ReadObjectTable("BundleData", t.ConfigBundleData);
+  report.Errors += RefuseUnsoundBundles(t.ConfigBundleData);
 
   if (UpdateRequired(t.UpdateConfigs, input.AppVersion, input.GateApplies)) {
     report.StoppedForUpdate = true;

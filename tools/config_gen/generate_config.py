@@ -492,7 +492,23 @@ def bundles():
     for p in range(6):
         b["PrestigeReward%02d" % p] = crate(2 + p // 2, 3, 6 + p, rich, hard=(20 + 10 * p, 20 + 10 * p),
                                             guaranteed="RareVidling" if p < 3 else "EpicVidling")
+    # Currency packs are bundles the game and the server both open (one fixed amount).
+    for pack_id, (_, _, _, code, amount) in CURRENCY_PACKS.items():
+        b[pack_id] = bundle([{"Chance": 1.0, "DropCount": 1, "Drops": [{"Min": 1, "Max": 1, "Weight": 1.0, "Drops": {
+            "Currencies": [currency_group(code, amount, amount)], "Cards": []}}]}], (),
+            [{"Drop": code, "Min": amount, "Max": amount}])
     return {MAIN: b}
+
+
+# Pack id -> (name, description, prices, currency, amount).
+CURRENCY_PACKS = {
+    "HA100": ("100 Cash", "Cash for the shop", {"RM": 99}, "HA", 100),
+    "HA550": ("550 Cash", "Cash for the shop", {"RM": 499}, "HA", 550),
+    "HA1200": ("1200 Cash", "Cash for the shop", {"RM": 999}, "HA", 1200),
+    "SC50": ("50 Tickets", "Tickets for deals", {"HA": 40}, "SC", 50),
+    "SC300": ("300 Tickets", "Tickets for deals", {"HA": 200}, "SC", 300),
+    "FestivalTickets100": ("100 Festival Tickets", "Join the festival", {"HA": 50}, "FS", 100),
+}
 
 
 def catalog(bundle_table):
@@ -505,6 +521,8 @@ def catalog(bundle_table):
         items.append(catalog_item(g[0], "Gear", g[1], f"{g[6]} gear"))
     crate_look = {"Common": "CommonCrate", "Rare": "RareCrate", "Epic": "EpicCrate", "Legendary": "LegendaryCrate"}
     for bundle_id in bundle_table[MAIN]:
+        if bundle_id in CURRENCY_PACKS:
+            continue
         look = next((v for k, v in crate_look.items() if k in bundle_id), "CommonCrate")
         prices = {}
         if bundle_id == "FreeCrate":
@@ -514,14 +532,8 @@ def catalog(bundle_table):
         items.append(catalog_item(f"Timewarp{hours}h", "timewarp", f"{hours} Hour Time Warp",
                                   f"Earn {hours} hours of views at once", prices={"HA": price},
                                   custom={"TimewarpTime": hours * 3600}))
-    for amount, price in ((100, 99), (550, 499), (1200, 999)):
-        items.append(catalog_item(f"HA{amount}", "PlayfabBundle", f"{amount} Cash", "Cash for the shop",
-                                  prices={"RM": price}, bundle_currencies={"HA": amount}))
-    for amount, price in ((50, 40), (300, 200)):
-        items.append(catalog_item(f"SC{amount}", "PlayfabBundle", f"{amount} Tickets", "Tickets for deals",
-                                  prices={"HA": price}, bundle_currencies={"SC": amount}))
-    items.append(catalog_item("FestivalTickets100", "PlayfabBundle", "100 Festival Tickets", "Join the festival",
-                              prices={"HA": 50}, bundle_currencies={"FS": 100}))
+    for pack_id, (name, description, prices, _, _) in CURRENCY_PACKS.items():
+        items.append(catalog_item(pack_id, "Bundle", name, description, image="CommonCrate", prices=prices))
     return {"CatalogVersion": MAIN, "Catalog": items}
 
 
