@@ -20,6 +20,7 @@
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
 #include "core/prestige.h"
+#include "core/timewarps.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
 #include "engine/core/device.h"
@@ -202,12 +203,11 @@ Engine::Routine Game::InitializationRoutine() {
 }
 
 void Game::StartupTail() {
-  CoreServices& core = CoreServices::Current();
   MetaServices& meta = Neighbours::Meta();
   if (auto* gacha = Gacha::Instance()) gacha->Initialize();
   meta.TimeBoxInitialize();
   meta.VIPSubscriptionInitialize();
-  core.TimewarpsInitialize();
+  if (auto* timewarps = Timewarps::Instance()) timewarps->Initialize();
   Orrindale::ActionExtensions::SafeFire(GameLoaded);
   Neighbours::Screens().TutorialTextInitialize();
   meta.TutorialInitialize();
@@ -215,11 +215,8 @@ void Game::StartupTail() {
   LoadingText("Loading...");
   LogTimings();
   Neighbours::Shop().StoresInitialize();
-  if (Engine::PlayerPrefs::GetInt(PrestigeStatusKey, 0) == 1) {
-    if (auto* prestige = Prestige::Instance()) prestige->PrestigeMethod({}, true);
-    Engine::PlayerPrefs::SetInt(PrestigeStatusKey, 0);
-    Engine::PlayerPrefs::Save();
-  }
+  // A prestige left waiting by the last run: asked again or cleared, once.
+  if (auto* prestige = Prestige::Instance()) prestige->ReplayPending();
 }
 
 void Game::LogTimings() {

@@ -1,5 +1,9 @@
 #include "game/service_wiring.h"
 #include "game/presentation_wiring.h"
+#include "game/screens_shell_wiring.h"
+#include "game/run_wiring.h"
+#include "game/items_wiring.h"
+#include "game/production_wiring.h"
 
 #include <memory>
 
@@ -204,7 +208,10 @@ void WireServices() {
   WireOverlays();
   WireGame();
   WirePresentation();
+  WireScreensShell();
+  WireRunOfWorld();
   WireItems();
+  WireProduction();
 }
 
 }  // namespace Vidhouse

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/config/bundle_validation.h"
+#include "backend/config/production_config_checks.h"
 #include "backend/game_settings_object.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
@@ -438,6 +439,7 @@ ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input)
   LoadPrestiges(p, t);
   LoadItems(p, t);
   LoadCosts(p, t);
+  report.Errors += CheckProductionTables(t);
   LoadEvents(p, t);
   return report;
 }

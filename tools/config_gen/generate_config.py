@@ -138,17 +138,19 @@ BUSINESSES = [
     ("biz_network", "Network Deal", "global", "Legendary"),
 ]
 GEAR = [
-    # id, name, slot, sex, colourable, default, rarity, affects
-    ("gear_hair_short", "Short Hair", "Hair", "Uni", True, True, "Common", ""),
-    ("gear_hair_long", "Long Hair", "Hair", "Uni", True, True, "Common", ""),
-    ("gear_face_glasses", "Glasses", "Face", "Uni", False, False, "Rare", "gen_science"),
-    ("gear_skull_cap", "Beanie", "Skull", "Uni", True, False, "Common", "gen_gaming"),
-    ("gear_top_hoodie", "Hoodie", "Top", "Uni", True, True, "Common", ""),
-    ("gear_top_jacket", "Stage Jacket", "Top", "Male", True, False, "Epic", "global"),
-    ("gear_top_dress", "Sun Dress", "Top", "Female", True, False, "Epic", "global"),
-    ("gear_legs_jeans", "Jeans", "Legs", "Uni", True, True, "Common", ""),
-    ("gear_shoes_sneakers", "Sneakers", "Shoes", "Uni", True, True, "Common", ""),
-    ("gear_shoes_boots", "Gold Boots", "Shoes", "Uni", False, False, "Legendary", "global"),
+    # id, name, slot, sex, colourable, default, rarity, affects, icon
+    # Owned gear adds up per room (two items of 1.5 give 3), so each boosting
+    # item has a room of its own and the sum equals the item's own figure.
+    ("gear_hair_short", "Short Hair", "Hair", "Uni", True, True, "Common", "", "Gear_Cap"),
+    ("gear_hair_long", "Long Hair", "Hair", "Uni", True, True, "Common", "", "Gear_Headphones"),
+    ("gear_face_glasses", "Glasses", "Face", "Uni", False, False, "Rare", "gen_science", "Gear_Sunglasses"),
+    ("gear_skull_cap", "Beanie", "Skull", "Uni", True, False, "Common", "gen_gaming", "Gear_Cap"),
+    ("gear_top_hoodie", "Hoodie", "Top", "Uni", True, True, "Common", "", "Gear_Hoodie"),
+    ("gear_top_jacket", "Stage Jacket", "Top", "Male", True, False, "Epic", "gen_music", "Gear_Shirt"),
+    ("gear_top_dress", "Sun Dress", "Top", "Female", True, False, "Epic", "gen_fitness", "Gear_Shirt"),
+    ("gear_legs_jeans", "Jeans", "Legs", "Uni", True, True, "Common", "", "Gear_Shirt"),
+    ("gear_shoes_sneakers", "Sneakers", "Shoes", "Uni", True, True, "Common", "", "Gear_Sneakers"),
+    ("gear_shoes_boots", "Gold Boots", "Shoes", "Uni", False, False, "Legendary", "gen_film", "Gear_Sneakers"),
 ]
 RANK_STEPS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
 RARITY_POWER = {"Common": 1.0, "Rare": 1.4, "Epic": 2.0, "Legendary": 3.0}
@@ -162,7 +164,20 @@ def money_multiplier(rarity, step):
 
 
 def time_multiplier(rarity, step):
-    return round(max(0.5, 1 - 0.04 * RARITY_POWER[rarity] * step), 3)
+    # Cycle times are divided by this: above 1 speeds the room up (the cycle
+    # shrinks to 1 - 0.04 * power * step of its length, at most halved).
+    return round(1 / max(0.5, 1 - 0.04 * RARITY_POWER[rarity] * step), 3)
+
+
+def gear_multiplier(rarity, step):
+    # Gear rows carry the rank's figure whole (no growth), so production and
+    # the gear windows' "a + b x rank" text show the same number.
+    return round(1 + 0.1 * RARITY_POWER[rarity] * (step + 1), 3)
+
+
+VIDLING_FACES = 12
+BUSINESS_ICONS = {"biz_camera": "Business_Camera", "biz_studio": "Business_Studio", "biz_kitchen": "Business_Phone",
+                  "biz_agency": "Business_Chart", "biz_network": "Business_Chart"}
 
 
 def item_rows():
@@ -175,22 +190,27 @@ def item_rows():
                 "UnlockPrestige": str(unlock), "DisplayIcon": icon, "DisplayName": name, "SkinName": skin,
                 "LinkBackURL": "", "GearSlot": slot, "GearSex": sex, "GearColourable": colourable,
                 "GearIsDefault": default,
-                "StartMoneyMultiplier": str(money_multiplier(rarity, step)),
-                "RepeatMoneyMultiplier": str(money_multiplier(rarity, step)),
+                "StartMoneyMultiplier": str(gear_multiplier(rarity, step) if kind == "Gear"
+                                            else money_multiplier(rarity, step)),
+                "RepeatMoneyMultiplier": str(0.0 if kind == "Gear" else money_multiplier(rarity, step)),
                 "StartTimeMultiplier": str(time_multiplier(rarity, step) if kind != "Gear" else 1.0),
                 "RepeatTimeMultiplier": str(time_multiplier(rarity, step) if kind != "Gear" else 1.0),
                 "Level": str(step),
             })
 
-    for vid_id, name, room, rarity in VIDLINGS:
-        add(vid_id, "Manager", MAIN, rarity, ROOMS[room][0], 0 if room < 5 else 1, vid_id, name, vid_id)
+    # Icons are the sprite names the packages hold (faces, business and gear art).
+    def face(index):
+        return "VidlingFace_%02d" % (index % VIDLING_FACES + 1)
+
+    for index, (vid_id, name, room, rarity) in enumerate(VIDLINGS):
+        add(vid_id, "Manager", MAIN, rarity, ROOMS[room][0], 0 if room < 5 else 1, face(index), name, vid_id)
     for biz_id, name, affect, rarity in BUSINESSES:
-        add(biz_id, "Business", MAIN, rarity, affect, 2, biz_id, name, "")
-    for gid, name, slot, sex, colourable, default, rarity, affect in GEAR:
-        add(gid, "Gear", MAIN, rarity, affect, 0, gid, name, gid.replace("gear_", ""), slot, sex,
+        add(biz_id, "Business", MAIN, rarity, affect, 2, BUSINESS_ICONS[biz_id], name, "")
+    for gid, name, slot, sex, colourable, default, rarity, affect, icon in GEAR:
+        add(gid, "Gear", MAIN, rarity, affect, 0, icon, name, gid.replace("gear_", ""), slot, sex,
             "true" if colourable else "false", "true" if default else "false")
-    for vid_id, name, room, rarity in FESTIVAL_VIDLINGS:
-        add(vid_id, "Manager", FEST, rarity, FEST_ROOMS[room][0], 0, vid_id, name, vid_id)
+    for index, (vid_id, name, room, rarity) in enumerate(FESTIVAL_VIDLINGS):
+        add(vid_id, "Manager", FEST, rarity, FEST_ROOMS[room][0], 0, face(len(VIDLINGS) + index), name, vid_id)
     return rows
 
 
@@ -634,7 +654,8 @@ def worlds():
 
 def game_settings():
     return {
-        "IdleEarningsCurrency": MAIN + "_Soft", "IdleEarningsCurrencyMultiplier": 0.5, "IdleEarningsAdMultiplier": 2,
+        # The spend choice is paid in tickets, which the server holds and can debit.
+        "IdleEarningsCurrency": "secondary", "IdleEarningsCurrencyMultiplier": 2, "IdleEarningsAdMultiplier": 2,
         "IdleEarningsCashPerInterval": 3, "IdleEarningsIntervalInSeconds": 300, "IdleEarningsMaxCash": 600,
         "DailyDealsLegendaryDropChance": 0.02, "DailyDealsEpicDropChance": 0.1, "DailyDealsRareDropChance": 0.3,
         "DailyDealLength": 86400, "RateUsMinPrestige": 5, "RateUsMinMissions": 5, "AdBalloonMinPrestige": 4,
