@@ -10,9 +10,11 @@
 #include "backend/save_game.h"
 #include "core/core_services.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/neighbour_services.h"
 #include "core/prestige_grant.h"
+#include "core/reward_presentation.h"
 #include "core/worlds.h"
 #include "engine/core/log.h"
 #include "toolkit/action_extensions.h"
@@ -237,14 +239,13 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
                                            ? Worlds::Instance()->ActiveWorldConfig->Id
                                            : std::string());
   if (Worlds* worlds = Worlds::Instance()) PrestigeConfig = worlds->GetWorldPrestigeConfig(CurrentPrestige);
-  CoreServices& core = CoreServices::Current();
-  if (PrestigeConfig) core.GachaStartRewardAnimation(PrestigeConfig->PrestigeReward);
+  if (Gacha* gacha = Gacha::Instance(); gacha && PrestigeConfig) gacha->StartRewardAnimation(PrestigeConfig->PrestigeReward);
 
   co_await Engine::Wait::While([this] { return waitingForServer_; });
   const Backend::RunGrantResponse reply = reply_.value_or(Backend::RunGrantResponse{});
   const bool nothing = reply.ItemGrantResults.empty() && reply.Currencies.empty();
   if (nothing) {
-    core.GachaCancelRewardAnimation();
+    if (Gacha* g = Gacha::Instance()) g->CancelRewardAnimation();
   } else if (retry && reply.Replayed) {
     // Granted when the server first handled it; the inventory fetched at
     // this start already holds it, so the cards are only shown.
@@ -256,7 +257,8 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
   replaying_.reset();
   Orrindale::ActionExtensions::SafeFire(PrestigeFinished);
   PrestigeStatus::Clear();
-  co_await Engine::Wait::While([&screens] { return screens.PrestigeRevealRunning(); });
+  co_await Engine::Wait::While(
+      [&screens] { return screens.PrestigeRevealRunning() || RewardPresentation::Current().RevealRunning(); });
   if (done) done();
 }
 

@@ -14,6 +14,7 @@
 #include "backend/save_game.h"
 #include "core/core_services.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
 #include "core/prestige.h"
@@ -314,7 +315,7 @@ void Missions::CompleteMission(MissionInstance& mission, Action done) {
                                                              {"mission_position", PositionName(row.Position)}});
   const bool lerping = GameSettings::SettingsOrDefaults().Flag_GachaLerping;
   if (row.RewardType == Configs::MissionRewardType::PACK && !lerping)
-    CoreServices::Current().GachaStartRewardAnimation(row.RewardId);
+    if (Gacha* gacha = Gacha::Instance()) gacha->StartRewardAnimation(row.RewardId);
   // Done on the device first, so the mission is never offered again; the
   // record stays until the server confirms.
   record_->CompletedMissions.push_back(row.Id);

@@ -11,6 +11,7 @@
 #include "presentation/effects/sheen_controller.h"
 #include "presentation/effects/sprite_sprayer.h"
 #include "screens/booster/battery_window.h"
+#include "screens/crate_reveal/crate_revealer.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
 #include "screens/pages/panel.h"
@@ -38,6 +39,9 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<MainUI>();
   ComponentRegistry::Register<TutorialText>();
   ComponentRegistry::Register<BatteryWindow>();
+  ComponentRegistry::Register<CrateReveal::CrateRevealer>();
+  ComponentRegistry::Register<CrateReveal::CrateRevealAnimator>();
+  ComponentRegistry::Register<CrateReveal::GearItemCard>();
   ComponentRegistry::Register<BottomBar>();
   ComponentRegistry::Register<CountUpHelper>();
   ComponentRegistry::Register<SheenController>();
@@ -46,6 +50,7 @@ void RegisterScreenComponents() {
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<BatteryWindow>();
+  WindowTypes::Register<CrateReveal::CrateRevealer>("Scripts.CrateReveal.CrateRevealer");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
 }
 

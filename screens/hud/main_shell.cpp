@@ -1,5 +1,8 @@
 #include "screens/hud/main_shell.h"
 
+#include "screens/crate_reveal/crate_reveal_builder.h"
+#include "screens/crate_reveal/crate_revealer.h"
+
 #include <string>
 
 #include "engine/ui/canvas.h"
@@ -413,6 +416,8 @@ MainUI* Build(SceneObject* worldRoot) {
   if (manager->GetSceneObject()->Parent() == ui) manager->GetSceneObject()->SetAsLastSibling();
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
+  if (!manager->GetSceneObject()->GetComponentInChildren<CrateReveal::CrateRevealer>(true))
+    CrateReveal::BuildCrateRevealer(manager->GetSceneObject());
   return hud;
 }
 
