@@ -3,7 +3,9 @@
 #include "engine/skeleton/skeleton_graphic.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/layout_group.h"
+#include "screens/crate_reveal/confirm_purchase.h"
 #include "screens/crate_reveal/crate_revealer.h"
+#include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/ui/widget_factory.h"
 
@@ -158,6 +160,81 @@ CrateRevealer* BuildCrateRevealer(SceneObject* windowLayer) {
   window->DisplayCardTemplate = DisplayTemplate(templates);
   templates->SetActive(false);
   return window;
+}
+
+::ConfirmPurchase* BuildConfirmPurchase(SceneObject* windowLayer) {
+  SceneObject* root = Stretched(windowLayer, "ConfirmPurchase");
+  root->AddComponent<Engine::CanvasGroup>();
+  SceneObject* card = Child(root, "Window", {0.5f, 0.5f}, {0, 0}, {900, 1180});
+  AddImage(Stretched(card, "Panel"), Art::Skin("WindowPanel", Art::RoundedRect()), White, /*raycastTarget=*/true);
+  SceneObject* header = Child(card, "Header", {0.5f, 1}, {0, -16}, {868, 150});
+  header->Rect.Pivot = {0.5f, 1};
+  AddImage(header, Art::RoundedRect(), Palette::Blue);
+  auto* window = root->AddComponent<::ConfirmPurchase>();
+  window->TweenInType = UI::WindowTweenIns::ScaleIn;
+  window->TweenOutType = UI::WindowTweenOuts::ScaleOut;
+  window->OpenSound = "window_open";
+  window->CloseSound = "window_close";
+  window->Title = AddLabel(Stretched(header, "Title", 10), "", 68, White, true);
+  SceneObject* close = Child(card, "Close", {1, 1}, {-20, -20}, {110, 110});
+  window->Close = AddButton(close, Art::Circle(), Palette::Red, "X", 56);
+  SceneObject* icon = Child(card, "Icon", {0.5f, 1}, {0, -330}, {300, 300});
+  window->Icon = AddImage(icon, nullptr, White);
+  window->Icon->PreserveAspect = true;
+
+  SceneObject* info = Child(card, "RewardInfo", {0.5f, 1}, {0, -700}, {780, 360});
+  auto* rows = info->AddComponent<Engine::VerticalLayoutGroup>();
+  rows->Spacing = 12;
+  rows->ChildAlignment = Engine::LayoutAlignment::UpperCenter;
+  window->RewardInfo = info;
+
+  SceneObject* bar = Child(card, "MissionProgressBar", {0.5f, 0}, {0, 300}, {760, 130});
+  window->MissionProgressBar = bar;
+  window->ProgressBarTitle = AddLabel(Child(bar, "ProgressBarTitle", {0.5f, 1}, {0, -24}, {760, 50}), "", 36, Palette::Ink, true);
+  SceneObject* frame = Child(bar, "Frame", {0.5f, 0}, {0, 36}, {760, 64});
+  AddImage(frame, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::Shade);
+  SceneObject* area = Stretched(frame, "Area", 8);
+  SceneObject* fill = SceneObject::Create("ProgressBarFill", area);
+  fill->Rect.Stretch();
+  fill->Rect.AnchorMax = {0, 1};
+  AddImage(fill, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::Green);
+  window->ProgressBarFill = fill;
+  window->ProgressBarText = AddLabel(Stretched(frame, "ProgressBarText"), "", 34, White, true);
+
+  SceneObject* buy = Child(card, "BuyButton", {0.5f, 0}, {0, 120}, {460, 150});
+  window->BuyButton = AddButton(buy, Art::Skin("GreenButton", Art::ButtonFace()), Palette::Green, "", 52, "BuyButtonText");
+  window->BuyButtonText = buy->FindDescendant("BuyButtonText")->GetComponent<Engine::TextLabel>();
+
+  // The reward row the pool copies: amount, icon, name.
+  SceneObject* templates = Child(root, "Templates", {0.5f, 0.5f}, {0, 0}, {780, 90});
+  SceneObject* row = Child(templates, "RewardRow", {0.5f, 0.5f}, {0, 0}, {780, 90});
+  AddImage(row, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), WithAlpha(Palette::SkyLight, 0.35f));
+  AddImage(Child(row, "EntryImage", {0, 0.5f}, {70, 0}, {76, 76}), nullptr, White)->PreserveAspect = true;
+  AddLabel(Child(row, "EntryItem", {0, 0.5f}, {350, 0}, {420, 70}), "", 40, Palette::Ink, true, Engine::TextAlignment::Left);
+  AddLabel(Child(row, "AmountText", {1, 0.5f}, {-130, 0}, {240, 70}), "", 42, Palette::DeepBlue, true, Engine::TextAlignment::Right);
+  window->RewardTemplate = row;
+  templates->SetActive(false);
+  return window;
+}
+
+UI::PurchaseBlocker* BuildPurchaseBlocker(SceneObject* windowLayer) {
+  SceneObject* root = Stretched(windowLayer, "PurchaseBlocker");
+  root->AddComponent<Engine::CanvasGroup>();
+  auto* window = root->AddComponent<UI::PurchaseBlocker>();
+  window->TweenInType = UI::WindowTweenIns::FadeIn;
+  window->TweenOutType = UI::WindowTweenOuts::FadeOut;
+  SceneObject* spinner = Child(root, "LoadingIcon", {0.5f, 0.5f}, {0, 80}, {200, 200});
+  window->LoadingIcon = AddImage(spinner, Art::Skin("LoadingSpinner", Art::HouseLogo()), White);
+  window->LoadingIcon->PreserveAspect = true;
+  window->PurchasingText = AddLabel(Child(root, "PurchasingText", {0.5f, 0.5f}, {0, -110}, {600, 90}), "Purchasing", 60,
+                                    White, true, Engine::TextAlignment::Left);
+  return window;
+}
+
+void BuildRewardWindows(SceneObject* windowLayer) {
+  if (!windowLayer->GetComponentInChildren<CrateRevealer>(true)) BuildCrateRevealer(windowLayer);
+  if (!windowLayer->GetComponentInChildren<::ConfirmPurchase>(true)) BuildConfirmPurchase(windowLayer);
+  if (!windowLayer->GetComponentInChildren<UI::PurchaseBlocker>(true)) BuildPurchaseBlocker(windowLayer);
 }
 
 }  // namespace Scripts::CrateReveal

@@ -1,7 +1,6 @@
 #include "screens/hud/main_shell.h"
 
 #include "screens/crate_reveal/crate_reveal_builder.h"
-#include "screens/crate_reveal/crate_revealer.h"
 
 #include <string>
 
@@ -416,8 +415,7 @@ MainUI* Build(SceneObject* worldRoot) {
   if (manager->GetSceneObject()->Parent() == ui) manager->GetSceneObject()->SetAsLastSibling();
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
-  if (!manager->GetSceneObject()->GetComponentInChildren<CrateReveal::CrateRevealer>(true))
-    CrateReveal::BuildCrateRevealer(manager->GetSceneObject());
+  CrateReveal::BuildRewardWindows(manager->GetSceneObject());
   return hud;
 }
 
