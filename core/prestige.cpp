@@ -250,6 +250,7 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
     // Granted when the server first handled it; the inventory fetched at
     // this start already holds it, so the cards are only shown.
     Engine::Log::Info("The replayed prestige reward was granted before");
+    RunGrants::RevealServerGrant(reply);
   } else {
     RunGrants::ApplyServerGrant(reply, "prestige");
   }

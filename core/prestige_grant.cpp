@@ -1,6 +1,7 @@
 #include "core/prestige_grant.h"
 
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/inventory.h"
 #include "engine/core/log.h"
 #include "toolkit/action_extensions.h"
@@ -13,12 +14,28 @@ std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply
   return cards;
 }
 
+void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vector<std::string>& newItems) {
+  const Gacha* gacha = Gacha::Instance();
+  // Only a grant whose caller started a crate is revealed; the crate waits for it.
+  if (!gacha || !gacha->AnimationInProgress) return;
+  RevealedRewards rewards;
+  for (const auto& [id, count] : GrantedCards(reply)) rewards.Items.emplace_back(id, count);
+  for (const auto& [code, amount] : reply.Currencies) rewards.Currencies.emplace_back(code, amount);
+  rewards.NewItems = newItems;
+  RewardPresentation::Current().DisplayRewards(rewards);
+}
+
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source) {
+  std::vector<std::string> newItems;
+  if (const Inventory* inventory = Inventory::Instance())
+    for (const auto& [id, count] : GrantedCards(reply))
+      if (!inventory->IsOwned(id)) newItems.push_back(id);
   if (Economy* economy = Economy::Instance())
     for (const auto& [currency, amount] : reply.Currencies) economy->Deposit(currency, amount, source);
   Inventory* inventory = Inventory::Instance();
   if (!inventory) {
     if (!reply.ItemGrantResults.empty()) Engine::Log::Error("No inventory to put the granted items in");
+    RevealServerGrant(reply, newItems);
     return;
   }
   for (const auto& item : reply.ItemGrantResults) {
@@ -26,6 +43,7 @@ void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::strin
     inventory->ItemAddedToInventory.Invoke(item.ItemId, item.UsesIncrementedBy.value_or(1));
   }
   if (!reply.ItemGrantResults.empty()) inventory->InventoryUpdated.Invoke();
+  RevealServerGrant(reply, newItems);
 }
 
 }  // namespace Scripts::RunGrants

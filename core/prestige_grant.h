@@ -5,12 +5,16 @@
 // (a prestige reward, a collection confirmed after a restart).
 #include <map>
 #include <string>
+#include <vector>
 
 #include "backend/call_layer/grant_items_response.h"
 
 namespace Scripts::RunGrants {
 
+// Applies the grant, then reveals it in the crate its caller started (when one waits).
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source);
+// Reveals without applying (a grant the device already holds, shown again).
+void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vector<std::string>& newItems = {});
 
 // Card counts by item id, as the reply check and the logs write them.
 std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply);

@@ -366,9 +366,10 @@ void Missions::OnCollected(const std::string& missionId, const Backend::RunGrant
   if (MissionCompleted.HasListeners()) Orrindale::ActionExtensions::SafeFire(MissionCompleted, missionId);
   // A repeat answers a grant the server made before: the inventory fetched
   // at start already holds it.
-  if (reply.Replayed)
+  if (reply.Replayed) {
     Engine::Log::Info("Mission " + missionId + (resend ? " was collected before the restart" : " was collected before"));
-  else
+    RunGrants::RevealServerGrant(reply);  // a crate started for it still shows what it gave
+  } else
     RunGrants::ApplyServerGrant(reply, "mission");
   const Worlds* worlds = Worlds::Instance();
   Prestige* prestige = Prestige::Instance();
