@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/game_settings.h"
 #include "core/catalog.h"
 #include "core/economy.h"
 #include "core/gacha.h"
@@ -121,7 +122,9 @@ std::vector<ConfirmPurchase::RewardRow> ConfirmPurchase::BundleRows(const ::Rewa
     if (card) continue;
     std::string id = line.Drop;
     if (id == "SOFT") {
-      const double soft = Scripts::IdleEarnings::SimulateTimeAway(line.Max, true, false, false);
+      // The grant never gives less than its floor, so neither does the row.
+      const double floor = Scripts::GameSettings::SettingsOrDefaults().MinGachaSoftCurrency * 0.75;
+      const double soft = std::max(floor, Scripts::IdleEarnings::SimulateTimeAway(line.Max, true, false, false));
       id = Scripts::Economy::ActiveWorldCurrency();
       amount = (line.Min != line.Max ? "Up to " : "") + Formatted(soft);
     }

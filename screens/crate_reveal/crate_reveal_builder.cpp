@@ -102,9 +102,9 @@ CrateRevealer* BuildCrateRevealer(SceneObject* windowLayer) {
   window->UseMainBackground = true;
 
   // The crate stands in the lower half; cards are presented above it.
-  SceneObject* crate = Child(root, "Crate", {0.5f, 0.5f}, {0, -380}, {600, 600});
+  SceneObject* crate = Child(root, "Crate", {0.5f, 0}, {0, 330}, {600, 600});
   auto* graphic = crate->AddComponent<Engine::SkeletonGraphic>();
-  graphic->Scale = 1.2f;
+  graphic->Scale = 2.2f;
   auto* animator = root->AddComponent<CrateRevealAnimator>();
   animator->CrateAnimation = graphic;
   window->CrateAnimator = animator;
@@ -123,7 +123,7 @@ CrateRevealer* BuildCrateRevealer(SceneObject* windowLayer) {
   window->NewManagerBannerText = AddLabel(Stretched(banner, "Text", 6), "New Vidling!", 52, White, true);
   banner->SetActive(false);
 
-  SceneObject* details = Child(root, "PresentationDetails", {0.5f, 0.5f}, {0, -200}, {900, 300});
+  SceneObject* details = Child(root, "PresentationDetails", {0.5f, 0.5f}, {0, -250}, {900, 300});
   window->PresentationDetails = details->AddComponent<Engine::CanvasGroup>();
   window->Description =
       AddLabel(Child(details, "Description", {0.5f, 1}, {0, -40}, {880, 80}), "", 46, White, true);
@@ -213,6 +213,11 @@ CrateRevealer* BuildCrateRevealer(SceneObject* windowLayer) {
   AddLabel(Child(row, "EntryItem", {0, 0.5f}, {350, 0}, {420, 70}), "", 40, Palette::Ink, true, Engine::TextAlignment::Left);
   AddLabel(Child(row, "AmountText", {1, 0.5f}, {-130, 0}, {240, 70}), "", 42, Palette::DeepBlue, true, Engine::TextAlignment::Right);
   window->RewardTemplate = row;
+  window->GenericCards = Art::Skin("CardPanel", Art::RoundedRect());
+  window->CommonCards = Art::Skin("CardCommon", Art::RoundedRect());
+  window->RareCards = Art::Skin("CardRare", Art::RoundedRect());
+  window->EpicCards = Art::Skin("CardEpic", Art::RoundedRect());
+  window->LegendaryCards = Art::Skin("CardLegendary", Art::RoundedRect());
   templates->SetActive(false);
   return window;
 }

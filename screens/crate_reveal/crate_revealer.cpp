@@ -246,6 +246,9 @@ void CrateRevealer::DisplayCrate(const std::string& crateId, std::function<void(
   if (TapText) TapText->SetAlpha(0);
   AnimatingIn = true;
   SetAlpha(PresentationDetails, 0);
+  // The amount and the cards-left badge wait for the rewards.
+  SetActive(AmountBg, false);
+  SetAlpha(CardsAmountBg, 0);
   if (CrateAnimator && CrateAnimator->CrateAnimation) CrateAnimator->CrateAnimation->GetSceneObject()->SetActive(true);
   if (CrateAnimator) CrateAnimator->ShowCrate(look);
   Show(true);

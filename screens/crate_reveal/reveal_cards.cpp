@@ -23,6 +23,21 @@ Engine::Handle<Engine::SceneObject> FindObject(Engine::SceneObject* root, std::s
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// The package's frame of a rarity; the card's tint stands in when it is missing.
+void ShowFrame(const Engine::Handle<Engine::Image>& card, Scripts::Rarity rarity) {
+  if (!card) return;
+  const char* name = rarity == Scripts::Rarity::Rare        ? "CardRare"
+                     : rarity == Scripts::Rarity::Epic      ? "CardEpic"
+                     : rarity == Scripts::Rarity::Legendary ? "CardLegendary"
+                                                            : "CardCommon";
+  if (Engine::SpritePtr frame = Engine::SpriteLibrary::FindSprite(name)) {
+    card->SourceSprite = frame;
+    card->Colour = Engine::Color::White();
+  } else {
+    card->Colour = RarityColour(rarity);
+  }
+}
+
 }  // namespace
 
 Engine::Color RarityColour(Scripts::Rarity rarity) {
@@ -100,7 +115,7 @@ void GearItemCard::SetGear(const ItemInstance& gear, bool showProgress, int amou
   }
   const bool vanity = def.AffectId.empty();
   if (vanity) {
-    if (Card) Card->Colour = RarityColour(Scripts::Rarity::Common);
+    ShowFrame(Card, Scripts::Rarity::Common);
     if (GeneratorIcon) GeneratorIcon->GetSceneObject()->SetActive(false);
     if (RankBg) RankBg->SetActive(false);
     if (ProgressFill) ProgressFill->GetSceneObject()->Parent()->SetActive(false);
@@ -108,7 +123,7 @@ void GearItemCard::SetGear(const ItemInstance& gear, bool showProgress, int amou
     if (AmountBg) AmountBg->GetSceneObject()->SetActive(true);
     return;
   }
-  if (Card) Card->Colour = RarityColour(def.Rarity);
+  ShowFrame(Card, def.Rarity);
   if (GeneratorIcon) {
     GeneratorIcon->SourceSprite = managers ? managers->GetAffectIcon(def) : nullptr;
     GeneratorIcon->GetSceneObject()->SetActive(true);
