@@ -89,6 +89,7 @@ void GearItemCard::Init() {
   AmountBg = Find<Engine::Image>(root, "AmountBg");
   Amount = Find<Engine::TextLabel>(root, "Amount");
   ProgressFill = Find<Engine::Image>(root, "ProgressFill");
+  ProgressBar = FindObject(root, "ProgressBar");
   ProgressText = Find<Engine::TextLabel>(root, "ProgressText");
   Card = Find<Engine::Image>(root, "Card");
   RankBg = FindObject(root, "RankBg");
@@ -118,7 +119,7 @@ void GearItemCard::SetGear(const ItemInstance& gear, bool showProgress, int amou
     ShowFrame(Card, Scripts::Rarity::Common);
     if (GeneratorIcon) GeneratorIcon->GetSceneObject()->SetActive(false);
     if (RankBg) RankBg->SetActive(false);
-    if (ProgressFill) ProgressFill->GetSceneObject()->Parent()->SetActive(false);
+    if (ProgressBar) ProgressBar->SetActive(false);
     if (ProgressText) ProgressText->GetSceneObject()->SetActive(false);
     if (AmountBg) AmountBg->GetSceneObject()->SetActive(true);
     return;
@@ -130,7 +131,7 @@ void GearItemCard::SetGear(const ItemInstance& gear, bool showProgress, int amou
   }
   if (RankBg) RankBg->SetActive(true);
   if (Rank) Rank->SetText(fmt::format("{0}", gear.Rank + 1));
-  if (ProgressFill) ProgressFill->GetSceneObject()->Parent()->SetActive(showProgress);
+  if (ProgressBar) ProgressBar->SetActive(showProgress);
   if (ProgressText) ProgressText->GetSceneObject()->SetActive(showProgress);
   if (AmountBg) AmountBg->GetSceneObject()->SetActive(!showProgress);
 

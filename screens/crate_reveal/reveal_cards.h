@@ -68,6 +68,7 @@ class GearItemCard : public Engine::Component {
   Engine::Handle<Engine::Image> AmountBg;
   Engine::Handle<Engine::TextLabel> Amount;
   Engine::Handle<Engine::Image> ProgressFill;
+  Engine::Handle<Engine::SceneObject> ProgressBar;  // the bar's frame
   Engine::Handle<Engine::TextLabel> ProgressText;
   Engine::Handle<Engine::Image> Card;  // the rarity frame
   Engine::Handle<Engine::SceneObject> RankBg;
