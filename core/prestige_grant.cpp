@@ -15,9 +15,13 @@ std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply
 }
 
 void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vector<std::string>& newItems) {
-  const Gacha* gacha = Gacha::Instance();
+  Gacha* gacha = Gacha::Instance();
   // Only a grant whose caller started a crate is revealed; the crate waits for it.
   if (!gacha || !gacha->AnimationInProgress) return;
+  if (reply.ItemGrantResults.empty() && reply.Currencies.empty()) {
+    gacha->CancelRewardAnimation();  // nothing came: the crate closes unopened
+    return;
+  }
   RevealedRewards rewards;
   for (const auto& [id, count] : GrantedCards(reply)) rewards.Items.emplace_back(id, count);
   for (const auto& [code, amount] : reply.Currencies) rewards.Currencies.emplace_back(code, amount);
