@@ -31,9 +31,6 @@ void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vect
 
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source) {
   std::vector<std::string> newItems;
-  if (const Inventory* inventory = Inventory::Instance())
-    for (const auto& [id, count] : GrantedCards(reply))
-      if (!inventory->IsOwned(id)) newItems.push_back(id);
   if (Economy* economy = Economy::Instance())
     for (const auto& [currency, amount] : reply.Currencies) economy->Deposit(currency, amount, source);
   Inventory* inventory = Inventory::Instance();
@@ -42,6 +39,11 @@ void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::strin
     RevealServerGrant(reply, newItems);
     return;
   }
+  // The cards join the owned lists now (as a local grant's do), so the
+  // screens and the reveal see them before the next inventory fetch.
+  std::vector<std::pair<std::string, int32_t>> cards;
+  for (const auto& [id, count] : GrantedCards(reply)) cards.emplace_back(id, count);
+  if (!cards.empty()) newItems = inventory->AddLocalItems(cards, false);
   for (const auto& item : reply.ItemGrantResults) {
     inventory->PlayerInventory.push_back(item);
     inventory->ItemAddedToInventory.Invoke(item.ItemId, item.UsesIncrementedBy.value_or(1));

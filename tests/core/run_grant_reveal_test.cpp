@@ -55,6 +55,8 @@ TEST_F(RunGrantRevealTest, AGrantIsRevealedInTheCrateItsCallerStarted) {
   EXPECT_EQ(shown->Reveals[0].Items, (Scripts::Gacha::ItemList{{"vid_a", 2}}));
   EXPECT_EQ(shown->Reveals[0].NewItems, std::vector<std::string>{"vid_a"});
   EXPECT_EQ(economy->Balance("HA"), 7);
+  ASSERT_NE(inventory->GetItem("vid_a"), nullptr) << "the reveal reads the card the grant added";
+  EXPECT_EQ(inventory->GetItem("vid_a")->ItemCount, 2);
 }
 
 TEST_F(RunGrantRevealTest, WithoutACrateTheGrantLandsWithoutTheWindow) {
