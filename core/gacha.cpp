@@ -104,6 +104,17 @@ void Gacha::StartRewardAnimation(const Backend::CatalogItem* bundle) {
   });
 }
 
+void Gacha::StartRewardAnimation(const std::string& bundleId) {
+  const Catalog* catalog = Catalog::Instance();
+  auto it = catalog ? catalog->CatalogItems.find(bundleId) : decltype(catalog->CatalogItems.cend()){};
+  StartRewardAnimation(catalog && it != catalog->CatalogItems.end() ? &it->second : nullptr);
+}
+
+void Gacha::CancelRewardAnimation() {
+  RewardPresentation::Current().CancelCrate();
+  AnimationInProgress = false;
+}
+
 void Gacha::QueueCurrencySpray(const std::string& currency, int32_t sprayAmount, double currencyAmount,
                                const std::string& source, std::pair<float, float> pos) {
   if (pos.first == 0 && pos.second == 0) {
@@ -244,7 +255,7 @@ Gacha::GrantResult Gacha::GrantItems(const ItemList& requested, const CurrencyLi
   if (!flags.silentChestAnim) {
     RewardPresentation& presentation = RewardPresentation::Current();
     const size_t total = granted.size() + currencies.size() + (other ? other->size() : 0);
-    RevealedRewards rewards{granted, currencies, newIds, false};
+    RevealedRewards rewards{granted, currencies, newIds, {}, false};
     if (flags.forceChest || total != 1 || presentation.CrateRevealOpen()) {
       if (sourceItem && !presentation.CrateRevealOpen()) StartRewardAnimation(sourceItem);
     } else {

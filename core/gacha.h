@@ -84,7 +84,10 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
   // The crate look of `id`, else "CommonCrate"'s; nullptr when neither exists.
   CratePtr GetCrateDefinition(const std::optional<std::string>& id) const;
   void StartRewardAnimation(const Backend::CatalogItem* bundle);
-  void CancelRewardAnimation() {}
+  // A crate started for a grant that never came closes.
+  void CancelRewardAnimation();
+  // The crate of catalog item `bundleId` ("CommonCrate" when it is unknown).
+  void StartRewardAnimation(const std::string& bundleId);
   void QueueCurrencySpray(const std::string& currency, int32_t sprayAmount, double currencyAmount,
                           const std::string& source, std::pair<float, float> pos = {0, 0});
   // Every frame: shows at most one queued spray when nothing covers the screen.

@@ -11,9 +11,11 @@
 #include "core/catalog.h"
 #include "core/gacha.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/neighbour_services.h"
 #include "core/prestige_grant.h"
+#include "core/reward_presentation.h"
 #include "core/worlds.h"
 #include "engine/core/log.h"
 #include "toolkit/action_extensions.h"
@@ -269,7 +271,8 @@ Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
   replaying_.reset();
   Orrindale::ActionExtensions::SafeFire(PrestigeFinished);
   PrestigeStatus::Clear();
-  co_await Engine::Wait::While([&screens] { return screens.PrestigeRevealRunning(); });
+  co_await Engine::Wait::While(
+      [&screens] { return screens.PrestigeRevealRunning() || RewardPresentation::Current().RevealRunning(); });
   if (done) done();
 }
 

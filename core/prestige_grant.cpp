@@ -14,6 +14,21 @@ std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply
   return cards;
 }
 
+void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vector<std::string>& newItems) {
+  Gacha* gacha = Gacha::Instance();
+  // Only a grant whose caller started a crate is revealed; the crate waits for it.
+  if (!gacha || !gacha->AnimationInProgress) return;
+  if (reply.ItemGrantResults.empty() && reply.Currencies.empty()) {
+    gacha->CancelRewardAnimation();  // nothing came: the crate closes unopened
+    return;
+  }
+  RevealedRewards rewards;
+  for (const auto& [id, count] : GrantedCards(reply)) rewards.Items.emplace_back(id, count);
+  for (const auto& [code, amount] : reply.Currencies) rewards.Currencies.emplace_back(code, amount);
+  rewards.NewItems = newItems;
+  RewardPresentation::Current().DisplayRewards(rewards);
+}
+
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly) {
   if (Gacha* gacha = Gacha::Instance()) {
     std::vector<Backend::ItemInstance> instances = reply.ItemGrantResults;
@@ -29,13 +44,20 @@ void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::strin
   Inventory* inventory = Inventory::Instance();
   if (!inventory) {
     if (!reply.ItemGrantResults.empty()) Engine::Log::Error("No inventory to put the granted items in");
+    RevealServerGrant(reply, newItems);
     return;
   }
+  // The cards join the owned lists now (as a local grant's do), so the
+  // screens and the reveal see them before the next inventory fetch.
+  std::vector<std::pair<std::string, int32_t>> cards;
+  for (const auto& [id, count] : GrantedCards(reply)) cards.emplace_back(id, count);
+  if (!cards.empty()) newItems = inventory->AddLocalItems(cards, false);
   for (const auto& item : reply.ItemGrantResults) {
     inventory->PlayerInventory.push_back(item);
     inventory->ItemAddedToInventory.Invoke(item.ItemId, item.UsesIncrementedBy.value_or(1));
   }
   if (!reply.ItemGrantResults.empty()) inventory->InventoryUpdated.Invoke();
+  RevealServerGrant(reply, newItems);
 }
 
 }  // namespace Scripts::RunGrants

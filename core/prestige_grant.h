@@ -5,6 +5,7 @@
 // (a prestige reward, a collection confirmed after a restart).
 #include <map>
 #include <string>
+#include <vector>
 
 #include "backend/call_layer/grant_items_response.h"
 
@@ -13,6 +14,9 @@ namespace Scripts::RunGrants {
 // `showOnly`: the grant is already on the device (fetched at start): its
 // cards are shown and nothing is added.
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly = false);
+// Reveals without applying (a grant the device already holds, shown again)
+// in the crate its caller started, when one waits.
+void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vector<std::string>& newItems = {});
 
 // Card counts by item id, as the reply check and the logs write them.
 std::map<std::string, int> GrantedCards(const Backend::GrantItemsResponse& reply);

@@ -14,14 +14,26 @@
 #include <utility>
 #include <vector>
 
+#include "backend/config/item_types.h"
+#include "engine/ui/sprite.h"
+
 namespace Scripts {
 
 struct CurrencyQueuee;
+
+// A reward that is no inventory item (a house of the trophy road).
+struct RevealedDisplayItem {
+  std::string DisplayName;
+  std::string Description;
+  Engine::SpritePtr Image;
+  Scripts::Rarity Rarity = Scripts::Rarity::Legendary;
+};
 
 struct RevealedRewards {
   std::vector<std::pair<std::string, int32_t>> Items;      // granted cards in grant order
   std::vector<std::pair<std::string, double>> Currencies;  // in grant order
   std::vector<std::string> NewItems;                       // owned for the first time
+  std::vector<RevealedDisplayItem> Other;                  // shown after the cards
   bool Single = false;                                     // reveal one reward alone
 };
 
@@ -36,6 +48,10 @@ class RewardPresentation {
     if (onHidden) onHidden();
   }
   virtual void DisplayRewards(const RevealedRewards& /*rewards*/) {}
+  // Closes a crate whose grant never came (runs its `onHidden`).
+  virtual void CancelCrate() {}
+  // A reveal has started and not yet finished.
+  virtual bool RevealRunning() const { return false; }
 
   // Sprays wait while a window is open or a rewarded advertisement shows.
   virtual bool AnyWindowOpen() const { return false; }

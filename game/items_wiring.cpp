@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/reward_presentation.h"
+#include "screens/crate_reveal/crate_revealer.h"
 #include "screens/window_manager.h"
 
 namespace Vidhouse {
@@ -13,6 +14,30 @@ namespace {
 // shown and the reveal reports itself finished at once (the defaults).
 class GameRewardPresentation final : public Scripts::RewardPresentation {
  public:
+  static Scripts::CrateReveal::CrateRevealer* Revealer() {
+    const auto* windows = Scripts::UI::WindowManager::Instance();
+    return windows ? windows->GetWindow<Scripts::CrateReveal::CrateRevealer>() : nullptr;
+  }
+  bool CrateRevealOpen() const override {
+    auto* revealer = Revealer();
+    return revealer && revealer->IsOpen;
+  }
+  void ShowCrate(const std::string& crateId, std::function<void()> onHidden) override {
+    if (auto* revealer = Revealer())
+      revealer->DisplayCrate(crateId, std::move(onHidden));
+    else if (onHidden)
+      onHidden();
+  }
+  void DisplayRewards(const Scripts::RevealedRewards& rewards) override {
+    if (auto* revealer = Revealer()) revealer->DisplayRewards(rewards);
+  }
+  void CancelCrate() override {
+    if (auto* revealer = Revealer()) revealer->CancelCrate();
+  }
+  bool RevealRunning() const override {
+    auto* revealer = Revealer();
+    return revealer && revealer->Revealing();
+  }
   bool AnyWindowOpen() const override {
     const auto* windows = Scripts::UI::WindowManager::Instance();
     return windows && windows->AnyWindowOpen();

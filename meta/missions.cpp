@@ -17,6 +17,7 @@
 #include "core/neighbour_services.h"
 #include "engine/core/application.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
 #include "core/prestige.h"

@@ -12,6 +12,9 @@
 #include "presentation/effects/sheen_controller.h"
 #include "presentation/effects/sprite_sprayer.h"
 #include "screens/booster/battery_window.h"
+#include "screens/crate_reveal/confirm_purchase.h"
+#include "screens/crate_reveal/crate_revealer.h"
+#include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
 #include "screens/pages/panel.h"
@@ -40,6 +43,11 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<MainUI>();
   ComponentRegistry::Register<TutorialText>();
   ComponentRegistry::Register<BatteryWindow>();
+  ComponentRegistry::Register<CrateReveal::CrateRevealer>();
+  ComponentRegistry::Register<CrateReveal::CrateRevealAnimator>();
+  ComponentRegistry::Register<CrateReveal::GearItemCard>();
+  ComponentRegistry::Register<::ConfirmPurchase>();
+  ComponentRegistry::Register<PurchaseBlocker>();
   ComponentRegistry::Register<BottomBar>();
   ComponentRegistry::Register<CountUpHelper>();
   ComponentRegistry::Register<SheenController>();
@@ -48,6 +56,9 @@ void RegisterScreenComponents() {
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<BatteryWindow>();
+  WindowTypes::Register<CrateReveal::CrateRevealer>("Scripts.CrateReveal.CrateRevealer");
+  WindowTypes::Register<::ConfirmPurchase>();
+  WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
 }
 

@@ -1,5 +1,7 @@
 #include "screens/hud/main_shell.h"
 
+#include "screens/crate_reveal/crate_reveal_builder.h"
+
 #include <string>
 
 #include "engine/ui/canvas.h"
@@ -413,6 +415,7 @@ MainUI* Build(SceneObject* worldRoot) {
   if (manager->GetSceneObject()->Parent() == ui) manager->GetSceneObject()->SetAsLastSibling();
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
+  CrateReveal::BuildRewardWindows(manager->GetSceneObject());
   return hud;
 }
 
