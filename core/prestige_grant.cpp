@@ -30,15 +30,12 @@ void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vect
 }
 
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly) {
-  if (Gacha* gacha = Gacha::Instance()) {
-    std::vector<Backend::ItemInstance> instances = reply.ItemGrantResults;
-    Gacha::CurrencyList currencies(reply.Currencies.begin(), reply.Currencies.end());
-    // The server granted these already: nothing is sent back for them.
-    gacha->LocalGrantItemInstancesToPlayer(instances, std::move(currencies), source,
-                                           PurchaseDisplayFlags{false, true, true, showOnly}, false, {});
+  std::vector<std::string> newItems;
+  if (showOnly) {
+    // The device holds it already (fetched at this start): shown, never added again.
+    RevealServerGrant(reply, newItems);
     return;
   }
-  if (showOnly) return;
   if (Economy* economy = Economy::Instance())
     for (const auto& [currency, amount] : reply.Currencies) economy->Deposit(currency, amount, source);
   Inventory* inventory = Inventory::Instance();

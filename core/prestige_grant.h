@@ -11,7 +11,8 @@
 
 namespace Scripts::RunGrants {
 
-// `showOnly`: the grant is already on the device (fetched at start): its
+// Applies the grant, then reveals it in the crate its caller started (when one
+// waits). `showOnly`: the grant is already on the device (fetched at start): its
 // cards are shown and nothing is added.
 void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly = false);
 // Reveals without applying (a grant the device already holds, shown again)

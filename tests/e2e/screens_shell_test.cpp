@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/input.h"
+
 #include "backend/ads/orr_ads.h"
 #include "backend/notifications/orr_notifications.h"
 #include "backend/save_game.h"
@@ -190,6 +192,20 @@ TEST_F(ScreensShellTest, CollectingAMissionSpraysCountsAndTheServerConfirms) {
     return true;
   }, 600));
   EXPECT_EQ(Scripts::Missions::CompletedMissions().size(), completedBefore + 1);
+  // A pack goal shows its crate: tap through it, the notch fills once the last window closes.
+  {
+    auto input = Engine::Input::UseHeadless();
+    auto* windows = Scripts::UI::WindowManager::Instance();
+    for (int i = 0; i < 200 && windows && windows->AnyWindowOpen(); ++i) {
+      session->Frames(10);
+      input->PressPointer({540, 300});
+      session->Frames(1);
+      input->ReleasePointer({540, 300});
+      session->Frames(1);
+    }
+    Engine::Input::SetSource(nullptr);
+    ASSERT_FALSE(windows && windows->AnyWindowOpen()) << "a window stayed open";
+  }
   session->Frames(60);
   EXPECT_EQ(hud->MissionAmountText->GetText().find("<size=35>1<"), 0u) << hud->MissionAmountText->GetText();
 }
