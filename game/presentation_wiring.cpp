@@ -4,6 +4,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_audio_device.h"
+#include "core/inventory.h"
+#include "presentation/character_customization.h"
 #include "presentation/presentation_components.h"
 #include "presentation/sound_manager.h"
 
@@ -17,6 +19,13 @@ void WirePresentation() {
   std::unique_ptr<Engine::Audio::AudioDevice> device;
   if (renderer && renderer->Name() == "window") device = Engine::OpenSdlAudioDevice();
   Engine::Audio::AudioSystem::Install(std::move(device));
+  // The avatar's wardrobe: gear the player owns, at its rank.
+  Scripts::CharacterCustomization::OwnedGear = [](const std::string& id) -> std::optional<Scripts::GearPiece> {
+    Scripts::Inventory* inventory = Scripts::Inventory::Instance();
+    const Scripts::ItemInstance* item = inventory ? inventory->GetItem(id) : nullptr;
+    if (!item) return std::nullopt;
+    return Scripts::GearPiece{nullptr, id, item->Rank, item->ItemCount};
+  };
 }
 
 void AddPresentationServices(Engine::SceneObject* services) {

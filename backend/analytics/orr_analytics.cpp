@@ -131,7 +131,8 @@ void OrrAnalytics::LogEvent(const std::string& name, AnalyticsParameters paramet
     // then the common parameters in their order.
     std::vector<std::pair<std::string, std::string>> ordered(parameters.begin(), parameters.end());
     for (auto& [key, value] : CommonParameters()) {
-      auto found = std::find_if(ordered.begin(), ordered.end(), [&](const auto& entry) { return entry.first == key; });
+      const std::string& member = key;  // clang cannot capture a structured binding
+      auto found = std::find_if(ordered.begin(), ordered.end(), [&member](const auto& entry) { return entry.first == member; });
       if (found != ordered.end())
         found->second = value;
       else
