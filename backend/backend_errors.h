@@ -17,6 +17,10 @@ enum class BackendErrorCode : int {
   InternalError = 1009,           // HTTP 500
   NameNotAvailable = 1058,        // display name taken
   ProfaneDisplayName = 1234,      // display name refused by the word filter
+  ItemNotFound = 1047,            // HTTP 400: no such catalog item or owned item instance
+  InsufficientFunds = 1059,       // HTTP 400: the balance does not cover the price
+  WrongPrice = 1060,              // HTTP 400: the stated price or currency is not the catalog's
+  NoRemainingUses = 1061,         // HTTP 400: the item instance has no uses left to consume
   // Client side only (never sent by a server):
   NetworkError = 2,               // no answer: connection refused, reset or timed out
   BadReply = 3,                   // an answer that is not the expected JSON

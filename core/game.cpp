@@ -11,12 +11,16 @@
 #include "backend/save_game.h"
 #include "backend/server_time/server_time.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/core_services.h"
 #include "core/economy.h"
+#include "core/gacha.h"
+#include "core/rewards.h"
 #include "core/game_definitions.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
 #include "core/prestige.h"
+#include "core/timewarps.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
 #include "engine/core/device.h"
@@ -177,10 +181,12 @@ Engine::Routine Game::InitializationRoutine() {
   const std::optional<Configs::WorldConfig> mainWorld = Worlds::FindMainWorld();
 
   Neighbours::Meta().TutorialInitializeConfigs();
-  CoreServices::Current().CatalogInitialize();
+  if (auto* catalog = Catalog::Instance()) catalog->Initialize();
   LoadingText("Fetching Vidlings...");
-  co_await Engine::Wait::While(
-      [] { return CoreServices::Current().CatalogLoading() && !CoreServices::Current().MainCatalogLoaded(); });
+  co_await Engine::Wait::While([] {
+    const Catalog* catalog = Catalog::Instance();
+    return catalog && catalog->LoadingCatalog && !catalog->MainCatalogLoaded;
+  });
 
   Worlds* worlds = Worlds::Instance();
   if (!mainWorld || !worlds) {
@@ -197,12 +203,11 @@ Engine::Routine Game::InitializationRoutine() {
 }
 
 void Game::StartupTail() {
-  CoreServices& core = CoreServices::Current();
   MetaServices& meta = Neighbours::Meta();
-  core.GachaInitialize();
+  if (auto* gacha = Gacha::Instance()) gacha->Initialize();
   meta.TimeBoxInitialize();
   meta.VIPSubscriptionInitialize();
-  core.TimewarpsInitialize();
+  if (auto* timewarps = Timewarps::Instance()) timewarps->Initialize();
   Orrindale::ActionExtensions::SafeFire(GameLoaded);
   Neighbours::Screens().TutorialTextInitialize();
   meta.TutorialInitialize();
@@ -272,7 +277,7 @@ void Game::FrameStep(float dt) {
   const Prestige* prestige = Prestige::Instance();
   if (!GameReady || (prestige && prestige->PrestigeInProgress)) return;
   if (Worlds* worlds = Worlds::Instance()) worlds->UpdateWorlds(dt);
-  CoreServices::Current().GachaUpdate();
+  if (auto* gacha = Gacha::Instance()) gacha->UpdateGacha();
   Neighbours::Meta().EventsUpdateEvents();
   Neighbours::Meta().TutorialUpdateTutorial();
   if (SaveGame::GlobalData) SaveGame::GlobalData->GameTime += dt;
@@ -283,7 +288,8 @@ void Game::Reload() {
   SaveGame::ClearRecords();
   LoadingBlockers::Clear();
   Neighbours::Screens().PanelClearStatics();
-  CoreServices::Current().CatalogCleanUp();
+  if (auto* catalog = Catalog::Instance()) catalog->CleanUp();
+  Rewards::ClearCache();
   Neighbours::Meta().HelperHandStopRoutines();
   Call(Hooks().UnloadContentPackages);
   Engine::Scene::Load("Main");

@@ -3,6 +3,10 @@
 #include "backend/notifications/orr_notifications.h"
 #include "core/core_services.h"
 #include "core/economy.h"
+#include "core/battery_system.h"
+#include "core/generators.h"
+#include "core/idle_earnings.h"
+#include "core/managers.h"
 #include "core/game.h"
 #include "core/neighbour_services.h"
 #include "core/prestige.h"
@@ -19,7 +23,6 @@ void World::Initialize() {
   auto text = [game](const char* t) {
     if (game) game->LoadingText(t);
   };
-  CoreServices& core = CoreServices::Current();
   MetaServices& meta = Neighbours::Meta();
   ScreenServices& screens = Neighbours::Screens();
   PresentationServices& presentation = Neighbours::Presentation();
@@ -27,9 +30,9 @@ void World::Initialize() {
   if (Economy* economy = Economy::Instance()) economy->ReloadActiveWorld();
   if (Prestige* prestige = Prestige::Instance()) prestige->WorldInitialize();
   text("Initializing Games...");
-  core.GeneratorsInitialize();
+  if (Generators* generators = Generators::Instance()) generators->Initialize();
   text("Initializing Vidlings...");
-  core.ManagersInitialize();
+  if (Managers* managers = Managers::Instance()) managers->Initialize();
   text("Initializing Missions...");
   meta.MissionsInitialize();
   text("Initializing UI...");
@@ -45,15 +48,15 @@ void World::Initialize() {
   meta.AdBalloonBirdInitialize();
   presentation.ScrollingTextInitialize();
   meta.HelperHandInitialize();
-  core.IdleEarningsCheckTimeAway();
+  IdleEarnings::CheckTimeAway(this);
   meta.FreeCrateInitalize();
-  core.BatterySystemEnable();
+  BatterySystem::Enabled = true;
   Ready = true;
 }
 
 void World::UpdateWorld(float dt) {
   if (!Ready) return;
-  CoreServices::Current().UpdateGenerators(dt);
+  if (Generators* generators = Generators::Instance()) generators->UpdateGenerators(dt);
   ScreenServices& screens = Neighbours::Screens();
   MetaServices& meta = Neighbours::Meta();
   screens.GeneratorsPanelUpdateDisplay(dt);
@@ -93,6 +96,7 @@ void World::OnApplicationPause(bool paused) {
   if (!game->GameReady) return;
   if (paused) {
     MultiTaskTime = Orrindale::OrrTime::GetTime();
+    pauseStampPending_ = true;
     if (auto* notifications = ::Orrindale::OrrNotifications::Instance()) {
       notifications->ScheduleNotification(21600, "Your Vidlings have been busy! 🕹", "Collect your hard-earned Views now!",
                                           ::Orrindale::NotificationSlot::IdleEarnings1);
@@ -110,8 +114,10 @@ Engine::Routine World::ResumeRoutine() {
   serverTime->Refresh();
   Engine::Handle<Backend::ServerTime> handle(serverTime);
   co_await Engine::Wait::Until([handle] { return !handle || handle->ServerSecondsReady; });
-  if (!handle) co_return;
-  CoreServices::Current().IdleEarningsProcess(MultiTaskTime, handle->EstimatedServerSeconds);
+  if (!handle || !pauseStampPending_) co_return;
+  // One pause pays once, however many resume signals follow it.
+  pauseStampPending_ = false;
+  IdleEarnings::Process(MultiTaskTime, handle->EstimatedServerSeconds);
 }
 
 }  // namespace Scripts

@@ -23,6 +23,7 @@ class World : public Engine::Component {
 
  private:
   Engine::Routine ResumeRoutine();
+  bool pauseStampPending_ = false;
 };
 
 }  // namespace Scripts

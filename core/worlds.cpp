@@ -11,6 +11,7 @@
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/inventory.h"
 #include "core/neighbour_services.h"
@@ -72,6 +73,8 @@ Worlds::TemplateSource& Worlds::Templates() {
 void Worlds::LoadWorld(const Configs::WorldConfig& world, std::optional<std::string> overrideSaveId, Action onDone) {
   if (Game* game = Game::Instance()) game->GameReady = false;
   WorldLoading = true;
+  // Queued sprays belong to the world they were earned in: deposit them before it goes.
+  if (auto* gacha = Gacha::Instance()) gacha->DepositQueuedSprays();
   Neighbours::Screens().LoadingScreenShow();
   Neighbours::Screens().LoadingScreenSetLoadingText("Loading World...");
   StartRoutine(LoadRoutine(world, std::move(overrideSaveId), std::move(onDone)));

@@ -10,7 +10,9 @@
 #include "backend/save_game.h"
 #include "backend/server_time/server_time.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
 #include "core/inventory.h"
@@ -18,6 +20,7 @@
 #include "core/worlds.h"
 #include "engine/core/device.h"
 #include "engine/core/scene.h"
+#include "game/production_wiring.h"
 #include "screens/overlays/system_overlays.h"
 #include "toolkit/object_pool.h"
 
@@ -47,9 +50,15 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::UI::GameDefinitions>(services, "GameDefinitions");
   AddService<Scripts::Economy>(services, "Economy");
   AddService<Scripts::Inventory>(services, "Inventory");
+  AddService<Scripts::Catalog>(services, "Catalog");
+  AddService<Scripts::Gacha>(services, "Gacha");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
+<<<<<<< HEAD
   AddPresentationServices(services);
+=======
+  BuildProductionServices(services);
+>>>>>>> production
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();
   Scripts::UI::BuildSystemOverlays(nullptr);

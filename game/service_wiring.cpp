@@ -1,6 +1,9 @@
 #include "game/service_wiring.h"
 #include "game/presentation_wiring.h"
 
+#include "game/items_wiring.h"
+#include "game/production_wiring.h"
+
 #include <memory>
 
 #include "backend/analytics/orr_analytics.h"
@@ -13,7 +16,9 @@
 #include "backend/login/backend_login.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
@@ -102,6 +107,21 @@ class GameCallLayerHooks final : public Backend::CallLayerHooks {
   void RegisterLoadingBlocker(const std::string& text, std::function<bool()> ready) override {
     Scripts::LoadingBlockers::RegisterLoader(text, std::move(ready));
   }
+  bool CatalogHasItem(const std::string& itemId) const override {
+    const auto* catalog = Scripts::Catalog::Instance();
+    return catalog && catalog->Has(itemId);
+  }
+  void LocalGrantItemInstancesToPlayer(const std::vector<Backend::ItemInstance>& items, const std::string& source,
+                                       int flags, std::function<void()> done) override {
+    auto* gacha = Scripts::Gacha::Instance();
+    if (!gacha) {
+      Backend::CallLayerHooks::LocalGrantItemInstancesToPlayer(items, source, flags, std::move(done));
+      return;
+    }
+    std::vector<Backend::ItemInstance> instances = items;
+    gacha->LocalGrantItemInstancesToPlayer(instances, {}, source, Scripts::PurchaseDisplayFlags::FromBits(flags), true,
+                                           std::move(done));
+  }
 };
 
 // The game-state half of the save game's calls; the backend half comes from
@@ -176,6 +196,8 @@ void WireServices() {
   WireOverlays();
   WireGame();
   WirePresentation();
+  WireItems();
+  WireProduction();
 }
 
 }  // namespace Vidhouse

@@ -5,6 +5,7 @@
 #include "screens/overlays/data_sync_error.h"
 #include "screens/overlays/full_screen_fade.h"
 #include "screens/overlays/loading_screen.h"
+#include "screens/idle_earnings_window.h"
 #include "screens/overlays/toast_text.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
@@ -17,12 +18,14 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<Window>();
   ComponentRegistry::Register<WindowManager>();
   ComponentRegistry::Register<DataSyncError>();
+  ComponentRegistry::Register<IdleEarningsWindow>();
   ComponentRegistry::Register<AlertsCanvas>();
   ComponentRegistry::Register<LoadingScreen>();
   ComponentRegistry::Register<ToastText>();
   ComponentRegistry::Register<FullScreenFade>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
+  WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
 }
 
 }  // namespace Scripts::UI

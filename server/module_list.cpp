@@ -6,8 +6,10 @@
 #include "server/accounts/accounts_module.h"
 #include "server/clock/clock_module.h"
 #include "server/inventory/inventory_module.h"
+#include "server/items/items_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
+#include "server/production/production_module.h"
 #include "server/server_module.h"
 
 namespace Server {
@@ -17,8 +19,10 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<AccountsModule>());  // accounts, sessions, player and title data
   modules.push_back(std::make_unique<ClockModule>());     // "GetServerTime"
   modules.push_back(std::make_unique<InventoryModule>());  // currencies, items, world characters
+  modules.push_back(std::make_unique<ItemsModule>());      // catalog, purchases, bundle openings
   modules.push_back(std::make_unique<ConfigModule>());    // configuration tables, game settings, account migration
   modules.push_back(std::make_unique<ContentModule>());   // content packages and their bucket listing
+  modules.push_back(std::make_unique<ProductionModule>());  // welcome-back price, offerwall, vidling rank-ups
   return modules;
 }
 

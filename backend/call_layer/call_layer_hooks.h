@@ -67,13 +67,14 @@ class CallLayerHooks {
   // Economy::ActiveWorldCurrency.
   virtual std::string ActiveWorldCurrency() const { return {}; }
 
-  // Catalog: whether a catalog item exists (queued purchases).
-  virtual bool CatalogHasItem(const std::string& /*itemId*/) const { return true; }
-  // Gacha::LocalGrantItemInstancesToPlayer; `done` once the server processing is over.
-  virtual void LocalGrantItemInstancesToPlayer(const std::vector<ItemInstance>& /*items*/, const std::string& /*source*/,
-                                               int /*flags*/, std::function<void()> done) {
-    if (done) done();
-  }
+  // Catalog: whether a catalog item exists (queued purchases). Without a
+  // catalog nothing is known to exist, so nothing is bought.
+  virtual bool CatalogHasItem(const std::string& /*itemId*/) const { return false; }
+  // Gacha::LocalGrantItemInstancesToPlayer; `done` once the server processing
+  // is over. Without a reward service nothing is granted, so `done` is never
+  // called: the purchase does not report a success it did not deliver.
+  virtual void LocalGrantItemInstancesToPlayer(const std::vector<ItemInstance>& items, const std::string& source,
+                                               int flags, std::function<void()> done);
   // OrrNotifications' push token.
   virtual std::string PushToken() const { return {}; }
 

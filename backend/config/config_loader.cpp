@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/config/bundle_validation.h"
+#include "backend/config/production_config_checks.h"
 #include "backend/game_settings_object.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
@@ -412,6 +414,7 @@ ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input)
     Log::Warning("The title data has no YoutubeStats; creator statistics are empty");
   p.ReadObjectTable("PrestigeDropRates", t.PrestigeDropRates);
   p.ReadObjectTable("BundleData", t.ConfigBundleData);
+  report.Errors += RefuseUnsoundBundles(t.ConfigBundleData);
 
   if (UpdateRequired(t.UpdateConfigs, input.AppVersion, input.GateApplies)) {
     report.StoppedForUpdate = true;
@@ -436,6 +439,7 @@ ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input)
   LoadPrestiges(p, t);
   LoadItems(p, t);
   LoadCosts(p, t);
+  report.Errors += CheckProductionTables(t);
   LoadEvents(p, t);
   return report;
 }

@@ -8,6 +8,8 @@
 #include "engine/core/calendar.h"
 #include "engine/core/log.h"
 #include "engine/net/crypto.h"
+#include "backend/wire/items_wire.h"
+#include "server/items/server_tables.h"
 
 namespace Server {
 namespace {
@@ -94,13 +96,38 @@ void InventoryModule::Register(ModuleRegistry& registry) {
     Json currencies = Json::object();
     Statement balances = ctx.Db.Prepare("SELECT currency, amount FROM inventory_currencies WHERE player_id = ?1");
     balances.Bind(1, ctx.PlayerId);
-    while (balances.Step()) currencies[balances.Text(0)] = balances.Int(1);
+    const auto& tables = ServerTables(ctx.Settings).LiveTables;
+    while (balances.Step()) {
+      // The fetch overwrites the device's ledger: a world's soft currency is
+      // the device's own and never comes from here.
+      const std::string code = balances.Text(0);
+      if (!IsDeviceHeldCurrency(tables.get(), code)) currencies[code] = balances.Int(1);
+    }
     Json items = Json::array();
     Statement owned = ctx.Db.Prepare(
         "SELECT instance_id, item_id, item_class, remaining_uses, custom_data, catalog_version, purchase_date "
         "FROM inventory_items WHERE player_id = ?1 ORDER BY rowid");
     owned.Bind(1, ctx.PlayerId);
-    while (owned.Step()) items.push_back(ItemRow(owned));
+    std::map<std::string, size_t> cardAt;  // one instance per card id: stacks are merged
+    while (owned.Step()) {
+      Json item = ItemRow(owned);
+      const std::string itemClass = item["ItemClass"].get<std::string>();
+      if (!Backend::ItemClasses::IsCard(itemClass)) {
+        items.push_back(std::move(item));
+        continue;
+      }
+      const std::string id = item["ItemId"].get<std::string>();
+      if (!item.contains("CustomData") || !item["CustomData"].is_object()) item["CustomData"] = Json::object();
+      if (!item["CustomData"].contains("Rank")) item["CustomData"]["Rank"] = "0";
+      auto [at, added] = cardAt.try_emplace(id, items.size());
+      if (added) {
+        items.push_back(std::move(item));
+        continue;
+      }
+      Json& first = items[at->second];
+      const int64_t sum = first.value("RemainingUses", int64_t{1}) + item.value("RemainingUses", int64_t{1});
+      first["RemainingUses"] = std::min<int64_t>(sum, INT32_MAX);
+    }
     if (balances.Failed() || owned.Failed()) return FunctionResult::Error("Could not read the inventory");
     return FunctionResult::Ok(Json{{"Inventory", items}, {"Currencies", currencies}});
   });

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/screen_components.h"
+#include "toolkit/ui/register_toolkit_ui_components.h"
+
 #include "core/core_components.h"
 #include "engine/ui/register_ui_components.h"
 #include <nlohmann/json.hpp>
@@ -170,9 +173,11 @@ TEST_F(GameDefinitionsTest, WithoutCommonNothingIsDefined) {
 }
 
 TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
-  // The world template uses widgets and the World component.
+  // The world template uses widgets, the World component and the world's windows.
   Engine::RegisterUiComponents();
+  Scripts::Orrindale::RegisterToolkitUiComponents();
   Scripts::RegisterCoreComponents();
+  Scripts::UI::RegisterScreenComponents();
   ASSERT_TRUE(LoadBuilt("common"));
   auto world = LoadBuilt("main-world");
   auto generators = LoadBuilt("main-generators");
@@ -185,6 +190,7 @@ TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
   auto main = world->LoadTemplate("Main");
   ASSERT_TRUE(main);
   EXPECT_TRUE(main->Find("House/Background/Ground"));
+  EXPECT_TRUE(main->Find("UI/Windows/IdleEarnings/Panel/ContinueButton")) << "the welcome-back window";
   for (const auto& [name, generator] : generators->LoadAllAssets<Scripts::AssetDefinitions::GenratorDefinition>()) {
     EXPECT_TRUE(generator->Icon) << name;
     EXPECT_FALSE(generator->Id.empty()) << name;
@@ -199,13 +205,13 @@ TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
         EXPECT_TRUE(generators->LoadAsset<Scripts::AssetDefinitions::GenratorDefinition>(slot.value("Id", std::string())))
             << slot.dump();
   }
-  EXPECT_TRUE(generators->LoadTemplate("GeneratorRoom"));
+  EXPECT_TRUE(generators->LoadTemplate("Generator"));
   // Found by type and name across the loaded packages.
   EXPECT_EQ(Engine::Content::LoadedPackages::FindAsset<Scripts::AssetDefinitions::GenratorDefinition>("gen_vlog"),
             generators->LoadAsset<Scripts::AssetDefinitions::GenratorDefinition>("gen_vlog"));
   EXPECT_TRUE(Engine::Content::LoadedPackages::FindAsset<HouseDefinition>("House1"));
   EXPECT_FALSE(Engine::Content::LoadedPackages::FindAsset<HouseDefinition>("gen_vlog"));
-  EXPECT_TRUE(managers->LoadTemplate("ManagerCard"));
+  EXPECT_TRUE(managers->LoadTemplate("Manager"));
   managers->RegisterSpritesAndFonts();
   EXPECT_TRUE(Engine::SpriteLibrary::FindSprite("VidlingFace_01"));
   EXPECT_TRUE(Engine::SpriteLibrary::FindSprite("Gear_Camera"));

@@ -138,17 +138,19 @@ BUSINESSES = [
     ("biz_network", "Network Deal", "global", "Legendary"),
 ]
 GEAR = [
-    # id, name, slot, sex, colourable, default, rarity, affects
-    ("gear_hair_short", "Short Hair", "Hair", "Uni", True, True, "Common", ""),
-    ("gear_hair_long", "Long Hair", "Hair", "Uni", True, True, "Common", ""),
-    ("gear_face_glasses", "Glasses", "Face", "Uni", False, False, "Rare", "gen_science"),
-    ("gear_skull_cap", "Beanie", "Skull", "Uni", True, False, "Common", "gen_gaming"),
-    ("gear_top_hoodie", "Hoodie", "Top", "Uni", True, True, "Common", ""),
-    ("gear_top_jacket", "Stage Jacket", "Top", "Male", True, False, "Epic", "global"),
-    ("gear_top_dress", "Sun Dress", "Top", "Female", True, False, "Epic", "global"),
-    ("gear_legs_jeans", "Jeans", "Legs", "Uni", True, True, "Common", ""),
-    ("gear_shoes_sneakers", "Sneakers", "Shoes", "Uni", True, True, "Common", ""),
-    ("gear_shoes_boots", "Gold Boots", "Shoes", "Uni", False, False, "Legendary", "global"),
+    # id, name, slot, sex, colourable, default, rarity, affects, icon
+    # Owned gear adds up per room (two items of 1.5 give 3), so each boosting
+    # item has a room of its own and the sum equals the item's own figure.
+    ("gear_hair_short", "Short Hair", "Hair", "Uni", True, True, "Common", "", "Gear_Cap"),
+    ("gear_hair_long", "Long Hair", "Hair", "Uni", True, True, "Common", "", "Gear_Headphones"),
+    ("gear_face_glasses", "Glasses", "Face", "Uni", False, False, "Rare", "gen_science", "Gear_Sunglasses"),
+    ("gear_skull_cap", "Beanie", "Skull", "Uni", True, False, "Common", "gen_gaming", "Gear_Cap"),
+    ("gear_top_hoodie", "Hoodie", "Top", "Uni", True, True, "Common", "", "Gear_Hoodie"),
+    ("gear_top_jacket", "Stage Jacket", "Top", "Male", True, False, "Epic", "gen_music", "Gear_Shirt"),
+    ("gear_top_dress", "Sun Dress", "Top", "Female", True, False, "Epic", "gen_fitness", "Gear_Shirt"),
+    ("gear_legs_jeans", "Jeans", "Legs", "Uni", True, True, "Common", "", "Gear_Shirt"),
+    ("gear_shoes_sneakers", "Sneakers", "Shoes", "Uni", True, True, "Common", "", "Gear_Sneakers"),
+    ("gear_shoes_boots", "Gold Boots", "Shoes", "Uni", False, False, "Legendary", "gen_film", "Gear_Sneakers"),
 ]
 RANK_STEPS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]
 RARITY_POWER = {"Common": 1.0, "Rare": 1.4, "Epic": 2.0, "Legendary": 3.0}
@@ -162,7 +164,20 @@ def money_multiplier(rarity, step):
 
 
 def time_multiplier(rarity, step):
-    return round(max(0.5, 1 - 0.04 * RARITY_POWER[rarity] * step), 3)
+    # Cycle times are divided by this: above 1 speeds the room up (the cycle
+    # shrinks to 1 - 0.04 * power * step of its length, at most halved).
+    return round(1 / max(0.5, 1 - 0.04 * RARITY_POWER[rarity] * step), 3)
+
+
+def gear_multiplier(rarity, step):
+    # Gear rows carry the rank's figure whole (no growth), so production and
+    # the gear windows' "a + b x rank" text show the same number.
+    return round(1 + 0.1 * RARITY_POWER[rarity] * (step + 1), 3)
+
+
+VIDLING_FACES = 12
+BUSINESS_ICONS = {"biz_camera": "Business_Camera", "biz_studio": "Business_Studio", "biz_kitchen": "Business_Phone",
+                  "biz_agency": "Business_Chart", "biz_network": "Business_Chart"}
 
 
 def item_rows():
@@ -175,22 +190,27 @@ def item_rows():
                 "UnlockPrestige": str(unlock), "DisplayIcon": icon, "DisplayName": name, "SkinName": skin,
                 "LinkBackURL": "", "GearSlot": slot, "GearSex": sex, "GearColourable": colourable,
                 "GearIsDefault": default,
-                "StartMoneyMultiplier": str(money_multiplier(rarity, step)),
-                "RepeatMoneyMultiplier": str(money_multiplier(rarity, step)),
+                "StartMoneyMultiplier": str(gear_multiplier(rarity, step) if kind == "Gear"
+                                            else money_multiplier(rarity, step)),
+                "RepeatMoneyMultiplier": str(0.0 if kind == "Gear" else money_multiplier(rarity, step)),
                 "StartTimeMultiplier": str(time_multiplier(rarity, step) if kind != "Gear" else 1.0),
                 "RepeatTimeMultiplier": str(time_multiplier(rarity, step) if kind != "Gear" else 1.0),
                 "Level": str(step),
             })
 
-    for vid_id, name, room, rarity in VIDLINGS:
-        add(vid_id, "Manager", MAIN, rarity, ROOMS[room][0], 0 if room < 5 else 1, vid_id, name, vid_id)
+    # Icons are the sprite names the packages hold (faces, business and gear art).
+    def face(index):
+        return "VidlingFace_%02d" % (index % VIDLING_FACES + 1)
+
+    for index, (vid_id, name, room, rarity) in enumerate(VIDLINGS):
+        add(vid_id, "Manager", MAIN, rarity, ROOMS[room][0], 0 if room < 5 else 1, face(index), name, vid_id)
     for biz_id, name, affect, rarity in BUSINESSES:
-        add(biz_id, "Business", MAIN, rarity, affect, 2, biz_id, name, "")
-    for gid, name, slot, sex, colourable, default, rarity, affect in GEAR:
-        add(gid, "Gear", MAIN, rarity, affect, 0, gid, name, gid.replace("gear_", ""), slot, sex,
+        add(biz_id, "Business", MAIN, rarity, affect, 2, BUSINESS_ICONS[biz_id], name, "")
+    for gid, name, slot, sex, colourable, default, rarity, affect, icon in GEAR:
+        add(gid, "Gear", MAIN, rarity, affect, 0, icon, name, gid.replace("gear_", ""), slot, sex,
             "true" if colourable else "false", "true" if default else "false")
-    for vid_id, name, room, rarity in FESTIVAL_VIDLINGS:
-        add(vid_id, "Manager", FEST, rarity, FEST_ROOMS[room][0], 0, vid_id, name, vid_id)
+    for index, (vid_id, name, room, rarity) in enumerate(FESTIVAL_VIDLINGS):
+        add(vid_id, "Manager", FEST, rarity, FEST_ROOMS[room][0], 0, face(len(VIDLINGS) + index), name, vid_id)
     return rows
 
 
@@ -492,7 +512,23 @@ def bundles():
     for p in range(6):
         b["PrestigeReward%02d" % p] = crate(2 + p // 2, 3, 6 + p, rich, hard=(20 + 10 * p, 20 + 10 * p),
                                             guaranteed="RareVidling" if p < 3 else "EpicVidling")
+    # Currency packs are bundles the game and the server both open (one fixed amount).
+    for pack_id, (_, _, _, code, amount) in CURRENCY_PACKS.items():
+        b[pack_id] = bundle([{"Chance": 1.0, "DropCount": 1, "Drops": [{"Min": 1, "Max": 1, "Weight": 1.0, "Drops": {
+            "Currencies": [currency_group(code, amount, amount)], "Cards": []}}]}], (),
+            [{"Drop": code, "Min": amount, "Max": amount}])
     return {MAIN: b}
+
+
+# Pack id -> (name, description, prices, currency, amount).
+CURRENCY_PACKS = {
+    "HA100": ("100 Cash", "Cash for the shop", {"RM": 99}, "HA", 100),
+    "HA550": ("550 Cash", "Cash for the shop", {"RM": 499}, "HA", 550),
+    "HA1200": ("1200 Cash", "Cash for the shop", {"RM": 999}, "HA", 1200),
+    "SC50": ("50 Tickets", "Tickets for deals", {"HA": 40}, "SC", 50),
+    "SC300": ("300 Tickets", "Tickets for deals", {"HA": 200}, "SC", 300),
+    "FestivalTickets100": ("100 Festival Tickets", "Join the festival", {"HA": 50}, "FS", 100),
+}
 
 
 def catalog(bundle_table):
@@ -505,6 +541,8 @@ def catalog(bundle_table):
         items.append(catalog_item(g[0], "Gear", g[1], f"{g[6]} gear"))
     crate_look = {"Common": "CommonCrate", "Rare": "RareCrate", "Epic": "EpicCrate", "Legendary": "LegendaryCrate"}
     for bundle_id in bundle_table[MAIN]:
+        if bundle_id in CURRENCY_PACKS:
+            continue
         look = next((v for k, v in crate_look.items() if k in bundle_id), "CommonCrate")
         prices = {}
         if bundle_id == "FreeCrate":
@@ -514,14 +552,8 @@ def catalog(bundle_table):
         items.append(catalog_item(f"Timewarp{hours}h", "timewarp", f"{hours} Hour Time Warp",
                                   f"Earn {hours} hours of views at once", prices={"HA": price},
                                   custom={"TimewarpTime": hours * 3600}))
-    for amount, price in ((100, 99), (550, 499), (1200, 999)):
-        items.append(catalog_item(f"HA{amount}", "PlayfabBundle", f"{amount} Cash", "Cash for the shop",
-                                  prices={"RM": price}, bundle_currencies={"HA": amount}))
-    for amount, price in ((50, 40), (300, 200)):
-        items.append(catalog_item(f"SC{amount}", "PlayfabBundle", f"{amount} Tickets", "Tickets for deals",
-                                  prices={"HA": price}, bundle_currencies={"SC": amount}))
-    items.append(catalog_item("FestivalTickets100", "PlayfabBundle", "100 Festival Tickets", "Join the festival",
-                              prices={"HA": 50}, bundle_currencies={"FS": 100}))
+    for pack_id, (name, description, prices, _, _) in CURRENCY_PACKS.items():
+        items.append(catalog_item(pack_id, "Bundle", name, description, image="CommonCrate", prices=prices))
     return {"CatalogVersion": MAIN, "Catalog": items}
 
 
@@ -622,7 +654,8 @@ def worlds():
 
 def game_settings():
     return {
-        "IdleEarningsCurrency": MAIN + "_Soft", "IdleEarningsCurrencyMultiplier": 0.5, "IdleEarningsAdMultiplier": 2,
+        # The spend choice is paid in tickets, which the server holds and can debit.
+        "IdleEarningsCurrency": "secondary", "IdleEarningsCurrencyMultiplier": 2, "IdleEarningsAdMultiplier": 2,
         "IdleEarningsCashPerInterval": 3, "IdleEarningsIntervalInSeconds": 300, "IdleEarningsMaxCash": 600,
         "DailyDealsLegendaryDropChance": 0.02, "DailyDealsEpicDropChance": 0.1, "DailyDealsRareDropChance": 0.3,
         "DailyDealLength": 86400, "RateUsMinPrestige": 5, "RateUsMinMissions": 5, "AdBalloonMinPrestige": 4,

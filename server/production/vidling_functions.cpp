@@ -1,0 +1,170 @@
+#include "server/production/vidling_functions.h"
+
+#include <fmt/format.h>
+
+#include "backend/wire/rank_up_wire.h"
+#include "core/item_instance.h"
+#include "core/items/item_rules.h"
+#include "server/items/item_grants.h"
+#include "server/items/server_tables.h"
+#include "server/production/server_tables.h"
+
+namespace Server::Vidlings {
+
+namespace {
+
+using Production::Refuse;
+using Scripts::Configs::ConfigTables;
+using Scripts::Configs::ItemDefinition;
+
+const ItemDefinition* FindDefinition(const ConfigTables& tables, const std::string& id) {
+  for (const auto* table : {&tables.Managers, &tables.Businesses, &tables.Gear}) {
+    auto it = table->find(id);
+    if (it != table->end()) return &it->second;
+  }
+  return nullptr;
+}
+
+// The player's one stack of a card, with its stored rank and cards.
+struct Stack {
+  std::string InstanceId;
+  int64_t ItemCount = 0;
+  int32_t Rank = 0;
+  Json Custom = Json::object();
+};
+
+std::optional<Stack> FindStack(RequestContext& ctx, const std::string& itemId, std::string& error) {
+  auto q = ctx.Db.Prepare(
+      "SELECT instance_id, remaining_uses, custom_data FROM inventory_items WHERE player_id = ?1 AND item_id = ?2 "
+      "ORDER BY rowid LIMIT 1");
+  q.Bind(1, ctx.PlayerId).Bind(2, itemId);
+  if (!q.Step()) {
+    error = itemId + " is not owned";
+    return std::nullopt;
+  }
+  Stack s;
+  s.InstanceId = q.Text(0);
+  s.ItemCount = q.IsNull(1) ? 1 : q.Int(1);
+  if (!q.IsNull(2)) {
+    Json custom = Json::parse(q.Text(2), nullptr, false);
+    if (custom.is_object()) s.Custom = custom;
+  }
+  const Json& rank = s.Custom.contains("Rank") ? s.Custom["Rank"] : Json();
+  if (rank.is_number_integer()) {
+    s.Rank = rank.get<int32_t>();
+  } else if (rank.is_string()) {
+    const std::string& text = rank.get_ref<const std::string&>();
+    try {
+      size_t used = 0;
+      s.Rank = std::stoi(text, &used);
+      if (used != text.size()) throw std::invalid_argument("rank");
+    } catch (...) {
+      error = "The stored rank of " + itemId + " is unreadable";
+      return std::nullopt;
+    }
+  }
+  if (s.Rank < 0) {
+    error = "The stored rank of " + itemId + " is negative";
+    return std::nullopt;
+  }
+  return s;
+}
+
+bool WriteStack(RequestContext& ctx, const Stack& s) {
+  auto q = ctx.Db.Prepare("UPDATE inventory_items SET remaining_uses = ?1, custom_data = ?2 WHERE instance_id = ?3");
+  return q.Bind(1, s.ItemCount).Bind(2, s.Custom.dump()).Bind(3, s.InstanceId).Run();
+}
+
+struct Context {
+  std::shared_ptr<const ConfigTables> Tables;
+  const Scripts::Configs::WorldConfig* World = nullptr;
+  const ItemDefinition* Definition = nullptr;
+  Stack Owned;
+};
+
+// The request's tables, world, item (of that world, gear excepted) and owned stack.
+bool Resolve(RequestContext& ctx, const Backend::DefaultParameters& args, const std::string& itemId, Context& out,
+             FunctionResult& result) {
+  out.Tables = ServerTables(ctx.Settings).ForVersion(args.ConfigVersion);
+  if (!out.Tables) return Refuse(result, fmt::format("Configuration version {} is not served", args.ConfigVersion));
+  out.World = Production::RequestWorld(*out.Tables, args);
+  if (!out.World) return Refuse(result, "Unknown world");
+  if (itemId.empty()) return Refuse(result, "Missing ManagerId");
+  out.Definition = FindDefinition(*out.Tables, itemId);
+  if (!out.Definition) return Refuse(result, "Unknown item " + itemId);
+  if (out.Definition->Type != Scripts::ItemType::Gear && out.Definition->World != out.World->ConfigId)
+    return Refuse(result, itemId + " belongs to another world");
+  std::string error;
+  auto stack = FindStack(ctx, itemId, error);
+  if (!stack) return Refuse(result, error);
+  out.Owned = *stack;
+  return true;
+}
+
+bool RankUp(RequestContext& ctx, const Scripts::ManagerRankUpRequest& args, Scripts::ManagerRankUpResult& reply,
+            FunctionResult& result) {
+  Context c;
+  if (!Resolve(ctx, args, args.ManagerId, c, result)) return false;
+  const auto cost = Scripts::ItemRules::RankCosts(*c.Tables, c.World->ConfigId, c.Definition->Type,
+                                                  c.Definition->Rarity, c.Owned.Rank);
+  if (!cost) return Refuse(result, args.ManagerId + " is at its highest rank");
+  const auto [cards, price] = *cost;
+  if (c.Owned.ItemCount - 1 < cards)
+    return Refuse(result, fmt::format("{} has {} spare cards, needs {}", args.ManagerId, c.Owned.ItemCount - 1, cards));
+  if (!ItemGrants::Debit(ctx, c.World->SecondaryCurrency, price))
+    return Refuse(result, "Not enough " + c.World->SecondaryCurrency);
+  c.Owned.ItemCount -= cards;
+  c.Owned.Rank += 1;
+  c.Owned.Custom["Rank"] = std::to_string(c.Owned.Rank);
+  if (!WriteStack(ctx, c.Owned)) return Refuse(result, "Could not store the rank");
+  reply.Rank = c.Owned.Rank;
+  reply.ItemCount = static_cast<int32_t>(c.Owned.ItemCount);
+  return true;
+}
+
+// The price of one card of `rarity` (the server's own), or none when it is not for sale.
+std::optional<int64_t> CardPrice(const Scripts::GameSettingsObject& settings, const Json& rawSettings,
+                                 Scripts::Rarity rarity) {
+  switch (rarity) {
+    case Scripts::Rarity::Common: return settings.BuyManagerCommonCardCost;
+    case Scripts::Rarity::Rare: return settings.BuyManagerRareCardCost;
+    case Scripts::Rarity::Epic: return settings.BuyManagerEpicCardCost;
+    default: {
+      // Legendary cards have no free price: only a setting can put them on sale.
+      auto it = rawSettings.find("BuyManagerLegendaryCardCost");
+      if (it != rawSettings.end() && it->is_number_integer() && it->get<int64_t>() > 0) return it->get<int64_t>();
+      return std::nullopt;
+    }
+  }
+}
+
+bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest& args,
+                     Scripts::PurchaseManagerResponse&, FunctionResult& result) {
+  Context c;
+  if (!Resolve(ctx, args, args.ManagerId, c, result)) return false;
+  const auto cost = Scripts::ItemRules::RankCosts(*c.Tables, c.World->ConfigId, c.Definition->Type,
+                                                  c.Definition->Rarity, c.Owned.Rank);
+  const int64_t missing = cost ? cost->first - (c.Owned.ItemCount - 1) : 0;
+  if (args.Count < 1 || args.Count > missing)
+    return Refuse(result, fmt::format("Count {} is not within the {} cards missing", args.Count, std::max<int64_t>(missing, 0)));
+  const auto settings = Production::Settings(ctx.Settings);
+  // Priced by the item's own rarity; the request's Rarity is not trusted.
+  const auto price = CardPrice(*settings, Production::RawSettings(ctx.Settings), c.Definition->Rarity);
+  if (!price) return Refuse(result, args.ManagerId + " cards are not for sale");
+  const int64_t total = *price * args.Count;
+  if (!ItemGrants::Debit(ctx, settings->BuyManagerCardCurrency, total))
+    return Refuse(result, "Not enough " + settings->BuyManagerCardCurrency);
+  c.Owned.ItemCount += args.Count;
+  if (!WriteStack(ctx, c.Owned)) return Refuse(result, "Could not add the cards");
+  return true;
+}
+
+}  // namespace
+
+void Register(ModuleRegistry& registry) {
+  registry.AddTypedFunction<Scripts::ManagerRankUpRequest, Scripts::ManagerRankUpResult>("RankUpManager", RankUp);
+  registry.AddTypedFunction<Scripts::PurchaseManagerRequest, Scripts::PurchaseManagerResponse>("PurchaseManager",
+                                                                                            PurchaseManager);
+}
+
+}  // namespace Server::Vidlings
