@@ -54,11 +54,8 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::Gacha>(services, "Gacha");
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
-<<<<<<< HEAD
   AddPresentationServices(services);
-=======
   BuildProductionServices(services);
->>>>>>> production
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();
   Scripts::UI::BuildSystemOverlays(nullptr);

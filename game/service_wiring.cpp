@@ -4,6 +4,8 @@
 #include "game/items_wiring.h"
 #include "game/production_wiring.h"
 
+#include "game/screens_shell_wiring.h"
+
 #include <memory>
 
 #include "backend/analytics/orr_analytics.h"
@@ -198,6 +200,7 @@ void WireServices() {
   WirePresentation();
   WireItems();
   WireProduction();
+  WireScreensShell();
 }
 
 }  // namespace Vidhouse

@@ -7,6 +7,14 @@
 #include "screens/overlays/loading_screen.h"
 #include "screens/idle_earnings_window.h"
 #include "screens/overlays/toast_text.h"
+#include "presentation/effects/count_up_helper.h"
+#include "presentation/effects/sheen_controller.h"
+#include "presentation/effects/sprite_sprayer.h"
+#include "screens/booster/battery_window.h"
+#include "screens/hud/bottom_bar.h"
+#include "screens/hud/main_ui.h"
+#include "screens/pages/panel.h"
+#include "screens/tutorial/tutorial_text.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
 #include "screens/window_types.h"
@@ -23,9 +31,22 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<LoadingScreen>();
   ComponentRegistry::Register<ToastText>();
   ComponentRegistry::Register<FullScreenFade>();
+  ComponentRegistry::Register<Panel>();
+  ComponentRegistry::Register<GeneratorsPanel>();
+  ComponentRegistry::Register<ManagerPanel>();
+  ComponentRegistry::Register<GameLibraryPanel>();
+  ComponentRegistry::Register<MainUI>();
+  ComponentRegistry::Register<TutorialText>();
+  ComponentRegistry::Register<BatteryWindow>();
+  ComponentRegistry::Register<BottomBar>();
+  ComponentRegistry::Register<CountUpHelper>();
+  ComponentRegistry::Register<SheenController>();
+  ComponentRegistry::Register<Sheener>();
+  ComponentRegistry::Register<SpriteSprayer>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
+  WindowTypes::Register<BatteryWindow>();
 }
 
 }  // namespace Scripts::UI

@@ -143,6 +143,10 @@ void WindowManager::HideWindow(Window* window) {
     Engine::Log::Error("HideWindow called without a window");
     return;
   }
+  // From the moment the close starts the window takes no more taps, so a fast
+  // second tap on a spending button cannot spend twice. It still blocks taps
+  // from reaching what lies below while the close effect plays.
+  if (Engine::CanvasGroup* group = window->GroupComponent()) group->Interactable = false;
   CompleteBlockerEffects();
   PlaySound(window->CloseSound);
   // Fade the blocker only when the last open window is the one closing, so

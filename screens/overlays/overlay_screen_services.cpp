@@ -4,6 +4,12 @@
 
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
+#include "core/worlds.h"
+#include "presentation/effects/count_up_helper.h"
+#include "screens/hud/main_shell.h"
+#include "screens/hud/main_ui.h"
+#include "screens/pages/panel.h"
+#include "screens/tutorial/tutorial_text.h"
 #include "screens/window_manager.h"
 
 namespace Scripts::UI {
@@ -75,6 +81,9 @@ bool OverlayScreenServices::PopUpShowing() const {
 }
 
 void OverlayScreenServices::WindowManagerInitialize() {
+  // The world's frame is built first, so its window layer is there to register.
+  if (Worlds* worlds = Worlds::Instance(); worlds && worlds->ActiveWorldRoot)
+    MainShell::Build(worlds->ActiveWorldRoot.Get());
   if (WindowManager* manager = WindowManager::Instance()) manager->Initialize();
 }
 
@@ -84,6 +93,32 @@ void OverlayScreenServices::UpdateWindowManager(float dt) {
 
 void OverlayScreenServices::WindowManagerCleanUp() {
   if (WindowManager* manager = WindowManager::Instance()) manager->CleanUp();
+}
+
+void OverlayScreenServices::MainUIInitialize() {
+  if (MainUI* hud = MainUI::Instance()) hud->Initialize();
+}
+
+void OverlayScreenServices::MainUIUpdateUi(float dt) {
+  if (MainUI* hud = MainUI::Instance()) hud->UpdateUi(dt);
+}
+
+void OverlayScreenServices::MainUICleanup() {
+  if (MainUI* hud = MainUI::Instance()) hud->Cleanup();
+  // The counts run on the display's labels, which go with the world.
+  if (CountUpHelper* counter = CountUpHelper::Instance()) counter->CleanUp();
+}
+
+void OverlayScreenServices::PanelInitializeAll() {
+  Panel::InitializeAll();
+  // The bar is set up once the pages and the display are ready.
+  if (MainUI* hud = MainUI::Instance()) hud->SetUpPrestigeBar();
+}
+
+void OverlayScreenServices::PanelClearStatics() { Panel::ClearStatics(); }
+
+void OverlayScreenServices::TutorialTextInitialize() {
+  if (TutorialText* bubble = MainShell::EnsureTutorialText()) bubble->Initialize();
 }
 
 }  // namespace Scripts::UI

@@ -33,6 +33,14 @@ class OverlayScreenServices : public ScreenServices {
   void WindowManagerInitialize() override;
   void UpdateWindowManager(float dt) override;
   void WindowManagerCleanUp() override;
+
+  // The main screen's frame (heads-up display, bottom bar, tab pages).
+  void MainUIInitialize() override;
+  void MainUIUpdateUi(float dt) override;
+  void MainUICleanup() override;
+  void PanelInitializeAll() override;
+  void PanelClearStatics() override;
+  void TutorialTextInitialize() override;
 };
 
 }  // namespace Scripts::UI

@@ -102,5 +102,29 @@ TEST_F(WindowLayerTest, TapOnTheDimmedBackgroundReachesOnlyTheTopWindow) {
   EXPECT_EQ(counting->BackgroundClicks, 1);
 }
 
+TEST_F(WindowLayerTest, AWindowWhoseCloseHasStartedTakesNoMoreTaps) {
+  int okays = 0;
+  syncError->OnOkayAction += [&] {
+    ++okays;
+    syncError->Hide();
+  };
+  syncError->Show();
+  Frames(3);
+  // Short frames, so the second tap lands while the close effect still plays.
+  FrameTime = 0.02f;
+  Tap(OkayCentre());
+  ASSERT_TRUE(syncError->IsOpen);
+  Tap(OkayCentre());
+  EXPECT_EQ(okays, 1);
+  Frames(20);
+  EXPECT_FALSE(syncError->IsOpen);
+
+  // Shown again, it takes taps again.
+  syncError->Show();
+  Frames(20);
+  Tap(OkayCentre());
+  EXPECT_EQ(okays, 2);
+}
+
 }  // namespace
 }  // namespace ScreensTests

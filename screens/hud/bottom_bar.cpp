@@ -1,0 +1,139 @@
+#include "screens/hud/bottom_bar.h"
+
+#include "backend/save_game.h"
+#include "core/battery_system.h"
+#include "core/game.h"
+#include "screens/pages/panel.h"
+#include "screens/window_manager.h"
+#include "toolkit/orr_time.h"
+#include "toolkit/ui/ui_services.h"
+
+namespace Scripts::UI {
+
+namespace {
+
+void SetShown(Engine::Component* c, bool shown) {
+  if (c) c->GetSceneObject()->SetActive(shown);
+}
+
+bool Call(const std::function<bool()>& f) { return f && f(); }
+
+}  // namespace
+
+BottomBar::Hooks& BottomBar::Calls() {
+  static Hooks hooks;
+  return hooks;
+}
+
+void BottomBar::Tab(Orrindale::OrrButton* button, std::function<void()> show) {
+  if (!button) return;
+  button->OnClick.RemoveAllListeners();
+  button->OnClick.AddListener([self = Engine::Handle<BottomBar>(this), handle = Engine::Handle<Orrindale::OrrButton>(button),
+                               show = std::move(show)] {
+    show();
+    if (BottomBar* bar = self.Get()) bar->BottomBarButtonSelected(handle.Get());
+  });
+}
+
+bool BottomBar::EndedEventUnclaimed() const {
+  if (!SaveGame::GlobalData || !SaveGame::GlobalData->PreviousEvent) return false;
+  const std::string running = Calls().RunningEventSaveId ? Calls().RunningEventSaveId() : std::string();
+  return running.empty() || *SaveGame::GlobalData->PreviousEvent != running;
+}
+
+void BottomBar::Initialize() {
+  BottomButtons = {ManagersButton, GameButton, ShopButton, EventsButton, GameLibraryButton};
+  Tab(EventsButton.Get(), [self = Engine::Handle<BottomBar>(this)] {
+    BottomBar* bar = self.Get();
+    Panel::ShowPanelByName(bar && bar->EndedEventUnclaimed() ? "EventClaim" : "EventWindow");
+  });
+  Tab(ManagersButton.Get(), [] { Panel::ShowPanel<ManagerPanel>(); });
+  Tab(GameButton.Get(), [] { Panel::ShowPanel<GeneratorsPanel>(); });
+  Tab(ShopButton.Get(), [] { Panel::ShowPanelByName("StorePanel"); });
+  Tab(GameLibraryButton.Get(), [] { Panel::ShowPanel<GameLibraryPanel>(); });
+
+  if (BatteryButton) {
+    BatteryButton->OnClick.RemoveAllListeners();
+    BatteryButton->OnClick.AddListener([] {
+      WindowManager* manager = WindowManager::Instance();
+      const WindowClass* windowClass = WindowManager::GetWindowFromString("BatteryWindow");
+      if (!manager || !windowClass) return;
+      if (Window* window = manager->GetWindow(*windowClass)) manager->ShowWindow(window, true);
+    });
+  }
+  if (BatteryButtonBG) batteryNormalColor_ = BatteryButtonBG->GetColor();
+  BottomBarButtonSelected(GameButton.Get());
+
+  if (ShopNotification) {
+    ShopNotification->OnClick.RemoveAllListeners();
+    ShopNotification->OnClick.AddListener([self = Engine::Handle<BottomBar>(this)] {
+      BottomBar* bar = self.Get();
+      if (!bar) return;
+      // Scrolling to the crate or sale section comes with the shop page.
+      if (Call(Calls().FreeCrateCanOpen)) bar->SelectShop();
+    });
+  }
+  if (OfferwallButton) {
+    OfferwallButton->OnClick.RemoveAllListeners();
+    OfferwallButton->OnClick.AddListener([] {
+      if (Calls().ShowOfferwall) Calls().ShowOfferwall("Home_Screen");
+    });
+  }
+}
+
+void BottomBar::BottomBarButtonSelected(Orrindale::OrrButton* button) {
+  for (const auto& handle : BottomButtons)
+    if (Orrindale::OrrButton* tab = handle.Get())
+      if (auto* image = tab->GetSceneObject()->GetComponent<Engine::Image>())
+        image->SetColor(tab == button ? BottomBarActiveColor : BottomBarInactiveColor);
+  if (!PanelSwitchSound.empty()) Orrindale::IButtonSound::Current().PlayOneShot(PanelSwitchSound);
+}
+
+void BottomBar::SelectShop() {
+  Panel::ShowPanelByName("StorePanel");
+  BottomBarButtonSelected(ShopButton.Get());
+}
+
+void BottomBar::UpdateBar() {
+  const double now = Orrindale::OrrTime::GetTime();
+  if (BatteryTimerText) {
+    const double left = BatterySystem::BoostEndTime() - now;
+    SetShown(BatteryTimerText.Get(), left > 0);
+    if (left > 0) BatteryTimerText->SetText(Orrindale::OrrTime::MakeLetterDHMS(left, 2));
+  }
+  if (BatteryButton && BatteryButtonBG) {
+    const bool interactable = BatteryButton->Interactable;
+    if (!interactable)
+      BatteryButtonBG->SetColor(BottomBarInactiveColor);
+    else if (!batteryWasInteractable_)
+      BatteryButtonBG->SetColor(batteryNormalColor_);
+    batteryWasInteractable_ = interactable;
+  }
+  const bool onGames = Panel::IsActive<GeneratorsPanel>();
+  SetShown(BatteryButton.Get(), onGames);
+  SetShown(OfferwallButton.Get(), onGames);
+
+  const Game* game = Game::Instance();
+  const bool ready = game && game->GameReady;
+  const WindowManager* manager = WindowManager::Instance();
+  const bool windowOpen = manager && manager->AnyWindowOpen();
+  const bool tutorialDone = SaveGame::GlobalData && SaveGame::GlobalData->TutorialFinishedAllRequired;
+  const bool freeCrate = Call(Calls().FreeCrateCanOpen);
+  SetShown(ShopNotification.Get(), ready && onGames && !windowOpen && tutorialDone && freeCrate);
+  SetShown(ShopTimerText.Get(), false);
+  if (ShopNotificationText) ShopNotificationText->SetText(freeCrate ? "Free Pack!" : "");
+
+  const bool unclaimed = EndedEventUnclaimed();
+  const bool eventActive = Call(Calls().EventActive);
+  SetShown(EventsNotification.Get(), unclaimed || eventActive);
+  if (EventIcon && EventsButton)
+    EventIcon->SetMaterial(EventsButton->Interactable ? nullptr : Orrindale::UiServices::GreyScaleMaterial());
+  if (EventsTimerText) {
+    if (unclaimed)
+      EventsTimerText->SetText("CLAIM!");
+    else if (eventActive && Calls().EventTimerText)
+      EventsTimerText->SetText(Calls().EventTimerText());
+  }
+}
+
+}  // namespace Scripts::UI

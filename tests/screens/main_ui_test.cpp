@@ -1,0 +1,193 @@
+#include "screens/hud/main_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/scene_object.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/screen.h"
+#include "backend/save_game.h"
+#include "core/battery_system.h"
+#include "core/worlds.h"
+#include "screens/hud/bottom_bar.h"
+#include "screens/hud/main_shell.h"
+#include "screens/pages/panel.h"
+#include "screens/window_manager.h"
+#include "tests/screens/window_test_scene.h"
+#include "tests/support/test_support.h"
+#include "toolkit/orr_time.h"
+
+namespace ScreensTests {
+namespace {
+
+using Scripts::UI::MainUI;
+using Scripts::UI::Panel;
+
+class MainUITest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Engine::Screen::Reset();
+    Engine::Tweens::Clear();
+    Engine::Tweens::InstallSystem();
+    Panel::ClearStatics();
+    MainUI::Calls() = {};
+    MainUI::Calls().PrestigeProgress = [this] { return progress; };
+    world = Engine::SceneObject::Create("ActiveWorld-Test");
+    world->Rect.Stretch();
+    world->AddComponent<Engine::Canvas>();
+    hud = Scripts::UI::MainShell::Build(world);
+    ASSERT_NE(hud, nullptr);
+    // Two notch sprites that can be told apart.
+    hud->NotchFilled = Engine::Sprite::FromTexture("filled", Engine::Texture::Solid("filled", 4, 4, {1, 0.8f, 0, 1}));
+    hud->NotchNotFilled = Engine::Sprite::FromTexture("empty", Engine::Texture::Solid("empty", 4, 4, {0.5f, 0.5f, 0.5f, 1}));
+  }
+  void TearDown() override {
+    Panel::ClearStatics();
+    MainUI::Calls() = {};
+    EngineTest::TearDown();
+  }
+  float Fill() const { return hud->PrestigeProgressBarFill->GetSceneObject()->Rect.AnchorMax.x; }
+  int FilledNotches() const {
+    int n = 0;
+    for (const auto& notch : hud->Notches) n += notch->SourceSprite == hud->NotchFilled ? 1 : 0;
+    return n;
+  }
+
+  std::pair<int, int> progress{0, 5};
+  Engine::SceneObject* world = nullptr;
+  MainUI* hud = nullptr;
+};
+
+TEST_F(MainUITest, PrestigeFillIsClampedAndFullWithoutACost) {
+  const struct {
+    double Done, Cost;
+    float Fill;
+  } cases[] = {{0, 5, 0}, {3, 5, 0.6f}, {5, 5, 1}, {9, 5, 1}, {-2, 5, 0}, {3, 0, 1}, {3, -4, 1}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(MainUI::PrestigeFill(c.Done, c.Cost), c.Fill) << c.Done << "/" << c.Cost;
+}
+
+TEST_F(MainUITest, NotchesFollowTheCostAndOldOnesAreDestroyedFirst) {
+  progress = {2, 5};
+  hud->SetUpPrestigeBar();
+  ASSERT_EQ(hud->Notches.size(), 4u);
+  EXPECT_EQ(FilledNotches(), 2);
+  EXPECT_FLOAT_EQ(Fill(), 0.4f);
+  EXPECT_FLOAT_EQ(hud->Notches[0]->GetSceneObject()->Rect.AnchorMin.x, 0.2f);
+  EXPECT_EQ(hud->MissionAmountText->GetText(), "<size=35>2<size=25>/5");
+
+  progress = {1, 3};
+  hud->SetUpPrestigeBar();
+  Frames(1);  // deferred destroys
+  EXPECT_EQ(hud->Notches.size(), 2u);
+  EXPECT_EQ(hud->NotchParent->ChildCount(), 3);  // the template and two notches
+}
+
+TEST_F(MainUITest, ACostOfZeroShowsAFullBarWithoutNotchesAndOneError) {
+  TestSupport::LogCapture log;
+  progress = {0, 0};
+  hud->SetUpPrestigeBar();
+  hud->SetUpPrestigeBar();
+  EXPECT_TRUE(hud->Notches.empty());
+  EXPECT_FLOAT_EQ(Fill(), 1);
+  EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST_F(MainUITest, ACompletedMissionAnimatesAfterTheLastWindowClosesWithTheProgressOfThen) {
+  progress = {2, 5};
+  hud->SetUpPrestigeBar();
+  auto* manager = Scripts::UI::WindowManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  Engine::SceneObject* windowObject = Engine::SceneObject::Create("Win", manager->GetSceneObject());
+  auto* window = windowObject->AddComponent<WindowA>();
+  manager->Initialize();
+  manager->ShowWindow(window, true);
+
+  progress = {3, 5};
+  hud->UpdatePrestigeBar(std::string("m3"));
+  progress = {4, 5};  // a second mission completed behind the window
+  hud->UpdatePrestigeBar(std::string("m4"));
+  Frames(10);
+  EXPECT_FLOAT_EQ(Fill(), 0.4f);  // waits while the window is open
+  EXPECT_TRUE(hud->BarAnimating());
+
+  window->Hide();
+  Frames(10);
+  EXPECT_FALSE(hud->BarAnimating());
+  EXPECT_FLOAT_EQ(Fill(), 0.8f);
+  EXPECT_EQ(FilledNotches(), 4);
+  EXPECT_EQ(hud->MissionAmountText->GetText(), "<size=35>4<size=25>/5");
+}
+
+TEST_F(MainUITest, TheLastMissionShowsThePrestigeButtonAndStartsTheSheen) {
+  progress = {5, 5};
+  hud->SetUpPrestigeBar();
+  EXPECT_TRUE(hud->PrestigeButton->GetSceneObject()->ActiveSelf());
+  EXPECT_FALSE(hud->PrestigeChest->GetSceneObject()->ActiveSelf());
+  EXPECT_FALSE(hud->MissionAmountText->GetSceneObject()->ActiveSelf());
+}
+
+TEST_F(MainUITest, ADirectColourSetCancelsARunningBlend) {
+  const Engine::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+  hud->SetBackgroundGradient(red, red, red);
+  hud->LerpBackgroundGradient(blue, blue, blue, 0.5f);
+  Frames(2);
+  EXPECT_GT(hud->TiledBG->GetColor().b, 0);
+  // A window paints its own colours: the blend must not paint over them.
+  hud->SetBackgroundGradient(green, green, green);
+  Frames(10);
+  const Engine::Color tiled = hud->TiledBG->GetColor();
+  EXPECT_FLOAT_EQ(tiled.g, 1);
+  EXPECT_FLOAT_EQ(tiled.b, 0);
+  EXPECT_FLOAT_EQ(hud->currentTiledColor.g, 1);
+}
+
+TEST_F(MainUITest, ForceNoLerpChangesColoursAtOnce) {
+  hud->ForceNoLerp = true;
+  hud->LerpBackgroundGradient({0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, 0.25f);
+  EXPECT_FLOAT_EQ(hud->TiledBG->GetColor().b, 1);
+}
+
+TEST_F(MainUITest, BuyAmountLabels) {
+  EXPECT_EQ(MainUI::PurchaseAmountLabel(1), "x1");
+  EXPECT_EQ(MainUI::PurchaseAmountLabel(10), "x10");
+  EXPECT_EQ(MainUI::PurchaseAmountLabel(0), "Max");
+  EXPECT_EQ(MainUI::PurchaseAmountLabel(-1), "Max");
+}
+
+TEST_F(MainUITest, TheBoosterBackgroundReturnsToItsColourWhenInteractableAgain) {
+  auto* bar = hud->BottomUI.Get();
+  ASSERT_NE(bar, nullptr);
+  Panel::InitializeAll();
+  bar->Initialize();
+  const Engine::Color normal = bar->BatteryButtonBG->GetColor();
+  bar->BatteryButton->Interactable = false;
+  bar->UpdateBar();
+  EXPECT_FLOAT_EQ(bar->BatteryButtonBG->GetColor().r, bar->BottomBarInactiveColor.r);
+  bar->BatteryButton->Interactable = true;
+  bar->UpdateBar();
+  EXPECT_FLOAT_EQ(bar->BatteryButtonBG->GetColor().r, normal.r);
+  EXPECT_FLOAT_EQ(bar->BatteryButtonBG->GetColor().g, normal.g);
+}
+
+TEST_F(MainUITest, BoosterTimerShowsTwoUnitsAndHidesAtZero) {
+  auto* bar = hud->BottomUI.Get();
+  Panel::InitializeAll();
+  bar->Initialize();
+  // The boost lives in the account record of the loaded world.
+  Scripts::SaveGame::GlobalData.emplace();
+  auto* worlds = Engine::SceneObject::Create("Worlds")->AddComponent<Scripts::Worlds>();
+  worlds->ActiveWorldConfig.emplace();
+  worlds->ActiveWorldConfig->Id = "main";
+  Scripts::BatterySystem::SetBoostTime(Scripts::Orrindale::OrrTime::GetTime() + 3725);
+  bar->UpdateBar();
+  EXPECT_TRUE(bar->BatteryTimerText->GetSceneObject()->ActiveSelf());
+  EXPECT_EQ(bar->BatteryTimerText->GetText(), Scripts::Orrindale::OrrTime::MakeLetterDHMS(3725, 2));
+  Scripts::BatterySystem::SetBoostTime(Scripts::Orrindale::OrrTime::GetTime());
+  bar->UpdateBar();
+  EXPECT_FALSE(bar->BatteryTimerText->GetSceneObject()->ActiveSelf());
+  Scripts::SaveGame::GlobalData.reset();
+}
+
+}  // namespace
+}  // namespace ScreensTests
