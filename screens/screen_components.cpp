@@ -13,6 +13,10 @@
 #include "screens/booster/battery_window.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
+#include "screens/cards/manager_card.h"
+#include "screens/games/automate_window.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window.h"
@@ -33,6 +37,9 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<FullScreenFade>();
   ComponentRegistry::Register<Panel>();
   ComponentRegistry::Register<GeneratorsPanel>();
+  ComponentRegistry::Register<AutomateWindow>();
+  ComponentRegistry::Register<NewRoomPopUp>();
+  ComponentRegistry::Register<ManagerCard>();
   ComponentRegistry::Register<ManagerPanel>();
   ComponentRegistry::Register<GameLibraryPanel>();
   ComponentRegistry::Register<MainUI>();

@@ -13,6 +13,9 @@
 #include "screens/hud/main_ui.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/overlays/system_overlays.h"
+#include "screens/games/automate_window.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/ui/widget_factory.h"
@@ -406,6 +409,10 @@ MainUI* Build(SceneObject* worldRoot) {
   if (!manager) manager = BuildWindowLayer(ui);
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
+  if (!manager->GetSceneObject()->GetComponentInChildren<AutomateWindow>(true))
+    AutomateWindow::Build(manager->GetSceneObject());
+  if (!manager->GetSceneObject()->GetComponentInChildren<NewRoomPopUp>(true))
+    NewRoomPopUp::Build(manager->GetSceneObject());
   return hud;
 }
 
