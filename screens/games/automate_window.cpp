@@ -136,7 +136,7 @@ AutomateWindow* AutomateWindow::Build(Engine::SceneObject* windowLayer) {
   using Engine::Color;
   Engine::SceneObject* root = Stretched(windowLayer, "AutomateWindow");
   root->AddComponent<Engine::CanvasGroup>();
-  Engine::SceneObject* panel = Child(root, "Window", {0.5f, 0.5f}, {0, 0}, {920, 1250});
+  Engine::SceneObject* panel = Child(root, "Window", {0.5f, 0.5f}, {0, -60}, {920, 1120});
   AddImage(Stretched(panel, "Panel"), Art::Skin("WindowPanel", Art::RoundedRect()), Color::White(), true);
   Engine::SceneObject* header = Child(panel, "Header", {0.5f, 1}, {0, -16}, {888, 150});
   header->Rect.Pivot = {0.5f, 1};
@@ -148,11 +148,13 @@ AutomateWindow* AutomateWindow::Build(Engine::SceneObject* windowLayer) {
   window->TweenOutType = WindowTweenOuts::ScaleOut;
   window->OpenSound = "window_open";
   window->CloseSound = "window_close";
-  window->Manager = ManagerCard::Build(Child(panel, "CardHolder", {0.5f, 1}, {0, -480}, {420, 560}), "Manager");
+  Engine::SceneObject* holder = Child(panel, "CardHolder", {0.5f, 1}, {0, -420}, {420, 560});
+  holder->Rect.LocalScale = {0.85f, 0.85f, 1};
+  window->Manager = ManagerCard::Build(holder, "Manager");
   window->Description =
-      AddLabel(Child(panel, "Description", {0.5f, 0}, {0, 470}, {800, 130}), "", 42, Palette::Ink, false);
-  window->ClarityText = AddLabel(Child(panel, "ClarityText", {0.5f, 0}, {0, 330}, {800, 120}), "", 40, Palette::DeepBlue, true);
-  Engine::SceneObject* button = Child(panel, "Button", {0.5f, 0}, {0, 150}, {480, 150});
+      AddLabel(Child(panel, "Description", {0.5f, 0}, {0, 390}, {800, 120}), "", 42, Palette::Ink, false);
+  window->ClarityText = AddLabel(Child(panel, "ClarityText", {0.5f, 0}, {0, 265}, {800, 110}), "", 40, Palette::DeepBlue, true);
+  Engine::SceneObject* button = Child(panel, "Button", {0.5f, 0}, {0, 115}, {480, 140});
   window->Button = AddButton(button, Art::Skin("GreenButton", Art::ButtonFace()), Palette::Green, "", 52, "ButtonText");
   window->ButtonText = button->FindChild("ButtonText")->GetComponent<Engine::TextLabel>();
   Engine::SceneObject* close = Child(panel, "Close", {1, 1}, {-40, -40}, {110, 110});

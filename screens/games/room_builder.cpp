@@ -189,11 +189,12 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   }();
 
   // Status, revenue and the cycle bar.
-  SceneObject* status = Child(unlocked, "Status", {0.5f, 1}, {120, -56}, {300, 60});
-  gd.ProgressStateIcon = Picture(status, "ProgressStateIcon", nullptr, {0, 0.5f}, {24, 0}, {48, 48});
+  // The status sits where the record prompt shows while the room is idle.
+  SceneObject* status = Child(unlocked, "Status", {0, 0.5f}, {200, -118}, {330, 56});
+  gd.ProgressStateIcon = Picture(status, "ProgressStateIcon", nullptr, {0, 0.5f}, {24, 0}, {44, 44});
   SceneObject* statusText = Stretched(status, "ProgressState");
-  statusText->Rect.SetOffsetMin({56, 0});
-  gd.ProgressState = AddLabel(statusText, "", 36, Palette::DeepBlue, true, Engine::TextAlignment::Left);
+  statusText->Rect.SetOffsetMin({50, 0});
+  gd.ProgressState = AddLabel(statusText, "", 32, Palette::DeepBlue, true, Engine::TextAlignment::Left);
 
   SceneObject* generates = Child(unlocked, "Generates", {1, 1}, {-210, -110}, {380, 80});
   AddImage(generates, Sprite("HudPill"), White);
@@ -222,8 +223,8 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
                      Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 0.7f, 0));
 
   // Automate offer.
-  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 0}, {40, 110},
-                                 {200, 110}, "Hire", 40, "Text");
+  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 0}, {0, 110},
+                                 {180, 110}, "Hire", 40, "Text");
   gd.AutomatePlus = Picture(gd.AutomateButton->GetSceneObject(), "AutomatePlus", Sprite("PlusButton"), {1, 1},
                             {-6, -6}, {56, 56});
 
