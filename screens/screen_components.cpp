@@ -10,6 +10,7 @@
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sheen_controller.h"
 #include "presentation/effects/sprite_sprayer.h"
+#include "presentation/effects/sprite_tosser.h"
 #include "screens/booster/battery_window.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
@@ -50,6 +51,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<SheenController>();
   ComponentRegistry::Register<Sheener>();
   ComponentRegistry::Register<SpriteSprayer>();
+  ComponentRegistry::Register<SpriteTosser>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");

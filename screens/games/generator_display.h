@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
+#include "presentation/effects/sprite_tosser.h"
 #include "toolkit/ui/orr_button.h"
 
 namespace Scripts {
@@ -111,6 +112,7 @@ struct GeneratorDisplay {
   Engine::Handle<Engine::Image> AutomatePlus;
   Engine::Handle<Engine::CanvasGroup> UnavailableContent;
   Engine::Tween AutomatePulse;
+  Engine::Handle<SpriteTosser> VideoMadeTosser;
 
   const std::string& AutomatingManagerId() const;
 };

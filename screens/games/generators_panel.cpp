@@ -112,6 +112,7 @@ void GeneratorsPanel::Initialize() {
     vipLoop_.AppendInterval(3);
     vipLoop_.Append(Engine::TweenTo::Scale(vip, Engine::Vector3{0.9f, 1.15f, 1}, 0.2f));
     vipLoop_.AppendCallback([this] {
+      if (VIPMachineSpriteTosser) VIPMachineSpriteTosser->StartAnimation();
       if (OnVipToss) OnVipToss();
     });
     vipLoop_.Append(Engine::TweenTo::Scale(vip, Engine::Vector3{1, 1, 1}, 0.3f));
@@ -165,6 +166,10 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
     gd.UnlockButton->OnClick.AddListener([this, room] { UnlockTapped(*room); });
     gd.AutomateButton->OnClick.RemoveAllListeners();
     gd.AutomateButton->OnClick.AddListener([this, room] { AutomateTapped(*room); });
+    if (gd.VideoMadeTosser) {
+      gd.VideoMadeTosser->Sprite = ActiveCurrencyIcon();
+      gd.VideoMadeTosser->PrepareCopies();
+    }
     SetActive(gd.Character, false);
     SetActive(gd.AutomateButton, false);
     Engine::SceneObject* automate = gd.AutomateButton->GetSceneObject();

@@ -32,6 +32,7 @@ class GeneratorsPanel : public Panel {
   std::vector<Engine::SpritePtr> ComputerSprites;
   Engine::Handle<Engine::SceneObject> Roof, Background;
   Engine::Handle<Engine::Image> VIPMachine;
+  Engine::Handle<SpriteTosser> VIPMachineSpriteTosser;
   std::vector<std::shared_ptr<ManagerDisplay>> ManagerUis;
   Engine::SpritePtr RecordingIcon, EditingIcon, ExportingIcon;
   std::string GeneratorRankUpSound = "generator_rank_up";
@@ -91,6 +92,7 @@ class GeneratorsPanel : public Panel {
   int MilestoneGrants = 0;
   int StatUpsFinished = 0;
   int Sprays = 0;
+  int WalkIns = 0;
 
   GeneratorDisplay* FindDisplay(const GeneratorSlot* slot);
   GeneratorDisplay* FindDisplay(const std::string& generatorId);

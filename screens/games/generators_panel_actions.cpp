@@ -181,6 +181,15 @@ void GeneratorsPanel::OnAutomated(GeneratorDisplay& gd) {
       RoomBuilder::BuildFigure(*gd.AutoManager, managers->GetIcons(d->Id));
     }
   }
+  // The editor walks in from the room's door to the desk.
+  if (gd.AutoManager && gd.AutoManager->ManagerFeet) {
+    Engine::SceneObject* feet = gd.AutoManager->ManagerFeet.Get();
+    const Engine::Vector2 place = feet->Rect.AnchoredPosition;
+    Engine::Tweens::Kill(feet);
+    feet->Rect.AnchoredPosition = {-40, place.y};
+    Engine::TweenTo::AnchorPos(feet, place, 1.2f).SetEase(Engine::Ease::OutQuad).SetTarget(feet);
+    ++WalkIns;
+  }
   if (OnRoomAutomated) OnRoomAutomated(gd);
 }
 
@@ -192,6 +201,7 @@ void GeneratorsPanel::OnEarnedMoney(std::pair<GeneratorSlot*, double> paid) {
   if (!gd || !gd->Parent || !ScrollView) return;
   if (CanvasExtensions::IsElementVisible(*ScrollView, *gd->Parent, {0, 200}) != 0) return;
   if (gd->ActiveGeneratorSlot->SaveData->Automated) {
+    if (gd->VideoMadeTosser) gd->VideoMadeTosser->StartAnimation();
     if (OnRoomToss) OnRoomToss(*gd);
   } else {
     SpraySoftCurrency(*gd);

@@ -96,6 +96,11 @@ void BuildPage(GeneratorsPanel& panel) {
   SceneObject* vip = Child(roof, "VIPMachine", {1, 0.5f}, {-120, 40}, {150, 150});
   panel.VIPMachine = AddImage(vip, Sprite("Icon_Ad"), White);
   panel.VIPMachine->PreserveAspect = true;
+  SceneObject* vipToss = Child(vip, "Tossed", {0.5f, 1}, {0, 0}, {10, 10});
+  panel.VIPMachineSpriteTosser = vip->AddComponent<SpriteTosser>();
+  panel.VIPMachineSpriteTosser->Parent = vipToss;
+  panel.VIPMachineSpriteTosser->SpriteCount = 3;
+  panel.VIPMachineSpriteTosser->Sprite = Sprite("Icon_Star");
 
   // Attention arrows over the scroll view's edges.
   auto arrow = [&](const char* name, Vector2 anchor, Vector2 position, float rotation) {
@@ -264,6 +269,11 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   gd.UnlockText = gd.UnlockButton->GetSceneObject()->FindChild("UnlockText")->GetComponent<Engine::TextLabel>();
   AddLabel(Child(gd.UnlockButton->GetSceneObject(), "UnlockCaption", {0.5f, 1}, {0, 30}, {400, 50}), "Unlock", 38,
            White, true);
+
+  // Icons tossed out of the computer when an automated room pays.
+  SceneObject* toss = Child(unlocked, "VideoMadeTosser", {0, 0.5f}, {200, 40}, {10, 10});
+  gd.VideoMadeTosser = room->AddComponent<SpriteTosser>();
+  gd.VideoMadeTosser->Parent = toss;
 
   SceneObject* unavailable = Stretched(room, "UnavailableContent");
   gd.UnavailableContent = unavailable->AddComponent<Engine::CanvasGroup>();

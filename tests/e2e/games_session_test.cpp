@@ -126,10 +126,12 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   hire->HireTapped();
   hire->HireTapped();  // during the close effect: nothing more
   EXPECT_TRUE(Slot(0).SaveData->Automated);
+  EXPECT_EQ(Games()->WalkIns, 1);
   EXPECT_NEAR(beforeHire - Views(), Slot(0).AutomationCost(), 1e-6 * beforeHire);
   const double automatedFrom = Views();
   player.Seconds(Slot(0).GetProductionTime() * 3 + 0.5);
   EXPECT_GT(Views(), automatedFrom);
+  EXPECT_TRUE(Games()->Displays[0]->AutoManager->ManagerFeet->ActiveInHierarchy());
   player.Shot("automated-room");
 
   // Restart: the levels, the automation and the card are kept.
