@@ -61,6 +61,28 @@ void AddTo(Gacha::ItemList& list, const std::string& id, int32_t count) {
 
 }  // namespace
 
+void Gacha::Initialize() {
+  CrateDefinitions.clear();
+  const auto* definitions = UI::GameDefinitions::Instance();
+  if (!definitions || !definitions->CommonAssetBundle) {
+    Engine::Log::Warning("No common content package: crates keep no looks");
+    return;
+  }
+  for (auto& [name, crate] : definitions->CommonAssetBundle->LoadAllAssets<AssetDefinitions::CrateDefinition>())
+    CrateDefinitions[name] = crate;  // a later duplicate replaces an earlier one
+}
+
+Gacha::CratePtr Gacha::GetCrateDefinition(const std::optional<std::string>& id) const {
+  if (id) {
+    auto it = CrateDefinitions.find(*id);
+    if (it != CrateDefinitions.end()) return it->second;
+  }
+  auto common = CrateDefinitions.find("CommonCrate");
+  if (common != CrateDefinitions.end()) return common->second;
+  Engine::Log::Assert("Key not found in dictionary: CommonCrate");
+  return nullptr;
+}
+
 const Backend::CatalogItem* Gacha::CatalogItemOrLog(const std::string& itemId) {
   const Catalog* catalog = Catalog::Instance();
   auto it = catalog ? catalog->CatalogItems.find(itemId) : std::map<std::string, Backend::CatalogItem>::const_iterator();
@@ -123,12 +145,22 @@ void Gacha::DepositQueuedSprays() {
   }
 }
 
+double Gacha::QueuedAmount(const std::string& code) const {
+  double total = 0;
+  for (const auto& q : CurrencySprayQueue)
+    if (q.Code == code && q.CurrencyAmount > 0) total += q.CurrencyAmount;
+  return total;
+}
+
 void Gacha::OnApplicationPause(bool paused) {
   if (paused) DepositQueuedSprays();
 }
 
 void Gacha::OnDestroy() {
-  DepositQueuedSprays();
+  // The last save already counted what was queued (SaveGame's BeforeSave); the
+  // ledger, when it is still there, gets it too.
+  if (Economy::Instance()) DepositQueuedSprays();
+  CurrencySprayQueue.clear();
   Orrindale::Singleton<Gacha>::OnDestroy();
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "backend/wire/items_wire.h"
+#include "core/definitions/crate_definition.h"
 #include "core/items/gacha_opening.h"
 #include "core/reward_presentation.h"
 #include "engine/core/routine.h"
@@ -70,11 +72,17 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
     std::map<std::string, int32_t> Items;
   };
 
+  using CratePtr = std::shared_ptr<AssetDefinitions::CrateDefinition>;
+
   bool AnimationInProgress = false;
+  std::map<std::string, CratePtr> CrateDefinitions;  // crate looks by crate id
   std::deque<CurrencyQueuee> CurrencySprayQueue;
   Orrindale::Event<ItemList, std::vector<std::string>> ItemsObtained;
 
-  void Initialize() {}
+  // Reads every crate look of the "common" content package.
+  void Initialize();
+  // The crate look of `id`, else "CommonCrate"'s; nullptr when neither exists.
+  CratePtr GetCrateDefinition(const std::optional<std::string>& id) const;
   void StartRewardAnimation(const Backend::CatalogItem* bundle);
   void CancelRewardAnimation() {}
   void QueueCurrencySpray(const std::string& currency, int32_t sprayAmount, double currencyAmount,
@@ -83,6 +91,9 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
   void UpdateGacha();
   // Deposits every queued amount at once (a world is about to change, the game pauses or quits).
   void DepositQueuedSprays();
+  // The amount of `code` still waiting in the queue: a save counts it as the
+  // player's, so quitting before the spray shows loses nothing.
+  double QueuedAmount(const std::string& code) const;
 
   // The device's opening of a catalog item with the current prestige and the
   // given owned cards (by default every card the player owns in any world).

@@ -31,6 +31,8 @@
 #include "engine/content/content_package.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite.h"
+#include "game/items_wiring.h"
+#include "game/production_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -148,7 +150,17 @@ void WireSaveGame() {
     const auto* worlds = Scripts::Worlds::Instance();
     return worlds && worlds->ActiveWorld && worlds->ActiveWorld->Ready;
   };
-  calls.BeforeSave = [](Scripts::WorldData& record) { Scripts::Worlds::OnBeforeSave(record); };
+  calls.BeforeSave = [](Scripts::WorldData& record) {
+    Scripts::Worlds::OnBeforeSave(record);
+    // Soft currency still waiting for its spray is the player's already.
+    const auto* gacha = Scripts::Gacha::Instance();
+    const auto* worlds = Scripts::Worlds::Instance();
+    if (gacha && worlds && worlds->ActiveWorldConfig) {
+      const double queued = gacha->QueuedAmount(Scripts::Economy::ActiveWorldCurrency());
+      record.Currency += queued;
+      record.TotalCurrency += queued;
+    }
+  };
   calls.FlushTelemetryEvents = [] { Orrindale::OrrAnalytics::FlushTelemetryEvents(); };
 }
 

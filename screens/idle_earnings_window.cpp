@@ -62,6 +62,7 @@ void IdleEarningsWindow::ShowUI(double earned, double timeAway, double awayStart
   if (!SaveGame::GlobalData || !SaveGame::GlobalData->TutorialFinishedAllRequired) return;
   earned_ = earned;
   awayStart_ = awayStart;
+  timeAway_ = timeAway;
   choiceMade_ = false;
   spendCurrency_ = IdleEarnings::SpendCurrency();
   viewCurrency_ = Economy::ActiveWorldCurrency();

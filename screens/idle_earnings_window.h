@@ -46,6 +46,7 @@ class IdleEarningsWindow : public Window, public IdleEarningsView {
 
   double Earned() const { return earned_; }
   double Price() const { return price_; }
+  double TimeAway() const { return timeAway_; }
   bool ChoiceMade() const { return choiceMade_; }
 
  private:
@@ -54,6 +55,7 @@ class IdleEarningsWindow : public Window, public IdleEarningsView {
 
   double earned_ = 0;
   double awayStart_ = 0;
+  double timeAway_ = 0;
   double price_ = 0;
   std::string spendCurrency_;
   std::string viewCurrency_;

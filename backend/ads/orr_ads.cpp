@@ -100,6 +100,7 @@ void OrrAds::Initialize() {
   add(KWallCreditsFailed, sdk.OfferwallCreditsFailed,
       [](const Ads::AdError& e) { Log::Info("Failed to get offerwall credits: " + e.Description); });
   sdk.SetClientSideCallbacks(true);
+  available = sdk.IsRewardedVideoAvailable();
   inFlightTotal_ = RecordedCredits();
   pollTimer_ = 0;  // the first poll runs on the first frame
 }

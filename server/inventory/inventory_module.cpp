@@ -44,6 +44,11 @@ std::vector<Migration> InventoryModule::Migrations() const {
                     "CREATE TABLE world_characters ("
                     "  player_id TEXT NOT NULL, world_id TEXT NOT NULL, character_id TEXT NOT NULL,"
                     "  PRIMARY KEY (player_id, world_id));",
+                    {}},
+          // Card stacks are found by item id and owned cards by class, per player.
+          Migration{2,
+                    "CREATE INDEX inventory_items_by_player_item ON inventory_items (player_id, item_id);"
+                    "CREATE INDEX inventory_items_by_player_class ON inventory_items (player_id, item_class, item_id);",
                     {}}};
 }
 

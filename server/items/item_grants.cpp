@@ -55,7 +55,8 @@ std::optional<OwnedInstance> FindOwned(RequestContext& ctx, const std::string& i
 std::optional<Json> AddCards(RequestContext& ctx, const Backend::CatalogItem& item, int32_t count) {
   if (count <= 0) return std::nullopt;
   auto q = ctx.Db.Prepare(std::string("SELECT ") + kColumns +
-                          " FROM inventory_items WHERE player_id = ?1 AND item_id = ?2 ORDER BY rowid LIMIT 1");
+                          " FROM inventory_items WHERE player_id = ?1 AND item_id = ?2 "
+                          "AND item_class IN ('Manager', 'Business', 'Gear') ORDER BY rowid LIMIT 1");
   q.Bind(1, ctx.PlayerId).Bind(2, item.ItemId);
   OwnedInstance stack;
   if (q.Step()) {
@@ -144,7 +145,9 @@ bool Debit(RequestContext& ctx, const std::string& currency, int64_t amount) {
 
 std::set<std::string> OwnedCardIds(RequestContext& ctx, const Scripts::Configs::ConfigTables& tables) {
   std::set<std::string> owned;
-  auto q = ctx.Db.Prepare("SELECT DISTINCT item_id FROM inventory_items WHERE player_id = ?1");
+  auto q = ctx.Db.Prepare(
+      "SELECT DISTINCT item_id FROM inventory_items WHERE player_id = ?1 "
+      "AND item_class IN ('Manager', 'Business', 'Gear')");
   q.Bind(1, ctx.PlayerId);
   while (q.Step()) {
     std::string id = q.Text(0);

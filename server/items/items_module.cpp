@@ -168,21 +168,21 @@ FunctionResult ProcessItems(RequestContext& ctx, const Json& args) {
       continue;
     }
     auto granted = ItemGrants::AddCards(ctx, *item, count);
-    if (!granted) return FunctionResult::Error("Could not grant the cards");
+    if (!granted) return Refusal("Could not grant the cards");
     grants.push_back(std::move(*granted));
   }
   Json currencies = Json::object();
-  if (!InventoryModule::EnsureStartingBalances(ctx)) return FunctionResult::Error("Could not read the balances");
+  if (!InventoryModule::EnsureStartingBalances(ctx)) return Refusal("Could not read the balances");
   for (const auto& [code, amount] : result.Currencies) {
     currencies[code] = amount;
     // "SOFT" (seconds of production) and world soft currencies belong to the device.
     if (IsDeviceHeldCurrency(tables.get(), code)) continue;
-    if (!ItemGrants::AddCurrency(ctx, code, amount)) return FunctionResult::Error("Could not grant the currencies");
+    if (!ItemGrants::AddCurrency(ctx, code, amount)) return Refusal("Could not grant the currencies");
   }
-  if (!ItemGrants::RemoveInstance(ctx, instanceId)) return FunctionResult::Error("Could not open the bundle");
+  if (!ItemGrants::RemoveInstance(ctx, instanceId)) return Refusal("Could not open the bundle");
   Json reply{{"ItemGrantResults", grants}, {"Currencies", currencies}};
   if (!Idempotency::StoreReply(ctx, "ProcessItems", instanceId, reply))
-    return FunctionResult::Error("Could not record the grant");
+    return Refusal("Could not record the grant");
   return FunctionResult::Ok(reply);
 }
 

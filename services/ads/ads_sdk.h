@@ -30,6 +30,8 @@ class AdsSdk {
   virtual void ShowOfferwall() = 0;
   virtual void GetOfferwallCredits() = 0;
   virtual void SetClientSideCallbacks(bool on) = 0;
+  // Whether a rewarded video is ready now (a service that subscribes late asks this).
+  virtual bool IsRewardedVideoAvailable() const = 0;
   // Runs the SDK's own time (countdowns, pending answers).
   virtual void Update(float dt) = 0;
 

@@ -22,6 +22,7 @@ class AdsStandIn final : public AdsSdk {
   void ShowOfferwall() override;
   void GetOfferwallCredits() override;
   void SetClientSideCallbacks(bool on) override { clientCallbacks_ = on; }
+  bool IsRewardedVideoAvailable() const override { return FillAvailable && !showing_; }
   void Update(float dt) override;
 
   bool Showing() const { return showing_; }

@@ -24,6 +24,7 @@ class ScriptedSdk final : public AdsSdk {
   void ShowOfferwall() override {}
   void GetOfferwallCredits() override {}
   void SetClientSideCallbacks(bool) override {}
+  bool IsRewardedVideoAvailable() const override { return false; }
   void Update(float) override {}
   void Available(bool on) { Fire(AvailabilityChanged, on); }
   void Reward() { Fire(Rewarded, std::string("p")); }

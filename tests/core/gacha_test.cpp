@@ -145,9 +145,12 @@ TEST_F(GachaTest, SpraysWaitForWindowsAndDepositOnceWhenTaken) {
   EXPECT_EQ(shown->Sprays.size(), 1u);
   EXPECT_TRUE(log.Contains("No currency definition for TR"));
 
-  // Leaving the world (or pausing) deposits what is still queued.
+  // Leaving the world (or pausing) deposits what is still queued; a save counts it meanwhile.
   shown->WindowOpen = true;
   gacha->QueueCurrencySpray("HA", 7, 4, "test");
+  gacha->QueueCurrencySpray("HA", 7, 1, "test");
+  EXPECT_EQ(gacha->QueuedAmount("HA"), 5);
+  gacha->CurrencySprayQueue.pop_back();
   gacha->OnApplicationPause(true);
   EXPECT_EQ(economy->Balance("HA"), 11);
   EXPECT_TRUE(gacha->CurrencySprayQueue.empty());

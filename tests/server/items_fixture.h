@@ -35,6 +35,23 @@ class TestGrantModule final : public Server::ServerModule {
       }
       return Server::FunctionResult::Ok(*granted);
     });
+    // "TestGiveBundles" {ItemIds, Count, BaseMs}: Count instances of each bundle, one millisecond apart.
+    registry.AddFunction("TestGiveBundles", [](Server::RequestContext& ctx, const Json& args) {
+      const auto catalog = Server::ServerCatalog::For(ctx.Settings);
+      const int count = args.value("Count", 1);
+      int64_t ms = args.value("BaseMs", int64_t{0});
+      const int64_t now = ctx.NowMs;
+      for (const auto& id : args["ItemIds"]) {
+        const auto* item = catalog->Find(id.get<std::string>());
+        if (!item) return Server::FunctionResult::Error("no item");
+        for (int i = 0; i < count; ++i) {
+          ctx.NowMs = ms++;
+          if (!Server::ItemGrants::CreateInstance(ctx, *item)) return Server::FunctionResult::Error("not granted");
+        }
+      }
+      ctx.NowMs = now;
+      return Server::FunctionResult::Ok();
+    });
     registry.AddFunction("TestSetPrestige", [](Server::RequestContext& ctx, const Json& args) {
       Server::PlayerPrestige::Set(ctx, args["WorldId"].get<std::string>(), args["Prestige"].get<int>());
       return Server::FunctionResult::Ok();

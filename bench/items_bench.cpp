@@ -1,0 +1,213 @@
+// deps: vidhouse_server vidhouse_core_items vidhouse_engine
+// The seeded bundle opening on the device code (openings per second of the
+// largest sample crate and heap allocations per opening), and the item
+// functions on the local backend: "ProcessItems" round trips with 1 and 8
+// client threads, and "FetchInventory" of a player holding 500 instances.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/call_layer/percent_escape.h"
+#include "backend/config/config_folder.h"
+#include "backend/config/config_loader.h"
+#include "backend/items/purchase_date.h"
+#include "bench/support/alloc_counter.h"
+#include "core/items/gacha_opening.h"
+#include "engine/core/log.h"
+#include "engine/net/http_client.h"
+#include "server/items/item_grants.h"
+#include "server/items/server_catalog.h"
+#include "server/local_server.h"
+#include "toolkit/backend_extensions.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::filesystem::path ConfigFolder() {
+  for (auto dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (std::filesystem::exists(dir / "content" / "config" / "title_data.json")) return dir / "content" / "config";
+    if (dir == dir.parent_path()) break;
+  }
+  return "content/config";
+}
+
+const Scripts::Configs::ConfigTables& SampleTables() {
+  static Scripts::Configs::ConfigTables tables = [] {
+    Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
+    Scripts::Configs::ConfigFolder folder;
+    Scripts::Configs::ReadConfigFolder(ConfigFolder(), folder);
+    Scripts::Configs::ConfigTables t;
+    Scripts::Configs::ConfigLoadInput input;
+    input.AllConfigs = &folder.Tables;
+    input.GateApplies = false;
+    Scripts::Configs::LoadConfigTables(t, input);
+    return t;
+  }();
+  return tables;
+}
+
+// The sample bundle that takes the most draws: the one the device opens slowest.
+std::string LargestCrate() {
+  const auto& tables = SampleTables();
+  std::string best;
+  size_t bestDraws = 0;
+  for (const auto& [id, bundle] : tables.ConfigBundleData.at("main")) {
+    size_t draws = bundle.HardcodedDrops.size();
+    for (const auto& chance : bundle.ChanceDrops)
+      for (const auto& root : chance.Drops)
+        draws += static_cast<size_t>(root.Max) * (root.Drops.Currencies.size() * 2 + root.Drops.Cards.size() * 4);
+    if (draws > bestDraws) bestDraws = draws, best = id;
+  }
+  return best;
+}
+
+void BM_OpenLargestSampleCrate(benchmark::State& state) {
+  const auto& tables = SampleTables();
+  const std::string crate = LargestCrate();
+  const Scripts::OwnedItems owned = {"biz_studio", "vid_ava"};
+  uint32_t seed = 1;
+  uint64_t allocations = 0, openings = 0;
+  for (auto _ : state) {
+    BenchSupport::AllocationScope scope;
+    auto result = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(tables, "main", crate, 5, owned, seed++);
+    benchmark::DoNotOptimize(result);
+    allocations += scope.Allocations();
+    ++openings;
+  }
+  state.SetLabel(crate);
+  state.counters["openings_per_s"] = benchmark::Counter(static_cast<double>(openings), benchmark::Counter::kIsRate);
+  state.counters["allocs_per_opening"] = static_cast<double>(allocations) / static_cast<double>(openings);
+}
+BENCHMARK(BM_OpenLargestSampleCrate)->MinTime(1.0);
+
+// The server with a module that fills a player's inventory directly.
+class BenchGrants final : public Server::ServerModule {
+ public:
+  std::string_view Name() const override { return "bench-grants"; }
+  void Register(Server::ModuleRegistry& registry) override {
+    registry.AddFunction("BenchGive", [](Server::RequestContext& ctx, const Json& args) {
+      const auto catalog = Server::ServerCatalog::For(ctx.Settings);
+      const auto* item = catalog->Find(args["ItemId"].get<std::string>());
+      if (!item) return Server::FunctionResult::Error("no item");
+      Json ids = Json::array();
+      const int64_t now = ctx.NowMs;
+      for (int i = 0; i < args.value("Count", 1); ++i) {
+        ctx.NowMs = now + i;
+        auto granted = Server::ItemGrants::CreateInstance(ctx, *item);
+        if (!granted) return Server::FunctionResult::Error("not granted");
+        ids.push_back(Json{{"Id", (*granted)["ItemInstanceId"]}, {"Date", (*granted)["PurchaseDate"]}});
+      }
+      return Server::FunctionResult::Ok(Json{{"Instances", ids}});
+    });
+  }
+};
+
+struct BenchServer {
+  Server::LocalServer Server;
+  std::filesystem::path Folder;
+  BenchServer() {
+    Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
+    Folder = std::filesystem::temp_directory_path() / ("vidhouse-items-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    Server::ServerSettings settings;
+    settings.DatabasePath = (Folder / "backend.sqlite").string();
+    settings.ConfigFolder = ConfigFolder().string();
+    settings.WorkerThreads = 8;
+    std::vector<std::unique_ptr<Server::ServerModule>> extra;
+    extra.push_back(std::make_unique<BenchGrants>());
+    if (!Server.Start(settings, std::move(extra))) std::abort();
+  }
+  ~BenchServer() {
+    Server.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(Folder, ec);
+  }
+};
+
+BenchServer& TheServer() {
+  static BenchServer server;
+  return server;
+}
+
+Json Post(const std::string& path, const Json& body, bool function) {
+  Engine::Net::HttpRequest request;
+  request.Url = TheServer().Server.BaseUrl() + path;
+  request.Body = function ? Backend::PercentEscapeBody(body.dump()) : body.dump();
+  auto reply = Engine::Net::HttpClient::SendBlocking(request);
+  Json json = Json::parse(reply.Body, nullptr, false);
+  if (json.is_string()) json = Json::parse(json.get<std::string>(), nullptr, false);
+  return json;
+}
+
+struct BenchPlayer {
+  std::string Id, Ticket;
+};
+
+BenchPlayer Login(const std::string& name) {
+  Json r = Post("/Client/LoginWithCustomID", Json{{"CustomId", name}, {"CreateAccount", true}}, false);
+  return {r["data"].value("PlayerId", ""), r["data"].value("SessionTicket", "")};
+}
+
+Json Function(const BenchPlayer& p, const std::string& name, Json args) {
+  args["SessionTicket"] = p.Ticket;
+  args["ConfigVersion"] = 1;
+  return Post("/api/" + name, args, true);
+}
+
+void BM_ProcessItems(benchmark::State& state) {
+  static std::atomic<int> next{0};
+  const BenchPlayer player = Login("bench-open-" + std::to_string(next++));
+  // Enough unopened crates for the run, created ahead of it.
+  const Json given = Function(player, "BenchGive", Json{{"ItemId", "RareCrate"}, {"Count", 6000}});
+  std::vector<std::pair<std::string, uint32_t>> bundles;
+  for (const auto& i : given["Payload"]["Instances"]) {
+    const auto ticks = Scripts::Orrindale::BackendExtensions::ParsePurchaseDateTicks(i["Date"].get<std::string>());
+    bundles.emplace_back(i["Id"], Scripts::Orrindale::BackendExtensions::GetStableHashcode({ticks, "RareCrate"}, player.Id));
+  }
+  size_t at = 0;
+  int64_t failures = 0;
+  for (auto _ : state) {
+    if (at == bundles.size()) {
+      state.SkipWithError("ran out of crates");
+      break;
+    }
+    const auto& [id, seed] = bundles[at++];
+    Json r = Function(player, "ProcessItems", Json{{"ItemInstanceIds", {id}}, {"Seed", seed}, {"MainCatalogVersion", "main"}});
+    if (!r.is_object() || !r.value("Success", false)) ++failures;
+  }
+  state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(at), benchmark::Counter::kIsRate);
+  state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_ProcessItems)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+
+void BM_FetchInventory500(benchmark::State& state) {
+  static const BenchPlayer player = [] {
+    BenchPlayer p = Login("bench-fetch");
+    Function(p, "BenchGive", Json{{"ItemId", "RareCrate"}, {"Count", 300}});
+    Function(p, "BenchGive", Json{{"ItemId", "Timewarp1h"}, {"Count", 200}});
+    return p;
+  }();
+  int64_t failures = 0;
+  size_t items = 0;
+  for (auto _ : state) {
+    Json r = Function(player, "FetchInventory", Json::object());
+    if (!r.is_object() || !r.value("Success", false)) ++failures;
+    else items = r["Payload"]["Inventory"].size();
+  }
+  state.counters["instances"] = static_cast<double>(items);
+  state.counters["fetches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_FetchInventory500)->Threads(1)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

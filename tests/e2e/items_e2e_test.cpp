@@ -1,0 +1,150 @@
+// Items end to end: the server holds two unopened bundles, a time warp and a
+// card stack; a cold start opens the bundles one at a time after start-up,
+// the server confirms each, and a refetch shows the same inventory on both sides.
+#include <gtest/gtest.h>
+
+#include "backend/call_layer/backend_wrappers.h"
+#include "backend/items/purchase_date.h"
+#include "backend/login/backend_login.h"
+#include "core/game.h"
+#include "core/inventory.h"
+#include "engine/core/log.h"
+#include "tests/e2e/game_harness.h"
+#include "tests/server/items_fixture.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class ItemsEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Server::ServerSettings settings;
+    settings.DatabasePath = (serverDir.Path() / "backend.sqlite").string();
+    settings.ContentFolder = E2E::ContentDir().string();
+    settings.ConfigFolder = (E2E::SourceDir() / "content" / "config").string();
+    std::vector<std::unique_ptr<Server::ServerModule>> extra;
+    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
+    ASSERT_TRUE(server.Start(settings, std::move(extra)));
+    options.BackendUrl = server.BaseUrl();
+  }
+  void TearDown() override { server.Stop(); }
+
+  Json Function(const std::string& name, Json args) {
+    args["SessionTicket"] = ticket;
+    if (!args.contains("ConfigVersion")) args["ConfigVersion"] = 1;
+    Engine::Net::HttpRequest request;
+    request.Url = server.BaseUrl() + "/api/" + name;
+    request.Body = Backend::PercentEscapeBody(args.dump());
+    const auto result = Engine::Net::HttpClient::SendBlocking(request);
+    Json reply = Json::parse(result.Body, nullptr, false);
+    if (reply.is_string()) reply = Json::parse(reply.get<std::string>(), nullptr, false);
+    return reply;
+  }
+  // Card id -> count as the server holds them.
+  std::map<std::string, int64_t> ServerCards() {
+    std::map<std::string, int64_t> cards;
+    const Json reply = Function("FetchInventory", Json::object());
+    EXPECT_TRUE(reply.is_object() && reply.value("Success", false)) << reply.dump().substr(0, 300);
+    if (!reply.is_object() || !reply.contains("Payload")) return cards;
+    for (const auto& item : reply["Payload"]["Inventory"])
+      if (Backend::ItemClasses::IsCard(item["ItemClass"].get<std::string>()))
+        cards[item["ItemId"]] += item.value("RemainingUses", int64_t{1});
+    return cards;
+  }
+  static std::map<std::string, int64_t> DeviceCards() {
+    std::map<std::string, int64_t> cards;
+    const auto* inv = Scripts::Inventory::Instance();
+    for (const auto* list : {&inv->PlayerManagerInventory, &inv->PlayerBusinessInventory, &inv->PlayerGearInventory})
+      for (const auto& item : *list) cards[item.ItemId] += item.ItemCount;
+    return cards;
+  }
+
+  TestSupport::TempDir serverDir, data;
+  Server::LocalServer server;
+  Vidhouse::GameOptions options;
+  std::string player, ticket;
+};
+
+TEST_F(ItemsEndToEndTest, PendingBundlesAreOpenedOnceAndBothSidesAgree) {
+  {
+    E2E::GameSession session(data.Path(), options);
+    ASSERT_TRUE(session.ReachMainWorld());
+    player = Backend::BackendLogin::BackendIdValue();
+    ticket = Backend::BackendLogin::SessionTicketValue();
+  }
+  ASSERT_FALSE(ticket.empty());
+  std::vector<std::string> bundleIds;
+  for (const char* crate : {"RareCrate", "EpicCrate"})
+    bundleIds.push_back(Function("TestGive", Json{{"ItemId", crate}})["Payload"]["ItemInstanceId"]);
+  Function("TestGive", Json{{"ItemId", "Timewarp1h"}});
+  Function("TestGive", Json{{"ItemId", "vid_ava"}, {"Count", 3}});
+
+  TestSupport::LogCapture log;
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  ticket = Backend::BackendLogin::SessionTicketValue();  // this start's session
+  ASSERT_TRUE(session.StepUntil([] { return Scripts::Game::Instance()->FinishedEverything; }));
+  ASSERT_TRUE(session.StepUntil([&] { return log.Contains("Finished processing inventory items"); }, 3000));
+  EXPECT_TRUE(log.Contains("Had unprocessed bundles, processing now"));
+  EXPECT_EQ(log.Count("Finished validating items"), 2u) << "each bundle confirmed by the server";
+  EXPECT_FALSE(log.Contains("Client Server mismatch"));
+  EXPECT_EQ(log.Count("ProcessItems_Azure"), 2u) << "one call per bundle";
+
+  // The device's local grant equals what the server now holds, before and after a refetch.
+  const auto serverCards = ServerCards();
+  EXPECT_EQ(DeviceCards(), serverCards);
+  int64_t total = 0;
+  for (const auto& [id, count] : serverCards) total += count;
+  EXPECT_GT(total, 3) << "the stack and what the openings drew";
+  auto* inventory = Scripts::Inventory::Instance();
+  inventory->FetchInventory();
+  ASSERT_TRUE(session.StepUntil([&] { return inventory->InventoryReady; }));
+  EXPECT_EQ(DeviceCards(), serverCards);
+  int warps = 0, bundles = 0;
+  for (const auto& item : inventory->PlayerInventory) {
+    warps += item.ItemClass == "timewarp";
+    bundles += item.ItemClass == "Bundle";
+  }
+  EXPECT_EQ(warps, 0) << "an owned time warp is consumed once the game has loaded";
+  EXPECT_EQ(bundles, 0) << "both bundles were opened on the server";
+
+  // A repeated opening returns the stored grant and the counts rise once.
+  Backend::ItemInstance first;
+  first.ItemId = "RareCrate";
+  first.ItemInstanceId = bundleIds[0];
+  const Json repeat = Function("ProcessItems", Json{{"ItemInstanceIds", {bundleIds[0]}}, {"Seed", 0}});
+  EXPECT_TRUE(repeat.value("Success", false)) << "the stored reply answers before any check of the instance";
+  EXPECT_EQ(ServerCards(), serverCards);
+}
+
+
+TEST_F(ItemsEndToEndTest, ABoughtCrateIsDebitedOpenedOnceAndConfirmed) {
+  TestSupport::LogCapture log;
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  ticket = Backend::BackendLogin::SessionTicketValue();
+  Function("TestGive", Json{{"Currency", "HA"}, {"Amount", 100}});
+  const int64_t before = Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0});
+  ASSERT_GE(before, 60);
+
+  bool bought = false;
+  auto* layer = Backend::BackendWrappers::Instance();
+  ASSERT_NE(layer, nullptr);
+  layer->PurchaseItem({"RareCrate", "HA", 60, "MainStore", "main"}, [&] { bought = true; }, "buy-crate");
+  ASSERT_TRUE(session.StepUntil([&] { return bought; }, 3000)) << "the purchase ends once the server confirmed the opening";
+  EXPECT_EQ(log.Count("Finished validating items"), 1u);
+  EXPECT_FALSE(log.Contains("Client Server mismatch"));
+  const Json after = Function("FetchInventory", Json::object())["Payload"];
+  EXPECT_EQ(after["Currencies"].value("HA", int64_t{0}), before - 60) << "the store's price, once";
+  for (const auto& item : after["Inventory"]) EXPECT_NE(item["ItemClass"], "Bundle") << "opened on the server";
+  EXPECT_EQ(DeviceCards(), ServerCards());
+
+  // A price the store does not ask is refused and nothing is debited.
+  layer->PurchaseItem({"RareCrate", "HA", 1, "MainStore", "main"}, [&] { bought = false; }, "buy-cheap");
+  session.Frames(60);
+  EXPECT_TRUE(bought) << "no success for a refused purchase";
+  EXPECT_EQ(Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0}), before - 60);
+}
+
+}  // namespace
