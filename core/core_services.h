@@ -5,6 +5,7 @@
 // and fakes no result; the work that builds a service installs its entry, or
 // replaces the call site with a direct call.
 #include <memory>
+#include <string>
 
 namespace Scripts {
 
@@ -23,6 +24,11 @@ class CoreServices {
   virtual void GachaUpdate() {}
 
   virtual void TimewarpsInitialize() {}
+
+  // The crate display of a reward bundle that the server is opening; its
+  // cards are shown by the grant. Cancel closes it when nothing came.
+  virtual void GachaStartRewardAnimation(const std::string& /*bundleId*/) {}
+  virtual void GachaCancelRewardAnimation() {}
 
   // Per-world services, in World::Initialize order.
   virtual void GeneratorsInitialize() {}

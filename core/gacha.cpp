@@ -174,7 +174,7 @@ GachaOpening::OpeningResult Gacha::OpenForPlayer(const Backend::CatalogItem& cat
     owned = &current;
   }
   return GachaOpening::LocalGrantBundleItemToPlayer(*config, GameSettings::SettingsOrDefaults().MainWorldId,
-                                                    catalogItem.ItemId, Prestige::CurrentPrestige(), *owned, seed);
+                                                    catalogItem.ItemId, Prestige::Instance() ? Prestige::Instance()->CurrentPrestige : 0, *owned, seed);
 }
 
 Gacha::GrantResult Gacha::LocalGrantBundleItemToPlayer(const Backend::CatalogItem& bundle, uint32_t seed,

@@ -215,11 +215,8 @@ void Game::StartupTail() {
   LoadingText("Loading...");
   LogTimings();
   Neighbours::Shop().StoresInitialize();
-  if (Engine::PlayerPrefs::GetInt(PrestigeStatusKey, 0) == 1) {
-    if (auto* prestige = Prestige::Instance()) prestige->PrestigeMethod({}, true);
-    Engine::PlayerPrefs::SetInt(PrestigeStatusKey, 0);
-    Engine::PlayerPrefs::Save();
-  }
+  // A prestige left waiting by the last run: asked again or cleared, once.
+  if (auto* prestige = Prestige::Instance()) prestige->ReplayPending();
 }
 
 void Game::LogTimings() {

@@ -59,6 +59,19 @@ class ScreenServices {
   virtual void ManagerPanelCleanUp() {}
   virtual void TutorialTextInitialize() {}
 
+  // Prestige screens. Each default finishes at once, so a build without the
+  // screen still completes the prestige (and grants exactly what it would).
+  virtual void LoadingScreenSetProgress(float /*progress*/, float /*minimumProgress*/) {}
+  virtual void LoadingScreenHide() {}
+  virtual void LevelUpScreenShow(int /*fromSubs*/, int /*toSubs*/, Action onDone) {
+    if (onDone) onDone();
+  }
+  virtual void SubCounterScreenShow(int /*fromSubs*/, int /*toSubs*/, double /*totalViews*/, Action onDone) {
+    if (onDone) onDone();
+  }
+  // The crate reveal of a prestige reward is still open and has not reported its end.
+  virtual bool PrestigeRevealRunning() const { return false; }
+
  private:
   std::string loadingText_;
 };
@@ -82,6 +95,8 @@ class MetaServices {
   virtual void MissionsInitialize() {}
   virtual void MissionsUpdateMissions() {}
   virtual void MissionsCleanUp() {}
+  // The ids of the missions shown, in order (prestige analytics).
+  virtual std::vector<std::string> MissionsActiveIds() const { return {}; }
   virtual void DailyDealsInitialize() {}
   virtual void DailyDealsUpdateDeals() {}
   virtual void AdBalloonInitialize() {}

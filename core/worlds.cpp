@@ -109,7 +109,7 @@ void Worlds::UpdateWorlds(float dt) {
 std::vector<Configs::GeneratorSlotDefinition> Worlds::PrestigeGenerators() const {
   const Configs::Config* config = Configs::Config::Instance();
   if (!config || !ActiveWorldConfig) return {};
-  const Configs::PrestigeKey key{ActiveWorldConfig->ConfigId, Prestige::CurrentPrestige()};
+  const Configs::PrestigeKey key{ActiveWorldConfig->ConfigId, Prestige::SavedPrestigeCount(ActiveWorldConfig->Id)};
   auto it = config->Prestiges.find(key);
   if (it == config->Prestiges.end()) {
     Orrindale::Orr::Assert(false, fmt::format("Error getting value from dictionary. Key: ({}, {})", key.first, key.second));

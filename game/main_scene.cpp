@@ -20,6 +20,7 @@
 #include "core/worlds.h"
 #include "engine/core/device.h"
 #include "engine/core/scene.h"
+#include "game/run_wiring.h"
 #include "game/production_wiring.h"
 #include "screens/overlays/system_overlays.h"
 #include "toolkit/object_pool.h"
@@ -55,6 +56,7 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddService<Scripts::Prestige>(services, "Prestige");
   AddService<Scripts::Worlds>(services, "Worlds");
   AddPresentationServices(services);
+  AddRunServices(services);
   BuildProductionServices(services);
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();

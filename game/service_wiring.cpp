@@ -5,6 +5,7 @@
 #include "game/production_wiring.h"
 
 #include "game/screens_shell_wiring.h"
+#include "game/run_wiring.h"
 
 #include <memory>
 
@@ -213,6 +214,7 @@ void WireServices() {
   WireItems();
   WireProduction();
   WireScreensShell();
+  WireRunOfWorld();
 }
 
 }  // namespace Vidhouse

@@ -54,8 +54,8 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<SpriteTosser>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
-  WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
   WindowTypes::Register<BatteryWindow>();
+  WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
 }
 
 }  // namespace Scripts::UI

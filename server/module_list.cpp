@@ -10,6 +10,7 @@
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
 #include "server/games/games_module.h"
+#include "server/run/run_module.h"
 #include "server/production/production_module.h"
 #include "server/server_module.h"
 
@@ -23,6 +24,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<ItemsModule>());      // catalog, purchases, bundle openings
   modules.push_back(std::make_unique<ConfigModule>());    // configuration tables, game settings, account migration
   modules.push_back(std::make_unique<ContentModule>());   // content packages and their bucket listing
+  modules.push_back(std::make_unique<RunModule>());       // prestige counts and collected missions per world
   modules.push_back(std::make_unique<ProductionModule>());  // welcome-back price, offerwall, vidling rank-ups
   modules.push_back(std::make_unique<GamesModule>());       // milestone rewards, room cards
   return modules;

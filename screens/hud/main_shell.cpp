@@ -38,6 +38,8 @@ constexpr int kSprayCanvasSortingOrder = 97;
 // Above the world's screens, below the toasts and the loading screen.
 constexpr int kTutorialSortingOrder = 93;
 
+Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+
 Color Hex(uint32_t rgb, float alpha = 1) {
   return {((rgb >> 16) & 0xFF) / 255.f, ((rgb >> 8) & 0xFF) / 255.f, (rgb & 0xFF) / 255.f, alpha};
 }
@@ -147,9 +149,10 @@ void BuildHud(SceneObject* ui, MainUI& hud) {
   SceneObject* fill = SceneObject::Create("Fill", fillArea);
   fill->Rect.Stretch();
   fill->Rect.AnchorMax = {0, 1};
+  // The fill is purple while missions remain and gold once the level-up is ready.
   hud.PrestigeProgressBarNotFull = Sprite("ProgressBarFill");
   hud.PrestigeProgressBarFull = Sprite("ProgressBarFill");
-  hud.PrestigeProgressBarFill = AddImage(fill, hud.PrestigeProgressBarNotFull, Palette::Purple);
+  hud.PrestigeProgressBarFill = AddImage(fill, hud.PrestigeProgressBarNotFull, White);
   SceneObject* notches = Stretched(fillArea, "NotchParent");
   hud.NotchParent = notches;
   SceneObject* notch = Child(notches, "Notch", {0, 0}, {0, 0}, {14, 0});
@@ -265,7 +268,7 @@ BatteryWindow* BuildBatteryWindow(SceneObject* windowLayer) {
   AddImage(Stretched(card, "Panel"), Art::Skin("WindowPanel", Art::RoundedRect()), White, /*raycastTarget=*/true);
   SceneObject* header = Child(card, "Header", {0.5f, 1}, {0, -16}, {868, 150});
   header->Rect.Pivot = {0.5f, 1};
-  AddImage(header, Art::Skin("WindowHeader", Art::RoundedRect()), Palette::Purple);
+  AddImage(header, Art::RoundedRect(), Palette::Purple);
   AddLabel(Stretched(header, "Title", 10), "Viral Booster", 68, White, true);
 
   auto* window = root->AddComponent<BatteryWindow>();
@@ -284,12 +287,12 @@ BatteryWindow* BuildBatteryWindow(SceneObject* windowLayer) {
   SceneObject* add = SceneObject::Create("ProgressBarAdd", area);
   add->Rect.Stretch();
   add->Rect.AnchorMax = {0, 1};
-  AddImage(add, Sprite("ProgressBarFill"), Color(1, 0.85f, 0.3f, 0.75f));
+  AddImage(add, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), WithAlpha(Palette::GoldLight, 0.85f));
   window->ProgressBarAdd = add;
   SceneObject* fill = SceneObject::Create("ProgressBarFill", area);
   fill->Rect.Stretch();
   fill->Rect.AnchorMax = {0, 1};
-  AddImage(fill, Sprite("ProgressBarFill"), Palette::Purple);
+  AddImage(fill, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::Purple);
   window->ProgressBarFill = fill;
   window->ProgressBarText = AddLabel(Stretched(bar, "ProgressBarText"), "", 36, White, true);
   window->ProgressBarAddText =
@@ -331,7 +334,9 @@ TutorialText* EnsureTutorialText() {
   SceneObject* large = Child(root, "TutorialTextContainerLarge", {0.5f, 0}, {0, 700}, {1000, 820});
   SceneObject* dude = Child(large, "Dude", {0, 0}, {0, 0}, {520, 520});
   dude->Rect.Pivot = {0, 0};
-  AddImage(Child(dude, "Body", {0.5f, 0.5f}, {0, 0}, {480, 480}), Sprite("VidlingFace_03"), White)->PreserveAspect = true;
+  Engine::SpritePtr face = Sprite("VidlingFace_03");
+  if (!face) face = Sprite("Tab_Vidlings");
+  AddImage(Child(dude, "Body", {0.5f, 0.5f}, {0, 0}, {420, 420}), face, face ? White : Color(1, 1, 1, 0))->PreserveAspect = true;
   SceneObject* largeBubble = Child(large, "Bubble", {0.5f, 1}, {60, -200}, {900, 380});
   TutorialTextContainer full = Bubble(largeBubble, "Large", {900, 380}, 70);
   full.Parent = large;
@@ -407,6 +412,8 @@ MainUI* Build(SceneObject* worldRoot) {
   WindowManager* manager = ui->GetComponentInChildren<WindowManager>(true);
   if (!manager) manager = WindowManager::Instance();
   if (!manager) manager = BuildWindowLayer(ui);
+  // Windows the world template brought lie above the display too.
+  if (manager->GetSceneObject()->Parent() == ui) manager->GetSceneObject()->SetAsLastSibling();
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
   if (!manager->GetSceneObject()->GetComponentInChildren<AutomateWindow>(true))

@@ -170,7 +170,11 @@ void MainUI::Initialize() {
         label->SetText(CountUpHelper::FormatNumber(balance));
     });
   }
-  if (LevelText) LevelText->SetText(std::to_string(Prestige::CurrentPrestige() + 1));
+  if (LevelText) {
+    const Prestige* prestige = Prestige::Instance();
+    const int level = Prestige::MainWorldPrestige >= 0 ? Prestige::MainWorldPrestige : (prestige ? prestige->CurrentPrestige : 0);
+    LevelText->SetText(std::to_string(level + 1));
+  }
   if (NameText) NameText->SetText("");
   if (SubsButton) SubsButton->Interactable = !inEvent_;
   if (SubsBackground) SubsBgNormal = SubsBackground->SourceSprite;
@@ -235,6 +239,7 @@ void MainUI::UpdateUi(float /*dt*/) {
 
 std::pair<int, int> MainUI::Progress() const {
   if (Calls().PrestigeProgress) return Calls().PrestigeProgress();
+  if (const Prestige* prestige = Prestige::Instance()) return prestige->GetProgress();
   int done = SaveGame::ActiveWorldData ? static_cast<int>(SaveGame::ActiveWorldData->CompletedMissions.size()) : 0;
   int cost = 0;
   if (Worlds* worlds = Worlds::Instance(); worlds && worlds->WorldPrestigeConfigs)

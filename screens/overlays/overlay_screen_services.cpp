@@ -126,6 +126,19 @@ void OverlayScreenServices::GeneratorsPanelCleanUp() {
   if (GeneratorsPanel* games = Panel::FindPanel<GeneratorsPanel>()) games->CleanUp();
 }
 
+OverlayScreenServices::UpperScreenHooks& OverlayScreenServices::Upper() {
+  static UpperScreenHooks hooks;
+  return hooks;
+}
+
+void OverlayScreenServices::MissionUIInitialize() {
+  if (Upper().MissionUIInitialize) Upper().MissionUIInitialize();
+}
+
+void OverlayScreenServices::MissionUIUpdateMissions() {
+  if (Upper().MissionUIUpdateMissions) Upper().MissionUIUpdateMissions();
+}
+
 void OverlayScreenServices::TutorialTextInitialize() {
   if (TutorialText* bubble = MainShell::EnsureTutorialText()) bubble->Initialize();
 }

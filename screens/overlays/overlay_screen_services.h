@@ -3,6 +3,7 @@
 // installs this (or a class deriving from it that adds the other screens)
 // with Scripts::Neighbours::Install. Empty texts stand for "none": an empty
 // analytics id sends no event and an empty second-button text shows one button.
+#include <functional>
 #include <string>
 
 #include "core/neighbour_services.h"
@@ -11,6 +12,14 @@ namespace Scripts::UI {
 
 class OverlayScreenServices : public ScreenServices {
  public:
+  // Screens built in the layers above this one (the missions list) take the
+  // world's calls through these; the game's wiring fills them.
+  struct UpperScreenHooks {
+    std::function<void()> MissionUIInitialize;
+    std::function<void()> MissionUIUpdateMissions;
+  };
+  static UpperScreenHooks& Upper();
+
   void LoadingScreenInitialize() override;
   void LoadingScreenAnimateLogo() override;
   void LoadingScreenUpdate() override;
@@ -43,6 +52,8 @@ class OverlayScreenServices : public ScreenServices {
   void GeneratorsPanelUpdateDisplay(float dt) override;
   void GeneratorsPanelCleanUp() override;
   void TutorialTextInitialize() override;
+  void MissionUIInitialize() override;
+  void MissionUIUpdateMissions() override;
 };
 
 }  // namespace Scripts::UI

@@ -50,7 +50,12 @@ void Panel::OnDestroy() {
 
 void Panel::Initialize() {
   MainRect = GetSceneObject();
-  TypeToPanelMapping.emplace(std::type_index(typeid(*this)), this);
+  // An entry left by a world that is gone gives way to this page.
+  Engine::Handle<Panel>& entry = TypeToPanelMapping[std::type_index(typeid(*this))];
+  if (entry && entry.Get() != this)
+    Engine::Log::Error("A second page of class " + std::string(TypeName()) + " is not looked up");
+  else
+    entry = this;
 }
 
 void Panel::InitializeAll() {

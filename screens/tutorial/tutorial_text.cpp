@@ -53,6 +53,10 @@ void TutorialText::Show(TutorialTextStep step) {
   // never hide the bubble of this step.
   routine_.Stop();
   StopLeaving();
+  // A bubble of the other size from the previous step goes at once.
+  const bool large = step.PointsAtText;
+  SetActive(large ? TutorialTextContainerSmall : TutorialTextContainerLarge, false);
+  if (!large && Overlay) Overlay->GetSceneObject()->SetActive(false);
   step_ = std::move(step);
   routine_ = StartRoutine(ShowRoutine());
 }

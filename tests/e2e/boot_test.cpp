@@ -235,7 +235,8 @@ TEST_F(StartupEdgeTest, AnInterruptedPrestigeIsReplayedOnceAndTheFlagCleared) {
   ASSERT_TRUE(session.ReachMainWorld());
   session.Frames(10);
   EXPECT_EQ(Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1), 0);
-  EXPECT_EQ(log.Count("Prestige is not available in this build (replay skipped)"), 1u);
+  // A flag without the record of what was sent cannot be replayed: it is cleared once.
+  EXPECT_EQ(log.Count("Giving up a waiting prestige that cannot be replayed"), 1u);
 }
 
 TEST_F(StartupEdgeTest, ThePlayTimeStandsStillWhileAPrestigeIsInProgress) {

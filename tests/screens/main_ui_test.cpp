@@ -8,6 +8,7 @@
 #include "engine/ui/screen.h"
 #include "backend/save_game.h"
 #include "core/battery_system.h"
+#include "core/neighbour_services.h"
 #include "core/worlds.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_shell.h"
@@ -187,6 +188,23 @@ TEST_F(MainUITest, BoosterTimerShowsTwoUnitsAndHidesAtZero) {
   bar->UpdateBar();
   EXPECT_FALSE(bar->BatteryTimerText->GetSceneObject()->ActiveSelf());
   Scripts::SaveGame::GlobalData.reset();
+}
+
+// The meta features say an event world is loaded.
+class EventMeta : public Scripts::MetaServices {
+ public:
+  bool EventsInEvent() const override { return true; }
+};
+
+TEST_F(MainUITest, InAnEventWorldThePrestigeBarIsHiddenAndStill) {
+  Scripts::Neighbours::Install(std::make_unique<EventMeta>());
+  progress = {2, 5};
+  hud->SetUpPrestigeBar();
+  EXPECT_FLOAT_EQ(hud->PrestigeBarHolder->Alpha, 0);
+  EXPECT_TRUE(hud->Notches.empty());
+  hud->UpdatePrestigeBar(std::string("m1"));
+  EXPECT_FALSE(hud->BarAnimating());
+  Scripts::Neighbours::Install(std::unique_ptr<Scripts::MetaServices>());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -198,6 +199,19 @@ TEST_F(PanelTest, ATabToAPageThatDoesNotExistLogsOnceAndChangesNothing) {
   EXPECT_TRUE(a->IsOpen);
   EXPECT_TRUE(Visible(a));
   EXPECT_EQ(a->Hides, 0);
+}
+
+TEST_F(PanelTest, PagesOfAWorldThatWentWithoutClearingAreReplaced) {
+  Add<PageA>("A", 0);
+  Panel::InitializeAll();
+  Engine::Scene::DestroyImmediate(root);
+  root = Engine::SceneObject::Create("Pages");
+  root->Rect.Stretch();
+  root->AddComponent<Engine::Canvas>();
+  PageA* fresh = Add<PageA>("A", 0);
+  Panel::InitializeAll();
+  EXPECT_EQ(Panel::FindPanel<PageA>(), fresh);
+  EXPECT_EQ(Panel::ActivePanel.Get(), fresh);
 }
 
 }  // namespace

@@ -135,5 +135,16 @@ TEST_F(TutorialTextTest, WithTextsSwitchedOffNothingShowsAndReadingCountsAsDone)
   EXPECT_TRUE(bubble->TextComplete);
 }
 
+TEST_F(TutorialTextTest, ALargeStepTakesOverFromASmallOne) {
+  bubble->Show(Step("Small first"));
+  Frames(30);
+  ASSERT_TRUE(SmallShown());
+  bubble->Show(Step("Now the large one", /*large=*/true));
+  EXPECT_FALSE(SmallShown());
+  Frames(30);
+  EXPECT_TRUE(bubble->TutorialTextContainerLarge->ActiveSelf());
+  EXPECT_TRUE(bubble->Overlay->GetSceneObject()->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace ScreensTests

@@ -1,0 +1,309 @@
+#include "meta/mission_ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/economy.h"
+#include "core/game.h"
+#include "core/game_definitions.h"
+#include "core/prestige.h"
+#include "engine/core/time.h"
+#include "core/worlds.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/rect_math.h"
+#include "presentation/effects/sprite_sprayer.h"
+#include "screens/hud/main_ui.h"
+#include "screens/overlays/overlay_art.h"
+#include "screens/pages/panel.h"
+#include "screens/ui/widget_factory.h"
+#include "screens/window_manager.h"
+#include "toolkit/orr_format.h"
+
+namespace Scripts::UI {
+
+namespace {
+
+using Engine::Color;
+using Engine::SceneObject;
+using Engine::Vector2;
+using namespace WidgetFactory;
+namespace Art = OverlayArt;
+namespace Palette = OverlayArt::Palette;
+
+constexpr int kSprayIcons = 15;
+
+std::string Amount(double v) { return Orrindale::Orr::FormatDouble(v, 4, 2, " ", false); }
+
+}  // namespace
+
+float MissionUIChild::Fraction(double progress, double required) {
+  if (required <= 0) return 1;
+  const double f = progress / required;
+  return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
+}
+
+void MissionUIChild::UpdateDescription() {
+  if (!Mission) return;
+  auto [icon, text] = Mission->GetObjective();
+  // A world without goal descriptions still names its goals.
+  if (text.empty()) text = !Mission->Config.DisplayName.empty() ? Mission->Config.DisplayName : Mission->Config.Description;
+  if (!icon) icon = Engine::SpriteLibrary::FindSprite("Icon_Target");
+  if (Description) Description->SetText(text);
+  if (Icon) {
+    Icon->SetSprite(icon);
+    Icon->SetAlpha(icon ? 1 : 0);
+  }
+}
+
+void MissionUIChild::UpdateProgress(float dt, bool animate) {
+  if (!Mission || !Mission->SaveData) return;
+  const double p = Mission->SaveData->MissionProgress;
+  const double r = Mission->AmountRequired();
+  const float target = Fraction(p, r);
+  if (animate) {
+    const float speed = target >= 1 ? 2.f : 1.f;
+    const float step = speed * dt;
+    CurrentProgressDisplay =
+        CurrentProgressDisplay < target ? std::min(target, CurrentProgressDisplay + step) : std::max(target, CurrentProgressDisplay - step);
+  }
+  if (ProgressBarFill) ProgressBarFill->Rect.AnchorMax.x = CurrentProgressDisplay;
+  if (ProgressText) ProgressText->SetText(Amount(p) + "<size=70%>/" + Amount(r));
+  const bool full = std::abs(CurrentProgressDisplay - 1.f) < 0.0001f;
+  if (CompletedContent) CompletedContent->SetActive(full);
+  if (InProgressContent) InProgressContent->SetActive(!full);
+  if (animate && p != PreviousFrameProgress && Glow) {
+    // One glow at a time: a new change restarts it.
+    if (GlowTween.IsActive()) GlowTween.Kill();
+    Engine::Sequence glow = Engine::Tweens::NewSequence();
+    glow.Append(Engine::TweenTo::Fade(Glow.Get(), 0.5f, 0.15f));
+    glow.Append(Engine::TweenTo::Fade(Glow.Get(), 0, 0.3f));
+    GlowTween = glow;
+  }
+  if (animate) PreviousFrameProgress = p;
+}
+
+void MissionUIChild::Initialize(MissionUI& owner) {
+  if (Engine::SceneObject* row = Parent.Get()) row->Rect.LocalScale = {1, 1, 1};
+  if (!Mission || !Mission->SaveData) return;
+  PreviousFrameProgress = Mission->SaveData->MissionProgress;
+  if (RewardIcon) {
+    for (const auto& sprite : owner.RewardSprites)
+      if (sprite.RewardType == Mission->Config.RewardType && sprite.Icon) RewardIcon->SetSprite(sprite.Icon);
+    RewardIcon->SetAlpha(RewardIcon->SourceSprite ? 1 : 0);
+  }
+  if (CollectButton) {
+    CollectButton->Interactable = true;
+    CollectButton->OnClick.RemoveAllListeners();
+    const size_t index = static_cast<size_t>(this - owner.Children.data());
+    CollectButton->OnClick.AddListener([self = Engine::Handle<MissionUI>(&owner), index] {
+      if (MissionUI* list = self.Get()) list->Collect(index);
+    });
+  }
+  CurrentProgressDisplay = Fraction(Mission->SaveData->MissionProgress, Mission->AmountRequired());
+  UpdateProgress(0, false);
+}
+
+void MissionUI::Initialize() {
+  Missions* missions = Missions::Instance();
+  if (!missions || !Content || !MissionItemTemplate) {
+    Engine::Log::Error("The missions list has no missions service or no row template");
+    return;
+  }
+  for (auto& child : Children)
+    if (child.Parent) Engine::Scene::Destroy(child.Parent.Get());
+  Children.clear();
+  Children.reserve(static_cast<size_t>(std::max(0, missions->MaxActiveMissionCount)));
+  for (int i = 0; i < missions->MaxActiveMissionCount; ++i) {
+    SceneObject* row = Engine::Scene::Instantiate(*MissionItemTemplate, Content.Get());
+    row->SetActive(false);
+    row->Rect.AnchoredPosition.y = -static_cast<float>(i) * 140.f;
+    MissionUIChild child;
+    child.Parent = row;
+    auto find = [row](const char* path) { return row->Find(path); };
+    child.InProgressContent = find("InProgressContent");
+    child.CompletedContent = find("CompletedContent");
+    if (auto* o = find("BG")) child.BG = o->GetComponent<Orrindale::OrrButton>();
+    if (auto* o = find("InProgressContent/Description")) child.Description = o->GetComponent<Engine::TextLabel>();
+    child.ProgressBarFill = find("InProgressContent/Bar/ProgressBarFill");
+    if (auto* o = find("InProgressContent/Bar/ProgressText")) child.ProgressText = o->GetComponent<Engine::TextLabel>();
+    if (auto* o = find("Icon")) child.Icon = o->GetComponent<Engine::Image>();
+    if (auto* o = find("Glow")) child.Glow = o->GetComponent<Engine::Image>();
+    if (auto* o = find("RewardIcon")) child.RewardIcon = o->GetComponent<Engine::Image>();
+    if (auto* o = find("CompletedContent/CollectButton")) child.CollectButton = o->GetComponent<Orrindale::OrrButton>();
+    Children.push_back(std::move(child));
+  }
+  updated_ = missions->MissionsUpdated += [self = Engine::Handle<MissionUI>(this)] {
+    if (MissionUI* list = self.Get()) list->Refresh();
+  };
+  completed_ = missions->MissionCompleted += [](const std::string& id) {
+    if (MainUI* hud = MainUI::Instance()) hud->UpdatePrestigeBar(id);
+  };
+  initialized_ = true;
+  StartRoutine(RefreshWhenReady());
+}
+
+Engine::Routine MissionUI::RefreshWhenReady() {
+  co_await Engine::Wait::Until([] {
+    const Game* game = Game::Instance();
+    return !game || game->FinishedEverything;
+  });
+  Refresh();
+}
+
+void MissionUI::Refresh() {
+  Missions* missions = Missions::Instance();
+  if (!missions) return;
+  const size_t shown = std::min(missions->ActiveMissions.size(), Children.size());
+  for (size_t i = 0; i < Children.size(); ++i) {
+    MissionUIChild& child = Children[i];
+    if (i < shown) {
+      if (child.Parent) child.Parent->SetActive(true);
+      child.Mission = missions->ActiveMissions[i];
+      child.UpdateDescription();
+      child.UpdateProgress(0, false);
+      child.Initialize(*this);
+    } else {
+      if (child.Parent) child.Parent->SetActive(false);
+      child.Mission.reset();
+    }
+  }
+}
+
+void MissionUI::Collect(size_t row) {
+  if (row >= Children.size()) return;
+  MissionUIChild& child = Children[row];
+  Missions* missions = Missions::Instance();
+  if (!child.Mission || !missions || !child.Mission->SaveData) return;
+  MissionInstance& mission = *child.Mission;
+  if (MissionUIChild::Fraction(mission.SaveData->MissionProgress, mission.AmountRequired()) < 1) {
+    Engine::Log::Error("Mission " + mission.Config.Id + " was collected before its goal was reached");
+    return;
+  }
+  if (mission.Completing) return;
+  if (child.CollectButton) child.CollectButton->Interactable = false;
+
+  // The icons only show the reward; the server's grant is what is deposited.
+  if (SpriteSprayer* sprayer = SpriteSprayer::Instance(); sprayer && child.ProgressBarFill) {
+    const Engine::Vector2 from = Engine::RectMath::WorldBounds(*child.ProgressBarFill.Get()).Center();
+    MainUI* hud = MainUI::Instance();
+    auto spray = [&](const MainUI::CurrencyDisplay* display) {
+      if (!display || !display->LerpPosition || !display->Icon) return;
+      const Engine::Vector2 to = Engine::RectMath::WorldBounds(*display->LerpPosition.Get()).Center();
+      sprayer->Spray(display->Icon->SourceSprite, kSprayIcons, from, to);
+    };
+    switch (mission.Config.RewardType) {
+      case Configs::MissionRewardType::PACK:
+        spray(hud ? &hud->SecondaryCurrency : nullptr);
+        // Subscribers fly to the subscriber counter.
+        if (hud && hud->SubsButton && hud->SubsIcon)
+          sprayer->Spray(hud->SubsIcon->SourceSprite, kSprayIcons, from,
+                         Engine::RectMath::WorldBounds(*hud->SubsButton->GetSceneObject()).Center());
+        break;
+      case Configs::MissionRewardType::SECONDARY: spray(hud ? &hud->SecondaryCurrency : nullptr); break;
+      case Configs::MissionRewardType::HARD: spray(hud ? &hud->HardCurrency : nullptr); break;
+      case Configs::MissionRewardType::SOFT: spray(hud ? &hud->SoftCurrency : nullptr); break;
+      default: break;
+    }
+  }
+  missions->CompleteMission(mission);
+}
+
+void MissionUI::UpdateMissions() {
+  if (!initialized_) return;
+  const Game* game = Game::Instance();
+  const WindowManager* manager = WindowManager::Instance();
+  const bool animate = (!game || (game->FinishedEverything && game->GameReady)) &&
+                       !(manager && manager->AnyWindowOpen()) && Panel::IsActive<GeneratorsPanel>();
+  const float dt = Engine::Time::DeltaTime();
+  int shown = 0;
+  for (MissionUIChild& child : Children) {
+    if (!child.Mission) continue;
+    ++shown;
+    if (animate) child.UpdateProgress(dt, true);
+  }
+  if (!NoMissionText) return;
+  if (shown > 0) {
+    NoMissionText->GetSceneObject()->SetActive(false);
+    return;
+  }
+  NoMissionText->GetSceneObject()->SetActive(true);
+  const Worlds* worlds = Worlds::Instance();
+  const Prestige* service = Prestige::Instance();
+  const int prestige = service ? service->CurrentPrestige : 0;
+  const auto current = worlds ? worlds->GetWorldPrestigeConfig(prestige) : std::nullopt;
+  const auto next = worlds ? worlds->GetWorldPrestigeConfig(prestige + 1) : std::nullopt;
+  const bool higher = next && (!current || next->Prestige != current->Prestige);
+  if (higher)
+    NoMissionText->SetText("No More Goals!\nLevel up for more.");
+  else if (NoMissionText->GetText().empty())
+    NoMissionText->SetText("You've reached the max level!\nMore Levels Coming Soon");
+}
+
+void MissionUI::CleanUp() {
+  if (Missions* missions = Missions::Instance()) {
+    missions->MissionsUpdated -= updated_;
+    missions->MissionCompleted -= completed_;
+  }
+  updated_ = completed_ = {};
+  for (auto& child : Children)
+    if (child.GlowTween.IsActive()) child.GlowTween.Kill();
+  initialized_ = false;
+}
+
+void MissionUI::OnDestroy() {
+  CleanUp();
+  WorldSingleton::OnDestroy();
+}
+
+MissionUI* BuildMissionUI(SceneObject* page) {
+  SceneObject* root = Child(page, "MissionUI", {0.5f, 1}, {0, -450}, {980, 420});
+  root->Rect.Pivot = {0.5f, 1};
+  SceneObject* content = Child(root, "Content", {0.5f, 1}, {0, -60}, {980, 0});
+  auto* list = root->AddComponent<MissionUI>();
+  list->Content = content;
+
+  SceneObject* row = Child(root, "MissionItem", {0.5f, 1}, {0, 0}, {960, 124});
+  SceneObject* glow = Stretched(row, "Glow", -8);
+  AddImage(glow, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 0.9f, 0.4f, 0));
+  SceneObject* bg = Stretched(row, "BG");
+  auto* bgButton = bg->AddComponent<Orrindale::OrrButton>();
+  bgButton->TargetGraphic = AddImage(bg, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 1, 0.94f), true);
+  bgButton->Transition = Engine::SelectionTransition::None;
+  bgButton->ShrinkAmount = 0;
+  AddImage(Child(row, "Icon", {0, 0.5f}, {70, 0}, {96, 96}), nullptr, Color::White())->PreserveAspect = true;
+  SceneObject* progress = Stretched(row, "InProgressContent");
+  SceneObject* description = Child(progress, "Description", {0, 1}, {470, -34}, {640, 50});
+  AddLabel(description, "", 36, Palette::Ink, true, Engine::TextAlignment::Left);
+  SceneObject* bar = Child(progress, "Bar", {0, 0}, {470, 36}, {640, 40});
+  AddImage(bar, Art::Skin("ProgressBarFrame", Art::RoundedRect()), Color::White());
+  SceneObject* fill = Stretched(bar, "ProgressBarFill", 6);
+  fill->Rect.AnchorMax = {0, 1};
+  AddImage(fill, Art::Skin("ProgressBarFill", Art::RoundedRect()), Palette::Green);
+  AddLabel(Stretched(bar, "ProgressText"), "", 28, Color::White(), true);
+  SceneObject* reward = Child(row, "RewardIcon", {1, 0.5f}, {-70, 0}, {92, 92});
+  AddImage(reward, nullptr, Color::White())->PreserveAspect = true;
+  SceneObject* completed = Stretched(row, "CompletedContent");
+  AddLabel(Child(completed, "Done", {0, 0.5f}, {380, 0}, {420, 60}), "Goal reached!", 40, Palette::Green, true,
+           Engine::TextAlignment::Left);
+  SceneObject* collect = Child(completed, "CollectButton", {1, 0.5f}, {-230, 0}, {220, 100});
+  AddButton(collect, Art::Skin("GreenButton", Art::ButtonFace()), Palette::Green, "Collect", 42);
+  completed->SetActive(false);
+  row->SetActive(false);
+  list->MissionItemTemplate = row;
+
+  auto sprite = [](const char* name) { return Engine::SpriteLibrary::FindSprite(name); };
+  list->RewardSprites = {{Configs::MissionRewardType::PACK, sprite("CommonCrate")},
+                         {Configs::MissionRewardType::SECONDARY, sprite("Currency_Card")},
+                         {Configs::MissionRewardType::HARD, sprite("Currency_HA")},
+                         {Configs::MissionRewardType::SOFT, sprite("Currency_Views")},
+                         {Configs::MissionRewardType::SUBS, sprite("Currency_SU")},
+                         {Configs::MissionRewardType::MANAGER, sprite("VidlingFace_01")}};
+  SceneObject* none = Child(root, "NoMissionText", {0.5f, 1}, {0, -80}, {900, 140});
+  list->NoMissionText = AddLabel(none, "", 44, Palette::DeepBlue, true);
+  none->SetActive(false);
+  return list;
+}
+
+}  // namespace Scripts::UI

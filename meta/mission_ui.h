@@ -1,0 +1,85 @@
+#pragma once
+// MissionUI: the list of active goals on the games page. One row per active
+// mission with its objective, icon, progress bar and text, the reward's icon
+// and a collect button once the goal is reached; a message when there is no
+// goal. Collecting asks the missions service to complete the mission, and
+// the reward's icons fly from the row to the heads-up display.
+#include <string>
+#include <vector>
+
+#include "backend/config/mission_config.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text_label.h"
+#include "meta/missions.h"
+#include "toolkit/ui/orr_button.h"
+#include "toolkit/world_singleton.h"
+
+namespace Scripts::UI {
+
+struct MissionUIChild {
+  Engine::Handle<Engine::SceneObject> Parent;
+  Engine::Handle<Engine::SceneObject> InProgressContent;
+  Engine::Handle<Engine::TextLabel> Description;
+  Engine::Handle<Orrindale::OrrButton> BG;
+  Engine::Handle<Engine::SceneObject> ProgressBarFill;
+  Engine::Handle<Engine::TextLabel> ProgressText;
+  Engine::Handle<Engine::Image> Icon;
+  Engine::Handle<Engine::Image> Glow;
+  Engine::Handle<Engine::Image> RewardIcon;
+  Engine::Handle<Engine::SceneObject> CompletedContent;
+  Engine::Handle<Orrindale::OrrButton> CollectButton;
+  MissionPtr Mission;
+  double PreviousFrameProgress = 0;
+  float CurrentProgressDisplay = 0;
+  Engine::Tween GlowTween;
+
+  void UpdateDescription();
+  // `animate`: the bar moves toward the progress (the games page is in view).
+  void UpdateProgress(float dt, bool animate);
+  void Initialize(class MissionUI& owner);
+
+  // Progress over required, clamped; a required amount of 0 or less is reached.
+  static float Fraction(double progress, double required);
+};
+
+class MissionUI : public Orrindale::WorldSingleton<MissionUI> {
+  VH_COMPONENT(MissionUI, Orrindale::WorldSingleton<MissionUI>)
+
+ public:
+  struct RewardSprite {
+    Configs::MissionRewardType RewardType = Configs::MissionRewardType::PACK;
+    Engine::SpritePtr Icon;
+  };
+
+  Engine::Handle<Engine::SceneObject> Content;
+  Engine::Handle<Engine::SceneObject> MissionItemTemplate;
+  std::vector<RewardSprite> RewardSprites;
+  Engine::Handle<Engine::TextLabel> NoMissionText;
+  std::vector<MissionUIChild> Children;
+
+  void Initialize();
+  void Refresh();
+  void UpdateMissions();
+  void CleanUp();
+  void OnDestroy() override;
+
+  // The collect action of a row (by index).
+  void Collect(size_t row);
+
+ private:
+  Engine::Routine RefreshWhenReady();
+  bool initialized_ = false;
+  Orrindale::ListenerToken updated_, completed_;
+};
+
+// Builds the list into the games page: its content holder, one row template
+// and the no-goal label.
+MissionUI* BuildMissionUI(Engine::SceneObject* page);
+
+}  // namespace Scripts::UI

@@ -1,0 +1,380 @@
+#include "meta/missions.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "backend/analytics/orr_analytics.h"
+#include "backend/call_layer/backend_wrappers.h"
+#include "backend/config/config.h"
+#include "backend/game_settings.h"
+#include "backend/login/backend_login.h"
+#include "backend/rules/run_rules.h"
+#include "backend/save_game.h"
+#include "core/core_services.h"
+#include "core/economy.h"
+#include "core/game.h"
+#include "core/game_definitions.h"
+#include "core/prestige.h"
+#include "core/prestige_grant.h"
+#include "core/worlds.h"
+#include "engine/core/log.h"
+#include "meta/mission_hookups.h"
+#include "toolkit/action_extensions.h"
+#include "toolkit/enum_extensions.h"
+#include "toolkit/orr_format.h"
+#include "toolkit/orr_time.h"
+
+namespace Scripts {
+namespace {
+
+using Configs::MissionPosition;
+using Configs::MissionType;
+
+const char* PositionName(MissionPosition position) {
+  switch (position) {
+    case MissionPosition::LEFT: return "LEFT";
+    case MissionPosition::MIDDLE: return "MIDDLE";
+    case MissionPosition::RIGHT: return "RIGHT";
+    default: return "ANY";
+  }
+}
+
+const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+double GameTime() { return SaveGame::GlobalData ? SaveGame::GlobalData->GameTime : 0; }
+
+std::string PlayerId() {
+  if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
+  return Backend::BackendLogin::BackendIdValue();
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+std::string PlainNumber(double value) { return fmt::format("{}", value); }
+
+}  // namespace
+
+double MissionInstance::AmountRequired() const {
+  if (Config.MissionType == MissionType::EarnSoftCurrency) return SaveData ? SaveData->MissionData : 0;
+  return Config.AmountRequired;
+}
+
+std::pair<Engine::SpritePtr, std::string> MissionInstance::GetObjective() const {
+  const Missions* missions = Missions::Instance();
+  if (!missions) return {};
+  const MissionDescription* description = nullptr;
+  for (const auto& d : missions->Descriptions)
+    if (d.Type == Config.MissionType) {
+      description = &d;
+      break;
+    }
+  if (!description) return {};
+  std::string text = description->DefaultDescription;
+  if (!Config.StringData.empty())
+    text = AmountRequired() > 1 ? description->PluralTargetedDescription : description->SingularTargetedDescription;
+  Engine::SpritePtr icon = description->Icon;
+  const auto* definitions = UI::GameDefinitions::Instance();
+  auto currencyTarget = [&](const std::string& code) {
+    if (!definitions) return;
+    if (auto currency = definitions->GetCurrencyDefinition(code)) {
+      ReplaceAll(text, "{target}", currency->DisplayName);
+      icon = currency->Icon;
+    }
+  };
+  switch (Config.MissionType) {
+    case MissionType::EarnCurrency:
+    case MissionType::SpendCurrency:
+      currencyTarget(Config.StringData);
+      break;
+    case MissionType::ReachLevelWithGenerators:
+      ReplaceAll(text, "{target}", Config.StringData);
+      icon = missions->GenericGeneratorIcon;
+      break;
+    case MissionType::EarnSoftCurrency:
+      if (Worlds::Instance() && Worlds::Instance()->ActiveWorldConfig) currencyTarget(Economy::ActiveWorldCurrency());
+      ReplaceAll(text, "{views}", Orrindale::Orr::FormatDouble(SaveData ? SaveData->MissionData : 0, 4, 2, " ", false));
+      break;
+    default: {
+      if (Config.StringData.empty()) break;
+      int slot = 0;
+      const auto& data = Config.StringData;
+      auto [end, ec] = std::from_chars(data.data(), data.data() + data.size(), slot);
+      if (ec == std::errc() && end == data.data() + data.size()) {
+        // An index past the active generators names nothing: the text keeps its placeholder.
+        const auto& generators = missions->WorldState().Generators;
+        if (slot >= 0 && static_cast<size_t>(slot) < generators.size()) {
+          ReplaceAll(text, "{target}", generators[slot].DisplayName);
+          icon = generators[slot].Icon;
+        }
+      } else if (MissionHookups::ItemObjective()) {
+        if (auto item = MissionHookups::ItemObjective()(data)) {
+          ReplaceAll(text, "{target}", item->second);
+          icon = item->first;
+        }
+      }
+    }
+  }
+  ReplaceAll(text, "{amount}", PlainNumber(AmountRequired()));
+  return {icon, text};
+}
+
+const std::vector<std::string>& Missions::CompletedMissions() {
+  static const std::vector<std::string> none;
+  return SaveGame::ActiveWorldData ? SaveGame::ActiveWorldData->CompletedMissions : none;
+}
+
+int32_t Missions::GetMissionChestSeed(const std::string& missionId, int prestige, const std::string& playerId) {
+  return static_cast<int32_t>(RunRules::MissionSeed(prestige, missionId, playerId));
+}
+
+bool Missions::RecordIsCurrent() const { return record_ && SaveGame::ActiveWorldData == record_; }
+
+void Missions::Initialize() {
+  const Worlds* worlds = Worlds::Instance();
+  const Prestige* prestige = Prestige::Instance();
+  if (worlds && prestige)
+    if (auto row = worlds->GetWorldPrestigeConfig(prestige->CurrentPrestige)) MaxActiveMissionCount = row->MaxActiveMissions;
+  MissionHookups::Refresh(*this);
+  ReifyMissions(true);
+  unsubscribe_ = MissionHookups::Subscribe(*this);
+  ResendPendingCollections();
+}
+
+void Missions::ReifyMissions(bool isInit) {
+  InactiveMissions.clear();
+  ActiveMissions.clear();
+  record_ = SaveGame::ActiveWorldData;
+  const Configs::Config* config = Configs::Config::Instance();
+  const Worlds* worlds = Worlds::Instance();
+  const Prestige* prestige = Prestige::Instance();
+  if (!record_ || !config || !worlds || !worlds->ActiveWorldConfig) {
+    Orrindale::ActionExtensions::SafeFire(MissionsUpdated);
+    return;
+  }
+  WorldData& record = *record_;
+  const bool worldExists = !record.Missions.empty() || !record.CompletedMissions.empty();
+  const bool autoComplete = isInit && worldExists;
+  const int rowPrestige = prestige && prestige->PrestigeConfig ? prestige->PrestigeConfig->Prestige : 0;
+  const std::string bucket = GameSettings::SettingsOrDefaults().BucketName.value_or("");
+
+  // Records first, then instances: appending may move the list, and the
+  // instances point into it.
+  std::vector<const Configs::MissionConfig*> rows;
+  for (const auto& row : config->Missions) {
+    if (row.World != worlds->ActiveWorldConfig->ConfigId || row.Prestige != rowPrestige) continue;
+    if (std::find(record.CompletedMissions.begin(), record.CompletedMissions.end(), row.Id) !=
+        record.CompletedMissions.end())
+      continue;
+    if (!row.AlwaysAdd && row.Bucket != bucket) continue;
+    rows.push_back(&row);
+    const bool known = std::any_of(record.Missions.begin(), record.Missions.end(),
+                                   [&](const MissionSaveData& m) { return m.MissionId == row.Id; });
+    if (known) continue;
+    MissionSaveData fresh;
+    fresh.MissionId = row.Id;
+    if (autoComplete && row.AutoCompleteIfNew) fresh.MissionProgress = row.AmountRequired;
+    record.Missions.push_back(fresh);
+    if (row.ProgressInactive) {
+      MissionInstance clocks(row, &record.Missions.back());
+      StartClocks(clocks);
+    }
+  }
+  for (const auto* row : rows) {
+    auto it = std::find_if(record.Missions.begin(), record.Missions.end(),
+                           [&](const MissionSaveData& m) { return m.MissionId == row->Id; });
+    auto instance = std::make_shared<MissionInstance>(*row, &*it);
+    (it->Acitve ? ActiveMissions : InactiveMissions).push_back(std::move(instance));
+  }
+
+  // First pass: one mission per named position.
+  for (size_t i = 0; i < InactiveMissions.size() && static_cast<int>(ActiveMissions.size()) < MaxActiveMissionCount;) {
+    MissionInstance& candidate = *InactiveMissions[i];
+    const auto position = candidate.Config.Position;
+    const bool taken = position != MissionPosition::ANY &&
+                       std::any_of(ActiveMissions.begin(), ActiveMissions.end(),
+                                   [&](const MissionPtr& m) { return m->Config.Position == position; });
+    if (taken) {
+      ++i;
+      continue;
+    }
+    MissionPtr moved = InactiveMissions[i];
+    InactiveMissions.erase(InactiveMissions.begin() + static_cast<std::ptrdiff_t>(i));
+    Activate(*moved);
+    ActiveMissions.push_back(std::move(moved));
+  }
+  // Second pass: fill the free slots whatever the position.
+  while (static_cast<int>(ActiveMissions.size()) < MaxActiveMissionCount && !InactiveMissions.empty()) {
+    MissionPtr moved = InactiveMissions.front();
+    InactiveMissions.erase(InactiveMissions.begin());
+    Activate(*moved);
+    ActiveMissions.push_back(std::move(moved));
+  }
+  std::stable_sort(ActiveMissions.begin(), ActiveMissions.end(), [](const MissionPtr& a, const MissionPtr& b) {
+    return static_cast<int>(a->Config.Position) < static_cast<int>(b->Config.Position);
+  });
+  if (MissionsUpdated.HasListeners()) Orrindale::ActionExtensions::SafeFire(MissionsUpdated);
+}
+
+void Missions::Activate(MissionInstance& mission) {
+  if (!mission.SaveData->Acitve)
+    ::Orrindale::OrrAnalytics::SendEvent(
+        "mission_started", {{"mission", mission.Config.Id}, {"mission_position", PositionName(mission.Config.Position)}});
+  mission.SaveData->Acitve = true;
+  if (!mission.Config.ProgressInactive) StartClocks(mission);
+}
+
+void Missions::StartClocks(MissionInstance& mission) {
+  MissionSaveData& save = *mission.SaveData;
+  save.RealTimeStarted = Orrindale::OrrTime::GetTime();
+  save.GameTimeStarted = GameTime();
+  if (mission.Config.MissionType != MissionType::EarnSoftCurrency) return;
+  const auto& simulate = MissionHookups::SimulateTimeAway();
+  save.MissionData = simulate ? simulate(mission.Config.AmountRequired, false) : 0;
+  // Nothing runs on its own yet: as if every generator were automated.
+  if (save.MissionData < 1 && simulate) save.MissionData = simulate(mission.Config.AmountRequired, true);
+}
+
+void Missions::UpdateMissions() {
+  if (!RecordIsCurrent()) return;
+  MissionHookups::Refresh(*this);
+  for (const auto& mission : ActiveMissions) UpdateMission(*mission);
+}
+
+void Missions::UpdateMission(MissionInstance& mission) {
+  if (!RecordIsCurrent() || !mission.SaveData) return;
+  if (auto progress = MissionProgress::FrameProgress(mission.Config, mission.AmountRequired(), worldState_))
+    mission.SaveData->MissionProgress = *progress;
+}
+
+void Missions::ProgressMissions(MissionType type, double amount, const std::string& data) {
+  if (type == MissionType::INVALID) {
+    Engine::Log::Error("Mission type invalid.");
+    return;
+  }
+  // A report that arrives while the record is being replaced (a prestige) has nothing to move.
+  if (!RecordIsCurrent()) return;
+  for (const auto& mission : ActiveMissions) ApplyReport(*mission, type, amount, data);
+  for (const auto& mission : InactiveMissions)
+    if (mission->Config.ProgressInactive) ApplyReport(*mission, type, amount, data);
+}
+
+void Missions::ApplyReport(MissionInstance& mission, MissionType type, double amount, const std::string& data) {
+  if (!MissionProgress::Matches(mission.Config, type, data)) return;
+  MissionSaveData& save = *mission.SaveData;
+  save.MissionProgress += amount;
+  if (mission.AmountRequired() > save.MissionProgress || save.FiredMissionCompleted) return;
+  const double gameTime = GameTime();
+  const double realTime = Orrindale::OrrTime::GetTime();
+  save.GameTimeCompleted = gameTime;
+  save.RealTimeCompleted = realTime;
+  ::Orrindale::OrrAnalytics::SendEvent("mission_completed",
+                                       {{"mission", mission.Config.Id},
+                                        {"game_time_to_complete", PlainNumber(gameTime - save.GameTimeStarted)},
+                                        {"real_time_to_complete", PlainNumber(realTime - save.RealTimeStarted)},
+                                        {"is_active", TrueFalse(save.Acitve)}});
+  save.FiredMissionCompleted = true;
+}
+
+void Missions::CurrencyChanged(const std::string& currency, double change) {
+  if (!(change >= 0)) {
+    ProgressMissions(MissionType::SpendCurrency, -change, currency);
+    return;
+  }
+  ProgressMissions(MissionType::EarnCurrency, change, currency);
+  const Worlds* worlds = Worlds::Instance();
+  if (worlds && worlds->ActiveWorldConfig && currency == Economy::GetWorldCurrency(worlds->ActiveWorldConfig->Id))
+    ProgressMissions(MissionType::EarnSoftCurrency, change, currency);
+}
+
+void Missions::ItemAddedToInventory(const std::string& itemId, int count) {
+  ProgressMissions(MissionType::CollectItem, count, itemId);
+}
+
+void Missions::CleanUp() {
+  for (auto& remove : unsubscribe_)
+    if (remove) remove();
+  unsubscribe_.clear();
+}
+
+void Missions::CompleteMission(MissionInstance& mission, Action done) {
+  if (mission.Completing) return;
+  if (!RecordIsCurrent() || !mission.SaveData) {
+    Engine::Log::Error("Cannot collect a mission of a world that is not loaded");
+    return;
+  }
+  mission.Completing = true;
+  const Configs::MissionConfig& row = mission.Config;
+  ::Orrindale::OrrAnalytics::SendEvent("mission_collected", {{"mission", row.Id},
+                                                             {"is_active", TrueFalse(mission.SaveData->Acitve)},
+                                                             {"mission_position", PositionName(row.Position)}});
+  const bool lerping = GameSettings::SettingsOrDefaults().Flag_GachaLerping;
+  if (row.RewardType == Configs::MissionRewardType::PACK && !lerping)
+    CoreServices::Current().GachaStartRewardAnimation(row.RewardId);
+  // Done on the device first, so the mission is never offered again; the
+  // record stays until the server confirms.
+  record_->CompletedMissions.push_back(row.Id);
+  if (SaveGame* save = SaveGame::Instance()) save->SaveToTitleData(false);
+  SendCollection(row.Id, mission.SaveData->MissionProgress, false, std::move(done));
+}
+
+void Missions::SendCollection(const std::string& missionId, double progress, bool resend, Action done) {
+  auto* wrappers = Backend::BackendWrappers::Instance();
+  if (!wrappers) {
+    Engine::Log::Error("No call layer to collect mission " + missionId);
+    return;
+  }
+  Backend::ServerScriptRequest<Backend::MissionCompleteRequest> request;
+  request.FunctionName = FunctionName;
+  request.FunctionParameter.MissionId = missionId;
+  request.FunctionParameter.MissionProgress = progress;
+  wrappers->ExecuteAzureFunction<Backend::RunGrantResponse>(
+      std::move(request), [self = Engine::Handle<Missions>(this), missionId, resend,
+                           done = std::move(done)](const Backend::RunGrantResponse& reply) {
+        if (Missions* missions = self.Get()) {
+          missions->OnCollected(missionId, reply, resend, done);
+        } else if (!reply.Replayed) {
+          // The world went before the reply came: the grant still belongs to the player.
+          RunGrants::ApplyServerGrant(reply, "mission");
+        }
+      });
+}
+
+void Missions::ResendPendingCollections() {
+  if (!RecordIsCurrent()) return;
+  for (const auto& id : record_->CompletedMissions)
+    for (const auto& m : record_->Missions)
+      if (m.MissionId == id) {
+        Engine::Log::Info("Confirming the collection of mission " + id + " with the server");
+        SendCollection(id, m.MissionProgress, true, {});
+      }
+}
+
+void Missions::OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply, bool resend,
+                           Action done) {
+  if (RecordIsCurrent()) {
+    auto& list = record_->Missions;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const MissionSaveData& m) { return m.MissionId == missionId; }),
+               list.end());
+    ReifyMissions(false);
+  }
+  if (MissionCompleted.HasListeners()) Orrindale::ActionExtensions::SafeFire(MissionCompleted, missionId);
+  // A repeat answers a grant the server made before: the inventory fetched
+  // at start already holds it.
+  if (reply.Replayed)
+    Engine::Log::Info("Mission " + missionId + (resend ? " was collected before the restart" : " was collected before"));
+  else
+    RunGrants::ApplyServerGrant(reply, "mission");
+  const Worlds* worlds = Worlds::Instance();
+  Prestige* prestige = Prestige::Instance();
+  if (worlds && worlds->ActiveWorldConfig && worlds->ActiveWorldConfig->AutoPrestige && prestige &&
+      prestige->CanPrestige())
+    prestige->PrestigeMethod({}, false);
+  if (done) done();
+}
+
+}  // namespace Scripts

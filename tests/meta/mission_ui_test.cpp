@@ -1,0 +1,103 @@
+#include "meta/mission_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "tests/meta/mission_fixture.h"
+
+namespace MetaTests {
+namespace {
+
+using Scripts::UI::MissionUI;
+using Scripts::UI::MissionUIChild;
+
+class MissionUITest : public MissionFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    Engine::Tweens::Clear();
+    Engine::Tweens::InstallSystem();
+  }
+  MissionUI& Build() {
+    Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel");
+    page->Rect.Stretch();
+    page->AddComponent<Engine::Canvas>();
+    list = Scripts::UI::BuildMissionUI(page);
+    list->Initialize();
+    list->Refresh();
+    return *list;
+  }
+  MissionUI* list = nullptr;
+};
+
+TEST_F(MissionUITest, RowsFollowTheActiveMissionsAndTheRestAreHidden) {
+  config->Missions = {Row("a", MissionType::CollectItem, 5), Row("b", MissionType::CollectItem, 5)};
+  Load();
+  MissionUI& ui = Build();
+  ASSERT_EQ(ui.Children.size(), 3u);
+  EXPECT_TRUE(ui.Children[0].Parent->ActiveSelf());
+  EXPECT_TRUE(ui.Children[1].Parent->ActiveSelf());
+  EXPECT_FALSE(ui.Children[2].Parent->ActiveSelf());
+  EXPECT_FALSE(ui.Children[2].Mission);
+}
+
+TEST_F(MissionUITest, FractionIsClampedAndANonPositiveRequirementIsReached) {
+  const struct {
+    double Progress, Required;
+    float Fraction;
+  } cases[] = {{0, 10, 0}, {5, 10, 0.5f}, {1500, 1000, 1}, {-3, 10, 0}, {0, 0, 1}, {2, -1, 1}};
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(MissionUIChild::Fraction(c.Progress, c.Required), c.Fraction) << c.Progress << "/" << c.Required;
+}
+
+TEST_F(MissionUITest, AGoalNotReachedCannotBeCollected) {
+  config->Missions = {Row("a", MissionType::CollectItem, 5)};
+  Scripts::Missions& missions = Load();
+  MissionUI& ui = Build();
+  TestSupport::LogCapture log;
+  ui.Collect(0);
+  EXPECT_TRUE(log.Contains("was collected before its goal was reached"));
+  EXPECT_FALSE(missions.ActiveMissions[0]->Completing);
+  EXPECT_TRUE(Scripts::Missions::CompletedMissions().empty());
+}
+
+TEST_F(MissionUITest, WithoutGoalsTheMessageNamesTheNextLevelOrTheLastOne) {
+  Load();
+  MissionUI& ui = Build();
+  ui.UpdateMissions();
+  EXPECT_TRUE(ui.NoMissionText->GetSceneObject()->ActiveSelf());
+  EXPECT_EQ(ui.NoMissionText->GetText(), "You've reached the max level!\nMore Levels Coming Soon");
+
+  // A scene text that is not empty stays at the last level.
+  ui.NoMissionText->SetText("Stay tuned");
+  ui.UpdateMissions();
+  EXPECT_EQ(ui.NoMissionText->GetText(), "Stay tuned");
+
+  Scripts::Configs::WorldPrestigeConfigs next = config->WorldPrestige[0];
+  next.Prestige = 1;
+  config->WorldPrestige.push_back(next);
+  ui.UpdateMissions();
+  EXPECT_EQ(ui.NoMissionText->GetText(), "No More Goals!\nLevel up for more.");
+}
+
+TEST_F(MissionUITest, ProgressChangingEveryFrameRestartsOneGlow) {
+  config->Missions = {Row("a", MissionType::CollectItem, 1000)};
+  Scripts::Missions& missions = Load();
+  MissionUI& ui = Build();
+  MissionUIChild& row = ui.Children[0];
+  std::vector<Engine::Tween> glows;
+  for (int i = 1; i <= 5; ++i) {
+    missions.ActiveMissions[0]->SaveData->MissionProgress = i * 100;
+    row.UpdateProgress(0.1f, true);
+    glows.push_back(row.GlowTween);
+  }
+  // Only the last glow runs: each earlier one was killed before the next started.
+  for (size_t i = 0; i + 1 < glows.size(); ++i) EXPECT_FALSE(glows[i].IsActive()) << i;
+  EXPECT_TRUE(glows.back().IsActive());
+  EXPECT_NEAR(row.CurrentProgressDisplay, 0.5f, 0.001f);
+  EXPECT_EQ(row.ProgressText->GetText(), "500<size=70%>/1.00 K");
+}
+
+}  // namespace
+}  // namespace MetaTests
