@@ -175,7 +175,8 @@ void ManagerCard::SetLocked() {
   MainContent->SetAlpha(0);
   BackgroundButton->SetInteractable(false);
   ManagerIcon->SetMaterial(Orrindale::UiServices::GreyScaleMaterial());
-  const int32_t current = Prestige::CurrentPrestige();
+  const Prestige* prestige = Prestige::Instance();
+  const int32_t current = prestige ? prestige->CurrentPrestige : 0;
   const bool below = current < Definition.UnlockPrestige;
   Show(Lock.Get(), below);
   Show(UnlockLevel, below);

@@ -102,3 +102,6 @@ class GameLibraryPanel : public Panel {
 };
 
 }  // namespace Scripts::UI
+
+// The games page is the one page every layer names; it lives in its own file.
+#include "screens/games/generators_panel.h"
