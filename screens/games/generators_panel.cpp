@@ -289,10 +289,24 @@ GeneratorDisplay* GeneratorsPanel::FindDisplay(const std::string& generatorId) {
 void GeneratorsPanel::UpdateDisplay(float /*dt*/) {
   Economy* economy = Economy::Instance();
   const double balance = economy ? economy->ActiveWorldSoftCurrency : 0;
+  AdoptGoalsList();
   for (auto& gd : Displays) UpdateRoom(*gd, balance);
   UpdateArrows();
   UpdateFigures();
   if (VIPMachine && !VIPMachine->Enabled()) VIPMachine->SetEnabled(true);
+}
+
+void GeneratorsPanel::AdoptGoalsList() {
+  // The goals list is built on the page after the rooms; it belongs at the
+  // top of the house, scrolling with it.
+  if (goalsAdopted_ || !Content) return;
+  Engine::SceneObject* goals = GetSceneObject()->FindChild("MissionUI");
+  if (!goals) return;
+  goalsAdopted_ = true;
+  goals->SetParent(Content.Get());
+  goals->Rect.AnchorMin = goals->Rect.AnchorMax = {0.5f, 1};
+  goals->Rect.Pivot = {0.5f, 1};
+  goals->Rect.AnchoredPosition = {0, -20};
 }
 
 void GeneratorsPanel::UpdateRoom(GeneratorDisplay& gd, double balance) {

@@ -109,6 +109,7 @@ class GeneratorsPanel : public Panel {
   friend struct GamesPageTestAccess;
   void UpdateRoom(GeneratorDisplay& gd, double balance);
   void UpdateArrows();
+  void AdoptGoalsList();
   void UpdateFigures();
   void OnEarnedMoney(std::pair<GeneratorSlot*, double> paid);
   void OnPurchased(GeneratorSlot& slot, uint32_t levels);
@@ -126,6 +127,7 @@ class GeneratorsPanel : public Panel {
   bool scrolling_ = false;
   bool reminderPending_ = false;
   int scrollPauses_ = 0;
+  bool goalsAdopted_ = false;
   std::string currencySprite_;
 };
 

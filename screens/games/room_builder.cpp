@@ -79,12 +79,12 @@ void BuildPage(GeneratorsPanel& panel) {
   // Background: the house's outer wall behind every room.
   SceneObject* background = Stretched(content, "Background");
   background->Rect.SetOffsetMin({30, 0});
-  background->Rect.SetOffsetMax({-30, -RoofHeight + 40});
+  background->Rect.SetOffsetMax({-30, -RoofHeight + 40 - GoalsBand});
   AddImage(background, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.99f, 0.93f, 0.82f, 1));
   panel.Background = background;
 
   // Roof: a red gable over the top room, with the house sign.
-  SceneObject* roof = Child(content, "Roof", {0.5f, 1}, {0, -RoofHeight / 2}, {RoomWidth + 80, RoofHeight});
+  SceneObject* roof = Child(content, "Roof", {0.5f, 1}, {0, -RoofHeight / 2 - GoalsBand}, {RoomWidth + 80, RoofHeight});
   AddImage(Stretched(roof, "RoofImage"), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::Red);
   SceneObject* eaves = Child(roof, "Eaves", {0.5f, 0}, {0, 10}, {RoomWidth + 120, 40});
   AddImage(eaves, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.75f, 0.22f, 0.28f, 1));
@@ -298,7 +298,7 @@ void BuildFigure(ManagerDisplay& figure, const ItemIcons* icons) {
 
 void LayOut(GeneratorsPanel& panel) {
   const size_t count = panel.Displays.size();
-  const float height = HouseBottomMargin + count * (RoomHeight + RoomGap) + RoofHeight;
+  const float height = HouseBottomMargin + count * (RoomHeight + RoomGap) + RoofHeight + GoalsBand;
   panel.Content->Rect.SizeDelta = {0, height};
   for (size_t i = 0; i < count; ++i) {
     SceneObject* room = panel.Displays[i]->Parent.Get();

@@ -22,6 +22,8 @@ inline constexpr float RoomHeight = 430;
 inline constexpr float RoomGap = 24;
 inline constexpr float RoofHeight = 260;
 inline constexpr float HouseBottomMargin = 200;
+// Above the roof: the goals list scrolls with the house.
+inline constexpr float GoalsBand = 470;
 
 // Computer models by rank, lowest first.
 inline constexpr int ComputerModels = 4;
