@@ -152,6 +152,31 @@ TEST_F(GamesPageTest, PauseReminderOnlyWhenARoomCanAutomateAndCancelledOnResume)
   EXPECT_FALSE(panel->ReminderPending());
 }
 
+TEST_F(GamesPageTest, CleanUpKillsTheEndlessTweensByTarget) {
+  Open({{"gen_a"}, {"gen_b"}});
+  Slot(0).SaveData->Level = 1;
+  Slot(1).SaveData->Level = 1;
+  Update(2);
+  ASSERT_TRUE(Engine::Tweens::IsTweening(panel->VIPMachine->GetSceneObject()));
+  panel->CleanUp();
+  EXPECT_FALSE(Engine::Tweens::IsTweening(panel->VIPMachine->GetSceneObject()));
+  for (auto& gd : panel->Displays) EXPECT_FALSE(Engine::Tweens::IsTweening(gd->AutomateButton->GetSceneObject()));
+}
+
+TEST_F(GamesPageTest, ShortCyclesShowAFullBarOnceRunning) {
+  ProductionTest::GeneratorSpec fast{"gen_a"};
+  fast.ProductionTime = 0.2f;
+  Open({fast});
+  Slot(0).SaveData->Level = 1;
+  Update();
+  EXPECT_EQ(Room(0).CurrentComputer.GenerationProgressFill->FillAmount, 0.f);
+  panel->RecordTapped(Room(0));
+  Slot(0).SaveData->ProductionProgress = 0.01;
+  panel->UpdateDisplay(0);
+  EXPECT_EQ(Room(0).CurrentComputer.GenerationProgressFill->FillAmount, 1.f);
+  EXPECT_EQ(Room(0).ProgressState->GetText(), "Creating Video");
+}
+
 TEST(MilestonesCrossed, LevelsInTheHalfOpenRange) {
   const std::vector<std::pair<uint32_t, double>> list = {{10, 2}, {25, 4}, {50, 8}};
   struct Case {
