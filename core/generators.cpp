@@ -1,5 +1,7 @@
 #include "core/generators.h"
 
+#include "toolkit/action_extensions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -242,8 +244,9 @@ void Generators::UpdateGenerators(float dt) {
     if (!SaneProgress(slot.SaveData->ProductionProgress)) slot.SaveData->ProductionProgress = 0;
     const double earned = CalculateMoneyEarned(dt, slot);
     if (!std::isfinite(earned) || std::abs(earned) < 0.001) continue;
-    GeneratorEarnedMoney.Invoke({&slot, earned});
+    // Deposit first: a fault in a listener must never skip the pay.
     if (Economy* economy = Economy::Instance()) economy->Deposit(Economy::ActiveWorldCurrency(), earned);
+    Orrindale::ActionExtensions::SafeFire(GeneratorEarnedMoney, std::pair<GeneratorSlot*, double>{&slot, earned});
   }
 }
 

@@ -88,6 +88,8 @@ class MetaServices {
   virtual void TutorialInitialize() {}
   virtual void TutorialUpdateTutorial() {}
   virtual void TutorialEnabledCleanup() {}
+  // Until the tutorial is built every feature counts as unlocked.
+  virtual bool TutorialIsUnlocked(const std::string& /*feature*/) const { return true; }
   virtual void TimeBoxInitialize() {}
   virtual void VIPSubscriptionInitialize() {}
   virtual void MissionsInitialize() {}

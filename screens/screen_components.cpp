@@ -11,12 +11,17 @@
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sheen_controller.h"
 #include "presentation/effects/sprite_sprayer.h"
+#include "presentation/effects/sprite_tosser.h"
 #include "screens/booster/battery_window.h"
 #include "screens/crate_reveal/confirm_purchase.h"
 #include "screens/crate_reveal/crate_revealer.h"
 #include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
+#include "screens/cards/manager_card.h"
+#include "screens/games/automate_window.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window.h"
@@ -38,6 +43,9 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<WorldWindowLayer>();
   ComponentRegistry::Register<Panel>();
   ComponentRegistry::Register<GeneratorsPanel>();
+  ComponentRegistry::Register<AutomateWindow>();
+  ComponentRegistry::Register<NewRoomPopUp>();
+  ComponentRegistry::Register<ManagerCard>();
   ComponentRegistry::Register<ManagerPanel>();
   ComponentRegistry::Register<GameLibraryPanel>();
   ComponentRegistry::Register<MainUI>();
@@ -53,6 +61,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<SheenController>();
   ComponentRegistry::Register<Sheener>();
   ComponentRegistry::Register<SpriteSprayer>();
+  ComponentRegistry::Register<SpriteTosser>();
 
   WindowTypes::Register<DataSyncError>("Scripts.UI.DataSyncError");
   WindowTypes::Register<BatteryWindow>();

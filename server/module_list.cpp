@@ -11,6 +11,7 @@
 #include "server/items/items_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
+#include "server/games/games_module.h"
 #include "server/production/production_module.h"
 #include "server/run/run_module.h"
 #include "server/server_module.h"
@@ -29,6 +30,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<PlayerServicesModule>());  // player segments, push registration
   modules.push_back(std::make_unique<ProductionModule>());  // welcome-back price, offerwall, vidling rank-ups
   modules.push_back(std::make_unique<RunModule>());       // prestige counts and collected missions per world
+  modules.push_back(std::make_unique<GamesModule>());       // milestone rewards, room cards
   return modules;
 }
 

@@ -3,6 +3,7 @@
 #include "backend/save_game.h"
 #include "core/battery_system.h"
 #include "core/game.h"
+#include "screens/games/generators_panel.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
 #include "toolkit/orr_time.h"

@@ -15,6 +15,9 @@
 #include "screens/hud/main_ui.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/overlays/system_overlays.h"
+#include "screens/games/automate_window.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/ui/widget_factory.h"
@@ -416,6 +419,10 @@ MainUI* Build(SceneObject* worldRoot) {
   if (!manager->GetSceneObject()->GetComponentInChildren<BatteryWindow>(true))
     BuildBatteryWindow(manager->GetSceneObject());
   CrateReveal::BuildRewardWindows(manager->GetSceneObject());
+  if (!manager->GetSceneObject()->GetComponentInChildren<AutomateWindow>(true))
+    AutomateWindow::Build(manager->GetSceneObject());
+  if (!manager->GetSceneObject()->GetComponentInChildren<NewRoomPopUp>(true))
+    NewRoomPopUp::Build(manager->GetSceneObject());
   return hud;
 }
 

@@ -8,6 +8,7 @@
 #include "presentation/effects/count_up_helper.h"
 #include "screens/hud/main_shell.h"
 #include "screens/hud/main_ui.h"
+#include "screens/games/generators_panel.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window_manager.h"
@@ -116,6 +117,14 @@ void OverlayScreenServices::PanelInitializeAll() {
 }
 
 void OverlayScreenServices::PanelClearStatics() { Panel::ClearStatics(); }
+
+void OverlayScreenServices::GeneratorsPanelUpdateDisplay(float dt) {
+  if (GeneratorsPanel* games = Panel::FindPanel<GeneratorsPanel>()) games->UpdateDisplay(dt);
+}
+
+void OverlayScreenServices::GeneratorsPanelCleanUp() {
+  if (GeneratorsPanel* games = Panel::FindPanel<GeneratorsPanel>()) games->CleanUp();
+}
 
 OverlayScreenServices::UpperScreenHooks& OverlayScreenServices::Upper() {
   static UpperScreenHooks hooks;

@@ -49,6 +49,8 @@ class OverlayScreenServices : public ScreenServices {
   void MainUICleanup() override;
   void PanelInitializeAll() override;
   void PanelClearStatics() override;
+  void GeneratorsPanelUpdateDisplay(float dt) override;
+  void GeneratorsPanelCleanUp() override;
   void TutorialTextInitialize() override;
   void MissionUIInitialize() override;
   void MissionUIUpdateMissions() override;

@@ -92,10 +92,8 @@ class Panel : public Engine::Component {
   uint64_t registration_ = 0;
 };
 
-// The pages this layer knows; the other subsystems add theirs.
-class GeneratorsPanel : public Panel {
-  VH_COMPONENT(GeneratorsPanel, Panel)
-};
+// The pages this layer knows; the other subsystems add theirs (the games
+// page is screens/games/generators_panel.h).
 class ManagerPanel : public Panel {
   VH_COMPONENT(ManagerPanel, Panel)
 };
@@ -104,3 +102,6 @@ class GameLibraryPanel : public Panel {
 };
 
 }  // namespace Scripts::UI
+
+// The games page is the one page every layer names; it lives in its own file.
+#include "screens/games/generators_panel.h"

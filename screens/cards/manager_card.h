@@ -1,0 +1,75 @@
+#pragma once
+// ManagerCard: the card of a vidling, a game or a piece of gear, shared by
+// every screen that shows one. ManagerCardFlags tells a card how to show
+// itself; the presets name the looks the screens use.
+#include <optional>
+
+#include "backend/config/item_definition.h"
+#include "core/item_instance.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text_label.h"
+#include "toolkit/ui/orr_button.h"
+#include "toolkit/ui/ui_services.h"
+
+namespace Scripts::UI {
+
+struct ManagerCardFlags {
+  int32_t AmountReceived = -1;
+  int32_t CountOverride = -1;
+  bool EnableBackgroundButton = true;
+  bool EnableProgressBar = true;
+  bool ForceShowUnlocked = false;
+  bool ForceShowLocked = false;
+  bool EventCard = false;
+  bool UseInCardAmount = false;
+  bool ShowLevel = true;
+
+  static ManagerCardFlags Default();
+  static ManagerCardFlags ItemAmount(int32_t count);
+  static ManagerCardFlags ItemCount(int32_t count);
+  static ManagerCardFlags NoNew();
+  static ManagerCardFlags NoProgress();
+  static ManagerCardFlags ShopSingleItem(int32_t count);
+  static ManagerCardFlags DailyDealItem(int32_t count, bool purchased);
+  static ManagerCardFlags ModalCard();
+};
+
+class ManagerCard : public Engine::Component {
+  VH_COMPONENT(ManagerCard, Engine::Component)
+
+ public:
+  std::optional<ItemInstance> Manager;
+  Configs::ItemDefinition Definition;
+  Orrindale::ISheenService::Config SheenConfig{50, 0.6f, 30, 0.75f};
+  Orrindale::ISheenService::SheenId s = 0;
+  bool CancelAnimation = false;
+
+  Engine::Handle<Engine::Image> Background;
+  Engine::Handle<Orrindale::OrrButton> BackgroundButton;
+  Engine::Handle<Engine::CanvasGroup> MainContent, LockedContent;
+  Engine::Handle<Engine::Image> Card, ManagerIcon, BusinessIcon, GeneratorIcon;
+  Engine::Handle<Engine::TextLabel> Name, Rank, UnlockLevel, Amount, Amount2, ProgressText;
+  Engine::Handle<Engine::Image> AmountBg, AmountBgInCard, ProgressFill;
+  Engine::Handle<Engine::SceneObject> Lock, RankBg;
+  Engine::SpritePtr ProgressBarComplete, ProgressBarIncomplete;
+
+  void SetManager(const Configs::ItemDefinition& definition, ManagerCardFlags flags);
+  void SetManager(const ItemInstance& item, ManagerCardFlags flags);
+  void SetLocked();
+
+  Engine::CanvasGroup* Group() { return group_.Get(); }
+  Engine::SceneObject* Container() { return Background ? Background->GetSceneObject() : GetSceneObject(); }
+
+  // Builds a card's widgets under `parent` (size 420 x 560).
+  static ManagerCard* Build(Engine::SceneObject* parent, const std::string& name);
+
+ private:
+  void ShowFill(float fill);
+  Engine::Handle<Engine::CanvasGroup> group_;
+};
+
+}  // namespace Scripts::UI

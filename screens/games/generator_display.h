@@ -1,0 +1,120 @@
+#pragma once
+// The widgets of one room of the games page, its computer and its vidling
+// figures. The room builder fills them when it makes the room's objects.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "backend/config/config_tables.h"
+#include "engine/core/handle.h"
+#include "engine/core/scene_object.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text_label.h"
+#include "presentation/effects/sprite_tosser.h"
+#include "toolkit/ui/orr_button.h"
+
+namespace Scripts {
+class GeneratorSlot;
+}
+
+namespace Scripts::UI {
+
+enum class StatAnimationState : int32_t { Started = 0, StatUpAppear = 1, TextFadeOut = 2, Finished = 3 };
+
+struct Computer {
+  Engine::Handle<Engine::SceneObject> Root;
+  Engine::Handle<Engine::Image> ComputerImage;
+  Engine::Handle<Engine::Image> CircleGameIcon;
+  Engine::Handle<Engine::Image> GenerationProgressFill;
+  Engine::Handle<Engine::Image> GeneratorIcon;
+  Engine::Handle<Engine::Image> RecordButton;
+  Engine::Handle<Engine::Image> RecordIcon;
+  Engine::Handle<Engine::TextLabel> RecordText;
+};
+
+struct GeneratorDisplay;
+
+struct ManagerDisplay {
+  bool AutomationManager = false;
+  std::string ManagerId;
+  Configs::ItemDefinition Definition;
+  GeneratorDisplay* Display = nullptr;
+  bool Active = true;
+  Engine::Handle<Engine::SceneObject> ManagerFeet;
+  Engine::Handle<Engine::Image> ManagerGraphic;
+  Engine::Handle<Orrindale::OrrButton> Button;
+};
+
+struct GeneratorDisplay {
+  Engine::Handle<Engine::SceneObject> Parent;
+  Computer CurrentComputer;
+  GeneratorSlot* ActiveGeneratorSlot = nullptr;
+  bool OnScreen = false;
+
+  // Caches of what the texts show; they start at impossible values so the
+  // first visible frame builds everything.
+  std::string CachedSingleTickRevString;
+  double CachedSingleTickRev = -1;
+  double CachedCost = -1;
+  std::string CachedCostText;  // the formatted number of the price text
+  std::string CachedUnlockText;
+  uint32_t CachedLevel = 99999;
+  uint32_t CachedAmount = 999999;
+  std::optional<bool> CachedCanAfford;
+  int CachedStatus = -1;
+
+  StatAnimationState StatAnimation = StatAnimationState::Finished;
+  Engine::Handle<Engine::CanvasGroup> ParentCanvas;
+  bool CanAutomate = false;
+  std::deque<std::string> SequenceOrder;
+  bool PulsePlaying = false;
+  // Set at the unlock tap until the purchase is done, so a second tap buys nothing.
+  bool UnlockInProgress = false;
+
+  Engine::Handle<Engine::Image> Walls;
+  Engine::Handle<Engine::Image> RoomImage;
+  Engine::Handle<Engine::SceneObject> AutomatingManagerRT, Manager1RT, Manager2RT, Manager3RT;
+  ManagerDisplay* Manager1 = nullptr;
+  ManagerDisplay* Manager2 = nullptr;
+  ManagerDisplay* Manager3 = nullptr;
+  ManagerDisplay* AutoManager = nullptr;
+  Engine::Handle<Engine::Image> Game, Stripes;
+  Engine::Handle<Engine::SceneObject> ComputerParent;
+  Engine::Handle<Engine::CanvasGroup> UnlockedContent;
+  Engine::Handle<Orrindale::OrrButton> TapToRecordButton;
+  Engine::Handle<Engine::TextLabel> ProgressState;
+  Engine::Handle<Engine::Image> ProgressStateIcon;
+  Engine::Handle<Engine::Image> BottomGeneratorProgress;
+  Engine::Handle<Engine::TextLabel> GeneratesText;
+  Engine::Handle<Orrindale::OrrButton> UpgradeButton;
+  Engine::Handle<Engine::TextLabel> UpgradeCost;
+  Engine::Handle<Engine::TextLabel> FanText;
+  Engine::Handle<Engine::Image> Glow;
+  Engine::Handle<Engine::Image> MilestoneProgressFill, PurchaseUpgradeFill;
+  Engine::Handle<Engine::TextLabel> MilestoneText;
+  Engine::Handle<Engine::CanvasGroup> AnimationMask;
+  Engine::Handle<Engine::TextLabel> StatUpTextText;
+  Engine::Handle<Engine::CanvasGroup> StatUpText;
+  Engine::Handle<Engine::TextLabel> StatText;
+  Engine::Handle<Engine::SceneObject> Character;
+  Engine::Handle<Engine::TextLabel> NameText;
+  Engine::Handle<Engine::Image> NameIcon;
+  Engine::Handle<Engine::SceneObject> MilestoneCardSpawnLocation;
+  bool RecordOn = false;
+  Engine::Handle<Engine::CanvasGroup> LockedGroup;
+  Engine::Handle<Orrindale::OrrButton> UnlockButton;
+  Engine::Handle<Engine::TextLabel> UnlockText;
+  Engine::Handle<Engine::Image> LockedIcon;
+  Engine::Handle<Orrindale::OrrButton> AutomateButton;
+  Engine::Handle<Engine::Image> AutomatePlus;
+  Engine::Handle<Engine::CanvasGroup> UnavailableContent;
+  Engine::Tween AutomatePulse;
+  Engine::Handle<SpriteTosser> VideoMadeTosser;
+
+  const std::string& AutomatingManagerId() const;
+};
+
+}  // namespace Scripts::UI

@@ -1,0 +1,590 @@
+#include "screens/games/generators_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "backend/call_layer/backend_wrappers.h"
+#include "backend/notifications/orr_notifications.h"
+#include "backend/wire/games_wire.h"
+#include "core/catalog.h"
+#include "core/economy.h"
+#include "core/gacha.h"
+#include "core/game_definitions.h"
+#include "core/generators.h"
+#include "core/inventory.h"
+#include "core/managers.h"
+#include "core/neighbour_services.h"
+#include "core/prestige.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/rect_math.h"
+#include "screens/games/milestones_crossed.h"
+#include "screens/games/room_builder.h"
+#include "screens/window_manager.h"
+#include "toolkit/orr_format.h"
+#include "toolkit/orr_time.h"
+#include "toolkit/ui/canvas_extensions.h"
+#include "toolkit/ui/ui_services.h"
+#include "toolkit/ui/value_extensions.h"
+
+namespace Scripts::UI {
+
+namespace {
+
+using Engine::Tweens;
+using Orrindale::CanvasExtensions;
+using Orrindale::UiExtensions;
+using Orrindale::Orr::FormatDouble;
+
+void PlaySound(const std::string& name) { Orrindale::IButtonSound::Current().PlayOneShot(name); }
+
+void SetActive(Engine::Handle<Engine::SceneObject> object, bool on) {
+  if (object && object->ActiveSelf() != on) object->SetActive(on);
+}
+template <class W>
+void SetActive(const Engine::Handle<W>& widget, bool on) {
+  if (widget && widget->GetSceneObject()->ActiveSelf() != on) widget->GetSceneObject()->SetActive(on);
+}
+void SetAnchorMaxX(Engine::Image* image, float x) {
+  if (!image) return;
+  Engine::SceneObject* o = image->GetSceneObject();
+  if (o->Rect.AnchorMax.x != x) o->Rect.AnchorMax = {x, 1};
+}
+void SetLabel(Engine::TextLabel* label, std::string_view text) {
+  if (label && label->GetText() != text) label->SetText(text);
+}
+
+// The device's clock as the opening's seed.
+uint32_t ClockSeed() { return static_cast<uint32_t>(std::fmod(Orrindale::OrrTime::GetTicks(), 4294967295.0)); }
+
+std::string ActiveCurrencySprite() {
+  auto* definitions = GameDefinitions::Instance();
+  if (!definitions) return {};
+  auto currency = definitions->GetCurrencyDefinition(Economy::ActiveWorldCurrency());
+  return currency ? currency->GetSpriteString() : std::string();
+}
+
+Engine::SpritePtr ActiveCurrencyIcon() {
+  auto* definitions = GameDefinitions::Instance();
+  if (!definitions) return nullptr;
+  auto currency = definitions->GetCurrencyDefinition(Economy::ActiveWorldCurrency());
+  return currency ? currency->Icon : nullptr;
+}
+
+bool HasSoft(double amount) {
+  Economy* economy = Economy::Instance();
+  return economy && economy->Has(Economy::ActiveWorldCurrency(), amount);
+}
+
+enum Status : int { kIdle = 0, kStreaming, kCreating, kRecording, kEditing, kUploading };
+
+}  // namespace
+
+const std::string& GeneratorDisplay::AutomatingManagerId() const {
+  static const std::string none;
+  return ActiveGeneratorSlot ? ActiveGeneratorSlot->AutomationManagerId() : none;
+}
+
+// ---- set-up ----
+
+void GeneratorsPanel::Initialize() {
+  Panel::Initialize();
+  if (!ScrollView) RoomBuilder::BuildPage(*this);
+  currencySprite_ = ActiveCurrencySprite();
+  InitializeGeneratorDisplays();
+
+  if (Generators* generators = Generators::Instance()) {
+    purchasedToken_ = generators->PurchasedGenerator += [this](GeneratorSlot& slot, uint32_t levels) {
+      OnPurchased(slot, levels);
+    };
+    earnedToken_ = generators->GeneratorEarnedMoney += [this](std::pair<GeneratorSlot*, double> paid) {
+      OnEarnedMoney(paid);
+    };
+  }
+
+  // The VIP machine squashes and tosses every 3.5 s; bound to its image so
+  // the clean-up kills it by target.
+  if (VIPMachine) {
+    Engine::SceneObject* vip = VIPMachine->GetSceneObject();
+    vipLoop_ = Tweens::NewSequence();
+    vipLoop_.AppendInterval(3);
+    vipLoop_.Append(Engine::TweenTo::Scale(vip, Engine::Vector3{0.9f, 1.15f, 1}, 0.2f));
+    vipLoop_.AppendCallback([this] {
+      if (VIPMachineSpriteTosser) VIPMachineSpriteTosser->StartAnimation();
+      if (OnVipToss) OnVipToss();
+    });
+    vipLoop_.Append(Engine::TweenTo::Scale(vip, Engine::Vector3{1, 1, 1}, 0.3f));
+    vipLoop_.SetLoops(-1, Engine::LoopType::Restart);
+    vipLoop_.SetTarget(vip);
+  }
+
+  if (ScrollView) UiExtensions::ScrollToBottom(ScrollView.Get());
+}
+
+void GeneratorsPanel::InitializeGeneratorDisplays() {
+  ManagerUis.clear();
+  for (auto& gd : Displays)
+    if (gd->Parent) Engine::Scene::Destroy(gd->Parent.Get());
+  Displays.clear();
+  Generators* generators = Generators::Instance();
+  if (!generators || !Content) return;
+  for (GeneratorSlot& slot : generators->ActiveGenerators) {
+    auto gdPtr = std::make_shared<GeneratorDisplay>();
+    GeneratorDisplay& gd = *gdPtr;
+    RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id());
+    gd.ActiveGeneratorSlot = &slot;
+    auto definitionIt = generators->Definitions.find(slot.Id());
+    const AssetDefinitions::GenratorDefinition* definition =
+        definitionIt == generators->Definitions.end() ? nullptr : definitionIt->second.get();
+    if (!definition) Engine::Log::Error("No generator definition for " + slot.Id());
+    if (definition) {
+      gd.LockedIcon->SetSprite(definition->Icon);
+      if (definition->Background) gd.RoomImage->SetSprite(definition->Background);
+      gd.Game->SetSprite(definition->Game);
+      gd.NameIcon->SetSprite(definition->Icon);
+      gd.NameText->SetText(definition->DisplayName);
+    } else {
+      gd.NameText->SetText(slot.Id());
+    }
+
+    if (slot.SaveData->Level > 0) {
+      UiExtensions::TotalEnable(gd.UnlockedContent.Get());
+      UiExtensions::TotalDisable(gd.LockedGroup.Get());
+    } else {
+      UiExtensions::TotalDisable(gd.UnlockedContent.Get());
+      UiExtensions::TotalEnable(gd.LockedGroup.Get());
+    }
+
+    GeneratorDisplay* room = &gd;
+    gd.TapToRecordButton->OnClick.RemoveAllListeners();
+    gd.TapToRecordButton->OnClick.AddListener([this, room] { RecordTapped(*room); });
+    gd.UpgradeButton->OnClick.RemoveAllListeners();
+    gd.UpgradeButton->OnClick.AddListener([this, room] { UpgradeTapped(*room); });
+    gd.UnlockButton->OnClick.RemoveAllListeners();
+    gd.UnlockButton->OnClick.AddListener([this, room] { UnlockTapped(*room); });
+    gd.AutomateButton->OnClick.RemoveAllListeners();
+    gd.AutomateButton->OnClick.AddListener([this, room] { AutomateTapped(*room); });
+    if (gd.VideoMadeTosser) {
+      gd.VideoMadeTosser->Sprite = ActiveCurrencyIcon();
+      gd.VideoMadeTosser->PrepareCopies();
+    }
+    SetActive(gd.Character, false);
+    SetActive(gd.AutomateButton, false);
+    Engine::SceneObject* automate = gd.AutomateButton->GetSceneObject();
+    gd.AutomatePulse = Engine::TweenTo::PunchScale(automate, Engine::Vector3{0.1f, 0.1f, 0.1f}, 1, 1, 0);
+    gd.AutomatePulse.SetLoops(-1, Engine::LoopType::Restart).SetAutoKill(false).SetTarget(automate);
+    gd.AutomatePulse.Pause();
+    Displays.push_back(std::move(gdPtr));
+    RefreshGeneratorComputer(slot.Id());
+  }
+  RoomBuilder::LayOut(*this);
+  if (Roof) Roof->SetAsFirstSibling();
+  if (Background) Background->SetAsFirstSibling();
+  SetUpManagers();
+}
+
+void GeneratorsPanel::RefreshGeneratorComputer(const std::string& generatorId) {
+  GeneratorDisplay* gd = FindDisplay(generatorId);
+  if (!gd) return;
+  Generators* generators = Generators::Instance();
+  const AssetDefinitions::GenratorDefinition* definition = nullptr;
+  if (generators) {
+    auto it = generators->Definitions.find(generatorId);
+    if (it != generators->Definitions.end()) definition = it->second.get();
+  }
+  int rank = 0;
+  if (Inventory* inventory = Inventory::Instance())
+    for (const ItemInstance& card : inventory->PlayerBusinessInventory)
+      if (card.Definition.AffectId == generatorId) {
+        rank = card.Rank;
+        break;
+      }
+  rank = std::min(rank, RoomBuilder::ComputerModels - 1);
+  if (gd->CurrentComputer.Root) {
+    // Out of the way at once; the object itself goes at the end of the frame.
+    gd->CurrentComputer.Root->SetActive(false);
+    Engine::Scene::Destroy(gd->CurrentComputer.Root.Get());
+  }
+  gd->CurrentComputer = RoomBuilder::BuildComputer(gd->ComputerParent.Get(), rank);
+  // The tap area stays above the computer.
+  gd->TapToRecordButton->GetSceneObject()->SetAsLastSibling();
+  gd->RecordOn = false;
+  if (definition) {
+    if (definition->GameBackground) gd->CurrentComputer.ComputerImage->SetSprite(definition->GameBackground);
+    gd->CurrentComputer.GeneratorIcon->SetSprite(definition->Icon);
+    gd->CurrentComputer.CircleGameIcon->SetSprite(definition->Icon);
+  }
+}
+
+void GeneratorsPanel::SetUpManagers() {
+  Managers* managers = Managers::Instance();
+  for (auto& gdPtr : Displays) {
+    GeneratorDisplay& gd = *gdPtr;
+    gd.Manager1 = gd.Manager2 = gd.Manager3 = gd.AutoManager = nullptr;
+    if (!managers) continue;
+    int n = 0;
+    for (const Configs::ItemDefinition& d : managers->AllManagers) {
+      Engine::SceneObject* place = nullptr;
+      const bool automating = d.Id == gd.AutomatingManagerId();
+      if (automating) {
+        place = gd.AutomatingManagerRT.Get();
+      } else if (d.AffectId != gd.ActiveGeneratorSlot->Id()) {
+        continue;
+      } else if (n < 3) {
+        place = (n == 0 ? gd.Manager1RT : n == 1 ? gd.Manager2RT : gd.Manager3RT).Get();
+        ++n;
+      } else {
+        Engine::Log::Warning("More than 3 managers (not including auto) on generator " + gd.ActiveGeneratorSlot->Id() +
+                             " with managers " + gd.Manager1->ManagerId + ", " + gd.Manager2->ManagerId + ", " +
+                             gd.Manager3->ManagerId + ", and " + d.Id);
+        continue;
+      }
+      if (!place) continue;
+      place->SetName(d.Id + "_GeneratorDisplay");
+      auto figure = std::make_shared<ManagerDisplay>();
+      figure->ManagerId = d.Id;
+      figure->ManagerFeet = place;
+      figure->AutomationManager = automating;
+      figure->Display = &gd;
+      figure->Definition = d;
+      RoomBuilder::BuildFigure(*figure, managers->GetIcons(d.Id));
+      ManagerDisplay* raw = figure.get();
+      figure->Button->OnClick.RemoveAllListeners();
+      figure->Button->OnClick.AddListener([raw] {
+        Inventory* inventory = Inventory::Instance();
+        if (!inventory || !inventory->GetItem(raw->ManagerId)) {
+          Engine::Log::Error("Player can click on manager but manager does not exist. " + raw->ManagerId);
+          return;
+        }
+        if (Managers::OpenManagersUIHook) Managers::OpenManagersUIHook();
+      });
+      if (automating) gd.AutoManager = raw;
+      else if (!gd.Manager1) gd.Manager1 = raw;
+      else if (!gd.Manager2) gd.Manager2 = raw;
+      else gd.Manager3 = raw;
+      ManagerUis.push_back(std::move(figure));
+    }
+    if (n < 1) SetActive(gd.Manager1RT, false);
+    if (n < 2) SetActive(gd.Manager2RT, false);
+    if (n < 3) SetActive(gd.Manager3RT, false);
+  }
+}
+
+GeneratorDisplay* GeneratorsPanel::FindDisplay(const GeneratorSlot* slot) {
+  for (auto& gd : Displays)
+    if (gd->ActiveGeneratorSlot == slot) return gd.get();
+  return nullptr;
+}
+
+GeneratorDisplay* GeneratorsPanel::FindDisplay(const std::string& generatorId) {
+  for (auto& gd : Displays)
+    if (gd->ActiveGeneratorSlot && gd->ActiveGeneratorSlot->Id() == generatorId) return gd.get();
+  return nullptr;
+}
+
+// ---- per frame ----
+
+void GeneratorsPanel::UpdateDisplay(float /*dt*/) {
+  Economy* economy = Economy::Instance();
+  const double balance = economy ? economy->ActiveWorldSoftCurrency : 0;
+  AdoptGoalsList();
+  for (auto& gd : Displays) UpdateRoom(*gd, balance);
+  UpdateArrows();
+  UpdateFigures();
+  if (VIPMachine && !VIPMachine->Enabled()) VIPMachine->SetEnabled(true);
+}
+
+void GeneratorsPanel::AdoptGoalsList() {
+  // The goals list is built on the page after the rooms; it belongs at the
+  // top of the house, scrolling with it.
+  if (goalsAdopted_ || !Content) return;
+  Engine::SceneObject* goals = GetSceneObject()->FindChild("MissionUI");
+  if (!goals) return;
+  goalsAdopted_ = true;
+  goals->SetParent(Content.Get());
+  goals->Rect.AnchorMin = goals->Rect.AnchorMax = {0.5f, 1};
+  goals->Rect.Pivot = {0.5f, 1};
+  goals->Rect.AnchoredPosition = {0, -20};
+}
+
+void GeneratorsPanel::UpdateRoom(GeneratorDisplay& gd, double balance) {
+  GeneratorSlot& slot = *gd.ActiveGeneratorSlot;
+  const GeneratorSaveData& save = *slot.SaveData;
+
+  // The automate offer is worked out for every room, in view or not: the
+  // arrows and the pause reminder read it.
+  bool showAutomate = false;
+  const ItemInstance* editor = nullptr;
+  if (Inventory* inventory = Inventory::Instance())
+    for (const ItemInstance& item : inventory->PlayerManagerInventory)
+      if (item.Definition.Id == gd.AutomatingManagerId()) {
+        editor = &item;
+        break;
+      }
+  if (editor && !save.Automated && save.Level > 0) {
+    showAutomate = true;
+    gd.CanAutomate = editor->Rank >= slot.AutomationManagerLevel() - 1 && slot.AutomationCost() <= balance;
+  } else {
+    gd.CanAutomate = false;
+  }
+
+  const int visible = ScrollView ? CanvasExtensions::IsElementVisible(*ScrollView, *gd.RoomImage->GetSceneObject(),
+                                                                      overlapBuff)
+                                 : 0;
+  if (visible != 0) {
+    if (gd.OnScreen) UiExtensions::TotalDisable(gd.ParentCanvas.Get());
+    gd.OnScreen = false;
+    return;
+  }
+  if (!gd.OnScreen) UiExtensions::TotalEnable(gd.ParentCanvas.Get());
+  gd.OnScreen = true;
+
+  auto running = runningMilestoneAnimations.find(slot.Id());
+  const bool animating = running != runningMilestoneAnimations.end() && running->second;
+  if (!animating && !Tweens::IsTweening(gd.AnimationMask.Get())) gd.AnimationMask->SetAlpha(0);
+  else if (animating && !Tweens::IsTweening(gd.AnimationMask.Get())) gd.AnimationMask->SetAlpha(1);
+
+  const float time = slot.GetProductionTime();
+  const double progress = save.ProductionProgress;
+  const double ratio = time > 0 ? progress / time : 0;
+  const double revenue = slot.GetSingleTickRevenue();
+
+  if (std::abs(gd.CachedSingleTickRev - revenue) > std::numeric_limits<float>::denorm_min()) {
+    std::string number = FormatDouble(revenue, 4, 2, " ", false);
+    gd.CachedSingleTickRev = revenue;
+    if (number != gd.CachedSingleTickRevString) {
+      gd.CachedSingleTickRevString = std::move(number);
+      gd.GeneratesText->SetText(currencySprite_ + gd.CachedSingleTickRevString);
+    }
+  }
+
+  float fill = 0;
+  bool idle = true;
+  if (save.Clicked || save.Automated) {
+    fill = (time < 0.25f && ratio > 0) ? 1.f : static_cast<float>(std::min(ratio, 1.0));
+    idle = false;
+  }
+  if (gd.CurrentComputer.GenerationProgressFill) gd.CurrentComputer.GenerationProgressFill->SetFillAmount(fill);
+  SetAnchorMaxX(gd.BottomGeneratorProgress.Get(), fill);
+
+  const LevelPurchaseData purchase = slot.GetLevelPurchaseData();
+  const double price = purchase.Price;
+  const uint32_t amount = purchase.Levels;
+
+  // The price text follows every change of its formatted form, so it never
+  // shows a number the player cannot pay.
+  if (price != gd.CachedCost) {
+    gd.CachedCost = price;
+    std::string number = price == 0 ? std::string("Free!") : FormatDouble(price, 4, 2, " ", false);
+    if (number != gd.CachedCostText) {
+      gd.CachedCostText = std::move(number);
+      gd.UpgradeCost->SetText(price == 0 ? gd.CachedCostText : currencySprite_ + gd.CachedCostText);
+    }
+  }
+
+  if (gd.Stripes->Enabled() != save.Automated) gd.Stripes->SetEnabled(save.Automated);
+  const bool recordable = idle && !save.Automated;
+  SetActive(gd.TapToRecordButton, recordable);
+  SetActive(gd.CurrentComputer.RecordButton, recordable);
+
+  Computer& computer = gd.CurrentComputer;
+  if (save.Automated) {
+    if (gd.RecordOn) {
+      gd.RecordOn = false;
+      Tweens::Kill(computer.RecordIcon.Get());
+    }
+  } else if (gd.RecordOn && !idle) {
+    gd.RecordOn = false;
+    Tweens::Kill(computer.RecordIcon.Get());
+    Engine::TweenTo::Fade(computer.RecordButton.Get(), 0, 0.1f);
+    Engine::TweenTo::Fade(computer.RecordIcon.Get(), 0, 0.1f);
+    Engine::TweenTo::Fade(computer.RecordText.Get(), 0, 0.1f);
+  } else if (!gd.RecordOn && idle) {
+    gd.RecordOn = true;
+    StartRecordBlink(gd);
+  }
+
+  int status = kIdle;
+  if (!idle) {
+    if (Neighbours::Meta().EventsInEvent()) status = kStreaming;
+    else if (time < 2) status = kCreating;
+    else if (ratio < 0.4) status = kRecording;
+    else if (ratio < 0.75) status = kEditing;
+    else status = kUploading;
+  }
+  if (status != gd.CachedStatus) {
+    gd.CachedStatus = status;
+    static constexpr std::string_view words[] = {"", "Streaming", "Creating Video", "Recording", "Editing", "Uploading"};
+    gd.ProgressState->SetText(words[status]);
+    Engine::Image* icon = gd.ProgressStateIcon.Get();
+    switch (status) {
+      case kIdle: Orrindale::ColorExtensions::SetAlpha(icon, 0); break;
+      case kStreaming:
+      case kRecording:
+        icon->SetSprite(RecordingIcon);
+        Orrindale::ColorExtensions::SetAlpha(icon, 1);
+        break;
+      case kCreating:
+        icon->SetSprite(ExportingIcon);
+        Orrindale::ColorExtensions::SetAlpha(icon, 1);
+        break;
+      case kEditing: icon->SetSprite(EditingIcon); break;
+      case kUploading: icon->SetSprite(ExportingIcon); break;
+    }
+  }
+
+  const bool canAfford = balance >= price;
+  if (save.Level != gd.CachedLevel || amount != gd.CachedAmount || !gd.CachedCanAfford ||
+      *gd.CachedCanAfford != canAfford) {
+    const std::optional<Milestone> next = slot.GetNextMilestone();
+    if (next) {
+      const uint32_t prev = slot.GetMilestone().first;
+      const float span = static_cast<float>(next->first - prev);
+      const float owned = static_cast<float>(save.Level - prev);
+      const float withPurchase = static_cast<float>(save.Level + (canAfford ? amount : 0) - prev);
+      SetAnchorMaxX(gd.MilestoneProgressFill.Get(), std::clamp(owned / span, 0.f, 1.f));
+      SetAnchorMaxX(gd.PurchaseUpgradeFill.Get(), std::clamp(withPurchase / span, 0.f, 1.f));
+    } else {
+      SetAnchorMaxX(gd.MilestoneProgressFill.Get(), 1);
+      SetAnchorMaxX(gd.PurchaseUpgradeFill.Get(), 1);
+    }
+    gd.FanText->SetText("+<sprite name=Fan_Icon>" + std::to_string(amount));
+    gd.MilestoneText->SetText("<sprite name=Fan_Icon> " + std::to_string(save.Level));
+    gd.CachedLevel = save.Level;
+    gd.CachedAmount = amount;
+    gd.CachedCanAfford = canAfford;
+  }
+
+  const bool upgradeOpen = canAfford && Neighbours::Meta().TutorialIsUnlocked("upgrade-button");
+  if (gd.UpgradeButton->Interactable != upgradeOpen) gd.UpgradeButton->SetInteractable(upgradeOpen);
+
+  SetActive(gd.AutomateButton, showAutomate);
+  if (showAutomate) {
+    if (gd.CanAutomate && !gd.PulsePlaying) gd.AutomatePulse.Play();
+    if (!gd.CanAutomate && gd.PulsePlaying) gd.AutomatePulse.Pause();
+    gd.PulsePlaying = gd.CanAutomate;
+  }
+  SetActive(gd.AutomatePlus, gd.CanAutomate);
+
+  if (save.Level > 0) {
+    UiExtensions::TotalDisable(gd.UnavailableContent.Get());
+    return;
+  }
+  const double unlockPrice = slot.GetLevelPurchaseData(1).Price;
+  UiExtensions::TotalDisable(gd.UnlockedContent.Get());
+  UiExtensions::TotalDisable(gd.UnavailableContent.Get());
+  UiExtensions::TotalEnable(gd.LockedGroup.Get());
+  std::string number = FormatDouble(unlockPrice, 4, 2, " ", false);
+  if (number != gd.CachedUnlockText) {
+    gd.CachedUnlockText = std::move(number);
+    gd.UnlockText->SetText(currencySprite_ + gd.CachedUnlockText);
+  }
+  const bool canUnlock = HasSoft(unlockPrice) && !gd.UnlockInProgress;
+  if (gd.UnlockButton->Interactable != canUnlock) gd.UnlockButton->SetInteractable(canUnlock);
+}
+
+void GeneratorsPanel::StartRecordBlink(GeneratorDisplay& gd) {
+  Computer& c = gd.CurrentComputer;
+  if (!c.RecordIcon) return;
+  Tweens::Kill(c.RecordIcon.Get());
+  Engine::TweenTo::Fade(c.RecordButton.Get(), 1, 0.1f);
+  Engine::TweenTo::Fade(c.RecordText.Get(), 1, 0.1f);
+  Engine::Image* icon = c.RecordIcon.Get();
+  const float blink = BlinkSpeed;
+  Engine::Sequence seq = Tweens::NewSequence();
+  seq.Append(Engine::TweenTo::Fade(icon, 1, 0.1f));
+  seq.AppendCallback([icon, blink] {
+    Engine::TweenTo::Fade(icon, 0, blink).SetLoops(-1, Engine::LoopType::Yoyo).SetTarget(icon);
+  });
+  seq.SetTarget(icon);
+}
+
+bool GeneratorsPanel::WantsAttention(const GeneratorDisplay& gd) const {
+  const GeneratorSaveData& save = *gd.ActiveGeneratorSlot->SaveData;
+  if (save.Level == 0) return HasSoft(gd.ActiveGeneratorSlot->GetLevelPurchaseData(1).Price);
+  return !save.Automated && (!save.Clicked || gd.CanAutomate);
+}
+
+void GeneratorsPanel::UpdateArrows() {
+  GeneratorDisplay* chosen = nullptr;
+  if (canShowArrows)
+    for (auto& gd : Displays)
+      if (WantsAttention(*gd)) {
+        chosen = gd.get();
+        break;
+      }
+  if (!chosen || !canShowArrows || !ScrollView) {
+    SetActive(UpArrow, false);
+    SetActive(DownArrow, false);
+    return;
+  }
+  if (chosen != displayNeedingAttention) {
+    displayNeedingAttention = chosen;
+    for (auto* arrow : {UpArrow.Get(), DownArrow.Get()}) {
+      arrow->OnClick.RemoveAllListeners();
+      arrow->OnClick.AddListener([this] {
+        if (scrolling_ || !displayNeedingAttention) return;
+        scroll_ = StartRoutine(ScrollToGenerator(displayNeedingAttention));
+      });
+    }
+  }
+  const int v = CanvasExtensions::IsElementVisible(*ScrollView, *chosen->Parent, {0, 200});
+  SetActive(UpArrow, v == 1);
+  SetActive(DownArrow, v == -1);
+}
+
+void GeneratorsPanel::UpdateFigures() {
+  Inventory* inventory = Inventory::Instance();
+  for (auto& figure : ManagerUis) {
+    const GeneratorDisplay& room = *figure->Display;
+    bool show = false;
+    if (room.OnScreen) {
+      if (figure->AutomationManager) show = room.ActiveGeneratorSlot->SaveData->Automated;
+      else show = inventory && inventory->IsOwned(figure->ManagerId);
+    }
+    SetActive(figure->ManagerFeet, show);
+  }
+}
+
+Engine::Routine GeneratorsPanel::ScrollToGenerator(GeneratorDisplay* gd) {
+  // One scroll at a time; the flags come back however the scroll ends.
+  struct Restore {
+    GeneratorsPanel* panel;
+    ~Restore() {
+      panel->canShowArrows = true;
+      panel->scrolling_ = false;
+    }
+  } restore{this};
+  canShowArrows = false;
+  scrolling_ = true;
+  if (gd && gd->Parent && ScrollView) co_await CanvasExtensions::ScrollToTrue(ScrollView, gd->Parent);
+}
+
+// ---- clean-up ----
+
+void GeneratorsPanel::CleanUp() {
+  // Endless tweens (the VIP machine, every automate pulse, record blinks) are
+  // bound to their targets: kill them by target.
+  if (VIPMachine) Tweens::Kill(VIPMachine->GetSceneObject());
+  vipLoop_ = {};
+  for (auto& gd : Displays) {
+    if (gd->AutomateButton) Tweens::Kill(gd->AutomateButton->GetSceneObject());
+    gd->AutomatePulse = {};
+    if (gd->CurrentComputer.RecordIcon) Tweens::Kill(gd->CurrentComputer.RecordIcon.Get());
+  }
+  if (Generators* generators = Generators::Instance()) {
+    generators->PurchasedGenerator -= purchasedToken_;
+    generators->GeneratorEarnedMoney -= earnedToken_;
+  }
+  purchasedToken_ = {};
+  earnedToken_ = {};
+}
+
+void GeneratorsPanel::OnDestroy() {
+  CleanUp();
+  Panel::OnDestroy();
+}
+
+}  // namespace Scripts::UI

@@ -1,0 +1,134 @@
+#pragma once
+// GeneratorsPanel: the games page. It shows the world's house with one room
+// per generator (the first generator lowest), refreshes every room each
+// frame, and carries the rooms' actions: record, buy levels, unlock, hire an
+// editor. Two arrows point at the first room that wants the player.
+//
+// The page decides only what to show; levels, prices, milestones, revenue
+// and production time are the game core's (Generators).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "engine/ui/scroll_view.h"
+#include "screens/games/generator_display.h"
+#include "screens/pages/panel.h"
+#include "toolkit/event.h"
+
+namespace Scripts::UI {
+
+class GeneratorsPanel : public Panel {
+  VH_COMPONENT(GeneratorsPanel, Panel)
+
+ public:
+  Engine::Handle<Engine::SceneObject> Content;
+  Engine::Handle<Engine::ScrollView> ScrollView;
+  Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;
+  // Stable addresses: figures and routines point at their room.
+  std::vector<std::shared_ptr<GeneratorDisplay>> Displays;
+  std::vector<Engine::SpritePtr> ComputerSprites;
+  Engine::Handle<Engine::SceneObject> Roof, Background;
+  Engine::Handle<Engine::Image> VIPMachine;
+  Engine::Handle<SpriteTosser> VIPMachineSpriteTosser;
+  std::vector<std::shared_ptr<ManagerDisplay>> ManagerUis;
+  Engine::SpritePtr RecordingIcon, EditingIcon, ExportingIcon;
+  std::string GeneratorRankUpSound = "generator_rank_up";
+  std::string GeneratorUnlockSound = "generator_unlock";
+  std::string GeneratorRecordingSound = "generator_recording";
+  std::map<std::string, bool> runningMilestoneAnimations;
+  Engine::Vector2 overlapBuff{-1080, -900};
+  float BlinkSpeed = 0.5f;
+  bool canShowArrows = true;
+  GeneratorDisplay* displayNeedingAttention = nullptr;
+  std::string NotAutomatedNotificationTitle = "You can hire an editor\xE2\x9D\x97";
+  std::string NotAutomatedNotificationContent =
+      "Don't forget to hire an editor for your games before you go! \xE2\x8F\xB0";
+
+  void Initialize() override;
+  void InitializeGeneratorDisplays();
+  void RefreshGeneratorComputer(const std::string& generatorId);
+  void SetUpManagers();
+  void UpdateDisplay(float dt);
+  void CleanUp();
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+
+  // Room actions (the buttons' listeners).
+  void RecordTapped(GeneratorDisplay& gd);
+  void UpgradeTapped(GeneratorDisplay& gd);
+  void UnlockTapped(GeneratorDisplay& gd);
+  void AutomateTapped(GeneratorDisplay& gd);
+
+  // The celebration of a grown multiplier on one room; one per room at a time.
+  Engine::Routine LevelUpAnimation(GeneratorDisplay* gd, double oldMultiplier, double newMultiplier,
+                                   std::map<std::string, int32_t> currencies, std::map<std::string, int32_t> cards,
+                                   bool isSpeedUp, bool pauseScrolling);
+  // Vertical scrolling is paused by a count, so overlapping celebrations do
+  // not turn it back on early.
+  void PauseScrolling();
+  void ResumeScrolling();
+  int ScrollPauseCount() const { return scrollPauses_; }
+  // Seconds after which a stat-up animation that never finishes ends anyway.
+  static constexpr double StatUpTimeout = 4;
+
+  // The VIP machine tosses (the presentation's tosser plugs in here).
+  std::function<void()> OnVipToss;
+  // A room's editor was hired: the figure comes in.
+  void OnAutomated(GeneratorDisplay& gd);
+
+  // Presentation plug-ins (walkers, tossers, the stat-up skeleton, milestone
+  // cards); each may be empty, the page then does without.
+  std::function<void(GeneratorDisplay&)> OnRoomAutomated;
+  std::function<void(GeneratorDisplay&)> OnRoomToss;
+  // Starts the stat-up track; it sets gd.StatAnimation as its moments pass.
+  std::function<void(GeneratorDisplay&)> PlayStatUp;
+  std::function<void(GeneratorDisplay&, const std::string& itemId, int32_t count)> FlyCard;
+
+  // What the page has done (the scripted player and tests read these).
+  int CardGrants = 0;
+  int MilestoneGrants = 0;
+  int StatUpsFinished = 0;
+  int Sprays = 0;
+  int WalkIns = 0;
+
+  GeneratorDisplay* FindDisplay(const GeneratorSlot* slot);
+  GeneratorDisplay* FindDisplay(const std::string& generatorId);
+
+  // Scroll routine of the arrows; one at a time.
+  Engine::Routine ScrollToGenerator(GeneratorDisplay* gd);
+  bool ScrollRunning() const { return scrolling_; }
+
+  // The next local notification the pause reminder scheduled (tests and the
+  // notification layer read it); cleared on resume.
+  bool ReminderPending() const { return reminderPending_; }
+
+ private:
+  friend struct GamesPageTestAccess;
+  void UpdateRoom(GeneratorDisplay& gd, double balance);
+  void UpdateArrows();
+  void AdoptGoalsList();
+  void UpdateFigures();
+  void OnEarnedMoney(std::pair<GeneratorSlot*, double> paid);
+  void OnPurchased(GeneratorSlot& slot, uint32_t levels);
+  void FinishUnlock(GeneratorDisplay& gd);
+  void GrantGameCard(GeneratorDisplay& gd);
+  void SpraySoftCurrency(GeneratorDisplay& gd);
+  Engine::Routine CardsAndCurrencies(GeneratorDisplay* gd, std::map<std::string, int32_t> currencies,
+                                     std::map<std::string, int32_t> cards);
+  bool WantsAttention(const GeneratorDisplay& gd) const;
+  void StartRecordBlink(GeneratorDisplay& gd);
+
+  Orrindale::ListenerToken purchasedToken_, earnedToken_;
+  Engine::Sequence vipLoop_;
+  Engine::RoutineHandle scroll_;
+  bool scrolling_ = false;
+  bool reminderPending_ = false;
+  int scrollPauses_ = 0;
+  bool goalsAdopted_ = false;
+  std::string currencySprite_;
+};
+
+}  // namespace Scripts::UI

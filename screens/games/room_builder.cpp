@@ -1,0 +1,309 @@
+#include "screens/games/room_builder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "core/managers.h"
+#include "screens/games/generators_panel.h"
+#include "screens/overlays/overlay_art.h"
+#include "screens/ui/widget_factory.h"
+
+namespace Scripts::UI::RoomBuilder {
+
+namespace {
+
+using Engine::Color;
+using Engine::Image;
+using Engine::SceneObject;
+using Engine::Vector2;
+using namespace WidgetFactory;
+namespace Art = OverlayArt;
+namespace Palette = OverlayArt::Palette;
+
+constexpr Color White = Color::White();
+
+Engine::SpritePtr Sprite(const char* name) { return Engine::SpriteLibrary::FindSprite(name); }
+
+Image* Picture(SceneObject* parent, const char* name, Engine::SpritePtr sprite, Vector2 anchor, Vector2 position,
+               Vector2 size, Color tint = White) {
+  Image* image = AddImage(Child(parent, name, anchor, position, size), std::move(sprite), tint);
+  image->PreserveAspect = true;
+  return image;
+}
+
+// A bar frame with a fill child whose anchor maximum x is the fill.
+Image* BarFill(SceneObject* area, const char* name, Color tint) {
+  SceneObject* fill = SceneObject::Create(name, area);
+  fill->Rect.Stretch();
+  fill->Rect.AnchorMax = {0, 1};
+  return AddImage(fill, Sprite("ProgressBarFill"), tint);
+}
+
+Orrindale::OrrButton* FaceButton(SceneObject* parent, const char* name, const char* skin, Color tint, Vector2 anchor,
+                                 Vector2 position, Vector2 size, const char* text, float fontSize,
+                                 const char* labelName) {
+  SceneObject* object = Child(parent, name, anchor, position, size);
+  return AddButton(object, Art::Skin(skin, Art::ButtonFace()), tint, text, fontSize, labelName);
+}
+
+// Model colours by rank: a grey starter, then blue, purple and gold rigs.
+constexpr Color kComputerTints[ComputerModels] = {
+    {0.78f, 0.82f, 0.88f, 1}, Palette::Blue, Palette::Purple, Palette::Gold};
+
+}  // namespace
+
+void BuildPage(GeneratorsPanel& panel) {
+  SceneObject* page = panel.GetSceneObject();
+  // The scrolled house sits between the heads-up display and the bottom bar.
+  SceneObject* viewport = Stretched(page, "ScrollView");
+  viewport->Rect.SetOffsetMin({0, 250});
+  viewport->Rect.SetOffsetMax({0, -400});
+  AddImage(viewport, Sprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
+  viewport->AddComponent<Engine::Mask>()->ShowMaskGraphic = false;
+  SceneObject* content = SceneObject::Create("Content", viewport);
+  content->Rect.AnchorMin = {0, 1};
+  content->Rect.AnchorMax = {1, 1};
+  content->Rect.Pivot = {0.5f, 1};
+  content->Rect.SizeDelta = {0, 2000};
+  auto* scroll = viewport->AddComponent<Engine::ScrollView>();
+  scroll->Content = content;
+  scroll->Horizontal = false;
+  scroll->MovementType = Engine::ScrollMovement::Clamped;
+  panel.ScrollView = scroll;
+  panel.Content = content;
+
+  // Background: the house's outer wall behind every room.
+  SceneObject* background = Stretched(content, "Background");
+  background->Rect.SetOffsetMin({30, 0});
+  background->Rect.SetOffsetMax({-30, -RoofHeight + 40 - GoalsBand});
+  AddImage(background, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.99f, 0.93f, 0.82f, 1));
+  panel.Background = background;
+
+  // Roof: a red gable over the top room, with the house sign.
+  SceneObject* roof = Child(content, "Roof", {0.5f, 1}, {0, -RoofHeight / 2 - GoalsBand}, {RoomWidth + 80, RoofHeight});
+  AddImage(Stretched(roof, "RoofImage"), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::Red);
+  SceneObject* eaves = Child(roof, "Eaves", {0.5f, 0}, {0, 10}, {RoomWidth + 120, 40});
+  AddImage(eaves, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.75f, 0.22f, 0.28f, 1));
+  Picture(roof, "Sign", Sprite("Icon_House"), {0.5f, 0.5f}, {-170, 20}, {120, 120});
+  AddLabel(Child(roof, "Title", {0.5f, 0.5f}, {60, 20}, {400, 90}), "Vidhouse", 64, White, true);
+  panel.Roof = roof;
+
+  // The VIP machine stands on the roof and squashes now and then.
+  SceneObject* vip = Child(roof, "VIPMachine", {1, 0.5f}, {-120, 40}, {150, 150});
+  panel.VIPMachine = AddImage(vip, Sprite("Icon_Ad"), White);
+  panel.VIPMachine->PreserveAspect = true;
+  SceneObject* vipToss = Child(vip, "Tossed", {0.5f, 1}, {0, 0}, {10, 10});
+  panel.VIPMachineSpriteTosser = vip->AddComponent<SpriteTosser>();
+  panel.VIPMachineSpriteTosser->Parent = vipToss;
+  panel.VIPMachineSpriteTosser->SpriteCount = 3;
+  panel.VIPMachineSpriteTosser->Sprite = Sprite("Icon_Star");
+
+  // Attention arrows over the scroll view's edges.
+  auto arrow = [&](const char* name, Vector2 anchor, Vector2 position, float rotation) {
+    SceneObject* object = Child(page, name, anchor, position, {150, 150});
+    object->Rect.LocalEulerAngles = {0, 0, rotation};
+    Image* image = AddImage(object, Sprite("Arrow"), Palette::Gold, /*raycastTarget=*/true);
+    image->PreserveAspect = true;
+    auto* button = object->AddComponent<Orrindale::OrrButton>();
+    button->TargetGraphic = image;
+    button->Transition = Engine::SelectionTransition::None;
+    object->SetActive(false);
+    return button;
+  };
+  panel.UpArrow = arrow("UpArrow", {1, 1}, {-100, -490}, 90);
+  panel.DownArrow = arrow("DownArrow", {1, 0}, {-100, 340}, -90);
+
+  panel.RecordingIcon = Sprite("Icon_Ad");
+  panel.EditingIcon = Sprite("Icon_Sparkles");
+  panel.ExportingIcon = Sprite("Icon_Megaphone");
+  for (int i = 0; i < ComputerModels; ++i) panel.ComputerSprites.push_back(Sprite("Gear_Laptop"));
+}
+
+Computer BuildComputer(SceneObject* parent, int rank) {
+  rank = std::clamp(rank, 0, ComputerModels - 1);
+  Computer c;
+  SceneObject* root = Stretched(parent, "Computer" + std::to_string(rank));
+  c.Root = root;
+  // Desk and screen.
+  SceneObject* desk = Child(root, "Desk", {0.5f, 0}, {0, 30}, {300, 40});
+  AddImage(desk, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.55f, 0.38f, 0.26f, 1));
+  SceneObject* screen = Child(root, "Screen", {0.5f, 0.5f}, {0, 30}, {280, 200});
+  AddImage(screen, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), kComputerTints[rank]);
+  c.ComputerImage = AddImage(Stretched(screen, "ComputerImage", 14), Sprite("TabPageBackground"), White);
+  // The cycle: a radial fill around the game's icon.
+  SceneObject* ring = Child(screen, "Ring", {0.5f, 0.5f}, {0, 0}, {150, 150});
+  AddImage(ring, Art::Circle(), Color(0, 0, 0, 0.15f));
+  c.GenerationProgressFill = AddImage(Stretched(ring, "GenerationProgressFill"), Art::Circle(), Palette::Green);
+  c.GenerationProgressFill->Type = Engine::ImageType::Filled;
+  c.GenerationProgressFill->Method = Engine::FillMethod::Radial360;
+  c.GenerationProgressFill->FillAmount = 0;
+  SceneObject* inner = Child(ring, "Inner", {0.5f, 0.5f}, {0, 0}, {118, 118});
+  AddImage(inner, Art::Circle(), White);
+  c.CircleGameIcon = Picture(inner, "CircleGameIcon", nullptr, {0.5f, 0.5f}, {0, 0}, {90, 90});
+  c.GeneratorIcon = Picture(screen, "GeneratorIcon", nullptr, {0, 1}, {40, -36}, {52, 52});
+  // Stand, plus a light per rank above the first.
+  AddImage(Child(root, "Stand", {0.5f, 0}, {0, 70}, {60, 40}), Sprite("WhitePixel"), Color(0.3f, 0.33f, 0.4f, 1));
+  for (int i = 0; i < rank; ++i)
+    Picture(screen, "RankStar", Sprite("Icon_Star"), {1, 1}, {-30.f - 42.f * i, -30}, {40, 40});
+  // The record prompt over the screen.
+  SceneObject* record = Child(screen, "RecordButton", {0.5f, 0}, {0, -44}, {230, 70});
+  c.RecordButton = AddImage(record, Art::Skin("RedButton", Art::ButtonFace()), Palette::Red);
+  c.RecordIcon = Picture(record, "RecordIcon", Art::Circle(), {0, 0.5f}, {36, 0}, {32, 32}, White);
+  SceneObject* text = Stretched(record, "RecordText");
+  text->Rect.SetOffsetMin({50, 0});
+  c.RecordText = AddLabel(text, "Record!", 36, White, true);
+  return c;
+}
+
+void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id) {
+  SceneObject* room = Child(content, id, {0.5f, 0}, {0, 0}, {RoomWidth, RoomHeight});
+  gd.Parent = room;
+  gd.ParentCanvas = room->AddComponent<Engine::CanvasGroup>();
+
+  gd.Walls = AddImage(Stretched(room, "Walls"), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
+                      Color(0.87f, 0.72f, 0.55f, 1));
+  SceneObject* inside = Stretched(room, "RoomImage", 16);
+  gd.RoomImage = AddImage(inside, Art::Skin("CardPanel", Art::RoundedRect()), White);
+  gd.Game = Picture(inside, "Game", nullptr, {1, 1}, {-90, -86}, {120, 120}, Color(1, 1, 1, 0.35f));
+
+  // Unlocked content.
+  SceneObject* unlocked = Stretched(room, "UnlockedContent");
+  gd.UnlockedContent = unlocked->AddComponent<Engine::CanvasGroup>();
+  gd.Stripes = AddImage(Stretched(unlocked, "Stripes", 16), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
+                        Color(0.3f, 0.8f, 0.4f, 0.16f));
+  gd.Stripes->SetEnabled(false);
+
+  SceneObject* name = Child(unlocked, "Name", {0, 1}, {210, -56}, {380, 70});
+  gd.NameIcon = Picture(name, "NameIcon", nullptr, {0, 0.5f}, {30, 0}, {60, 60});
+  SceneObject* nameText = Stretched(name, "NameText");
+  nameText->Rect.SetOffsetMin({70, 0});
+  gd.NameText = AddLabel(nameText, "", 44, Palette::Ink, true, Engine::TextAlignment::Left);
+
+  SceneObject* computerParent = Child(unlocked, "ComputerParent", {0, 0.5f}, {200, 0}, {320, 300});
+  gd.ComputerParent = computerParent;
+  gd.TapToRecordButton = [&] {
+    SceneObject* tap = Stretched(computerParent, "TapToRecordButton");
+    auto* button = tap->AddComponent<Orrindale::OrrButton>();
+    button->TargetGraphic = AddImage(tap, Sprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
+    button->Transition = Engine::SelectionTransition::None;
+    return button;
+  }();
+
+  // Status, revenue and the cycle bar.
+  // The status sits where the record prompt shows while the room is idle.
+  SceneObject* status = Child(unlocked, "Status", {0, 0.5f}, {200, -118}, {330, 56});
+  gd.ProgressStateIcon = Picture(status, "ProgressStateIcon", nullptr, {0, 0.5f}, {24, 0}, {44, 44});
+  SceneObject* statusText = Stretched(status, "ProgressState");
+  statusText->Rect.SetOffsetMin({50, 0});
+  gd.ProgressState = AddLabel(statusText, "", 32, Palette::DeepBlue, true, Engine::TextAlignment::Left);
+
+  SceneObject* generates = Child(unlocked, "Generates", {1, 1}, {-210, -110}, {380, 80});
+  AddImage(generates, Sprite("HudPill"), White);
+  gd.GeneratesText = AddLabel(Stretched(generates, "GeneratesText", 8), "", 42, White, true);
+
+  SceneObject* cycle = Child(unlocked, "CycleBar", {0.5f, 0}, {0, 30}, {RoomWidth - 80, 20});
+  AddImage(cycle, Sprite("WhitePixel"), Color(0, 0, 0, 0.12f));
+  gd.BottomGeneratorProgress = BarFill(cycle, "BottomGeneratorProgress", Palette::Green);
+
+  // Milestone bar with the levels owned and the next purchase.
+  SceneObject* milestone = Child(unlocked, "Milestone", {1, 0.5f}, {-210, 20}, {380, 56});
+  AddImage(milestone, Sprite("ProgressBarFrame"), White);
+  SceneObject* area = Stretched(milestone, "Area", 8);
+  gd.PurchaseUpgradeFill = BarFill(area, "PurchaseUpgradeFill", Color(1, 0.85f, 0.3f, 0.7f));
+  gd.MilestoneProgressFill = BarFill(area, "MilestoneProgressFill", Palette::Purple);
+  gd.MilestoneText = AddLabel(Stretched(milestone, "MilestoneText"), "", 32, White, true);
+
+  // Level purchase.
+  gd.UpgradeButton = FaceButton(unlocked, "UpgradeButton", "GreenButton", Palette::Green, {1, 0}, {-210, 110},
+                                {380, 120}, "", 40, "UpgradeCost");
+  gd.UpgradeCost = gd.UpgradeButton->GetSceneObject()->FindChild("UpgradeCost")->GetComponent<Engine::TextLabel>();
+  SceneObject* fan = Child(gd.UpgradeButton->GetSceneObject(), "FanText", {0, 1}, {40, -4}, {120, 44});
+  AddImage(fan, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
+  gd.FanText = AddLabel(Stretched(fan, "Text", 4), "", 28, White, true);
+  gd.Glow = AddImage(Stretched(gd.UpgradeButton->GetSceneObject(), "Glow", -8),
+                     Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 0.7f, 0));
+
+  // Automate offer.
+  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 0}, {0, 110},
+                                 {180, 110}, "Hire", 40, "Text");
+  gd.AutomatePlus = Picture(gd.AutomateButton->GetSceneObject(), "AutomatePlus", Sprite("PlusButton"), {1, 1},
+                            {-6, -6}, {56, 56});
+
+  // Figure places: the editor by the computer, the game's vidlings along the floor.
+  auto place = [&](const char* name, Vector2 position) {
+    SceneObject* feet = Child(unlocked, name, {0, 0}, position, {110, 110});
+    return feet;
+  };
+  gd.AutomatingManagerRT = place("AutomatingManagerRT", {400, 110});
+  gd.Manager1RT = place("Manager1RT", {80, 330});
+  gd.Manager2RT = place("Manager2RT", {80, 220});
+  gd.Manager3RT = place("Manager3RT", {80, 110});
+  gd.Character = Child(unlocked, "Character", {0, 0}, {0, 0}, {10, 10});
+  gd.MilestoneCardSpawnLocation = Child(unlocked, "MilestoneCardSpawnLocation", {0.5f, 0.5f}, {0, 60}, {10, 10});
+
+  // The stat-up celebration: darkening, then the multiplier.
+  SceneObject* mask = Stretched(room, "AnimationMask", 16);
+  gd.AnimationMask = mask->AddComponent<Engine::CanvasGroup>();
+  gd.AnimationMask->SetAlpha(0);
+  AddImage(mask, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.08f, 0.1f, 0.2f, 0.72f));
+  SceneObject* statUp = Stretched(room, "StatUpText");
+  gd.StatUpText = statUp->AddComponent<Engine::CanvasGroup>();
+  gd.StatUpText->SetAlpha(0);
+  gd.StatUpText->BlocksRaycasts = false;
+  gd.StatText = AddLabel(Child(statUp, "StatText", {0.5f, 0.5f}, {0, 40}, {700, 150}), "", 120, Palette::GoldLight, true);
+  gd.StatUpTextText = AddLabel(Child(statUp, "StatUpTextText", {0.5f, 0.5f}, {0, -70}, {700, 70}), "", 52, White, true);
+
+  // Locked room and its offer.
+  SceneObject* locked = Stretched(room, "LockedGroup");
+  gd.LockedGroup = locked->AddComponent<Engine::CanvasGroup>();
+  AddImage(Stretched(locked, "LockedShade", 16), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
+           Color(0.16f, 0.2f, 0.32f, 0.82f));
+  Picture(locked, "Lock", Sprite("Lock"), {0.5f, 0.5f}, {-300, 20}, {150, 150});
+  gd.LockedIcon = Picture(locked, "LockedIcon", nullptr, {0.5f, 0.5f}, {-180, 80}, {90, 90});
+  gd.UnlockButton = FaceButton(locked, "UnlockButton", "GoldButton", Palette::Gold, {0.5f, 0.5f}, {150, 0}, {440, 150},
+                               "", 48, "UnlockText");
+  gd.UnlockText = gd.UnlockButton->GetSceneObject()->FindChild("UnlockText")->GetComponent<Engine::TextLabel>();
+  AddLabel(Child(gd.UnlockButton->GetSceneObject(), "UnlockCaption", {0.5f, 1}, {0, 30}, {400, 50}), "Unlock", 38,
+           White, true);
+
+  // Icons tossed out of the computer when an automated room pays.
+  SceneObject* toss = Child(unlocked, "VideoMadeTosser", {0, 0.5f}, {200, 40}, {10, 10});
+  gd.VideoMadeTosser = room->AddComponent<SpriteTosser>();
+  gd.VideoMadeTosser->Parent = toss;
+
+  SceneObject* unavailable = Stretched(room, "UnavailableContent");
+  gd.UnavailableContent = unavailable->AddComponent<Engine::CanvasGroup>();
+}
+
+void BuildFigure(ManagerDisplay& figure, const ItemIcons* icons) {
+  SceneObject* feet = figure.ManagerFeet.Get();
+  if (!feet) return;
+  if (!figure.ManagerGraphic) {
+    SceneObject* shadow = Child(feet, "Shadow", {0.5f, 0}, {0, 8}, {90, 24});
+    AddImage(shadow, Art::Circle(), Color(0, 0, 0, 0.18f));
+    SceneObject* body = Child(feet, "ManagerGraphic", {0.5f, 0}, {0, 60}, {110, 110});
+    figure.ManagerGraphic = AddImage(body, nullptr, White, /*raycastTarget=*/true);
+    figure.ManagerGraphic->PreserveAspect = true;
+    auto* button = body->AddComponent<Orrindale::OrrButton>();
+    button->TargetGraphic = figure.ManagerGraphic.Get();
+    button->Transition = Engine::SelectionTransition::None;
+    figure.Button = button;
+  }
+  if (icons) figure.ManagerGraphic->SetSprite(icons->HeadIcon ? icons->HeadIcon : icons->Icon);
+}
+
+void LayOut(GeneratorsPanel& panel) {
+  const size_t count = panel.Displays.size();
+  const float height = HouseBottomMargin + count * (RoomHeight + RoomGap) + RoofHeight + GoalsBand;
+  panel.Content->Rect.SizeDelta = {0, height};
+  for (size_t i = 0; i < count; ++i) {
+    SceneObject* room = panel.Displays[i]->Parent.Get();
+    room->Rect.AnchoredPosition = {0, HouseBottomMargin + i * (RoomHeight + RoomGap) + RoomHeight / 2};
+  }
+}
+
+}  // namespace Scripts::UI::RoomBuilder

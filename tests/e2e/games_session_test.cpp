@@ -1,0 +1,147 @@
+// A scripted session on the games screen against the real local backend:
+// record, a paid cycle, levels to a milestone, a room unlock with its card
+// and pop-up, an editor hired, the pause reminder, and a restart that keeps
+// everything. Screenshots of the moments go to <build>/games-shots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "backend/save_game.h"
+#include "core/economy.h"
+#include "core/generators.h"
+#include "core/inventory.h"
+#include "core/managers.h"
+#include "core/worlds.h"
+#include "engine/core/application.h"
+#include "screens/games/automate_window.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/new_room_pop_up.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/pages/panel.h"
+#include "screens/window_manager.h"
+#include "tests/e2e/scripted_player.h"
+
+namespace {
+
+using E2E::ScriptedPlayer;
+using Scripts::UI::GeneratorsPanel;
+
+std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "games-shots"; }
+
+GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<GeneratorsPanel>(); }
+Scripts::GeneratorSlot& Slot(size_t i) { return Scripts::Generators::Instance()->ActiveGenerators.at(i); }
+std::string RoomPath(size_t i, const std::string& rest) {
+  return "UI/Pages/GeneratorsPanel/ScrollView/Content/" + Slot(i).Id() + "/" + rest;
+}
+double Views() { return Scripts::Economy::Instance()->ActiveWorldSoftCurrency; }
+void SetViews(double v) { Scripts::Economy::Instance()->SetBalance(Scripts::Economy::ActiveWorldCurrency(), v); }
+bool ServerErrorShown() {
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  return alerts && alerts->IsShowing();
+}
+
+class GamesSessionTest : public ::testing::Test {
+ protected:
+  TestSupport::TempDir data;
+};
+
+TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesARestart) {
+  ScriptedPlayer player(data.Path(), Shots());
+  ASSERT_TRUE(player.Start());
+  player.Seconds(2.5);  // the loading cover goes
+  ASSERT_NE(Games(), nullptr);
+  ASSERT_GE(Games()->Displays.size(), 3u);
+  EXPECT_EQ(Slot(0).SaveData->Level, 1u);
+  EXPECT_EQ(Slot(1).SaveData->Level, 0u);
+  player.Shot("fresh-world");
+
+  // Record: a cycle pays and its icons fly to the display.
+  const double before = Views();
+  ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/ComputerParent/TapToRecordButton")));
+  EXPECT_TRUE(Slot(0).SaveData->Clicked);
+  player.Seconds(Slot(0).GetProductionTime() + 0.1);
+  EXPECT_GT(Views(), before);
+  EXPECT_GE(Games()->Sprays, 1);
+  player.Shot("cycle-paid");
+
+  // Levels up to the first milestone: the stat-up plays and the server confirms.
+  SetViews(1e7);
+  const uint32_t firstMilestone = Slot(0).GetNextMilestone()->first;
+  for (int taps = 0; taps < 200 && Slot(0).SaveData->Level < firstMilestone; ++taps) {
+    player.Frames(1);
+    ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/UpgradeButton"));
+  }
+  EXPECT_EQ(Slot(0).SaveData->Level, firstMilestone);
+  EXPECT_EQ(Games()->MilestoneGrants, 1);
+  player.Seconds(0.6);
+  player.Shot("stat-up");
+  player.Seconds(5);
+  EXPECT_EQ(Games()->StatUpsFinished, 1);
+  EXPECT_FALSE(ServerErrorShown());
+
+  // Unlock the second room: one card, the pop-up, the seen list.
+  const std::string worldId = Scripts::Worlds::Instance()->ActiveWorldConfig->Id;
+  ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(1, "LockedGroup/UnlockButton")));
+  EXPECT_FALSE(ScriptedPlayer::Tap(RoomPath(1, "LockedGroup/UnlockButton")));  // off from the first tap
+  player.Seconds(0.5);
+  EXPECT_EQ(Slot(1).SaveData->Level, 1u);
+  auto* popUp = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::NewRoomPopUp>();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_TRUE(popUp->IsOpen);
+  const auto& seen = Scripts::SaveGame::GlobalData->SeenGenerators[worldId];
+  EXPECT_NE(std::find(seen.begin(), seen.end(), Slot(1).Slot()), seen.end());
+  player.Seconds(1.6);
+  player.Shot("new-room");
+  popUp->BackgroundClicked();
+  player.Seconds(1);
+  EXPECT_FALSE(ServerErrorShown());
+
+  // Hire the first room's editor.
+  const Scripts::Configs::ItemDefinition* editor =
+      Scripts::Managers::Instance()->GetItemDefinition(Slot(0).AutomationManagerId());
+  ASSERT_NE(editor, nullptr);
+  if (!Scripts::Inventory::Instance()->IsOwned(editor->Id)) {
+    Scripts::ItemInstance item;
+    item.ItemId = editor->Id;
+    item.Definition = *editor;
+    item.Rank = std::max(0, Slot(0).AutomationManagerLevel() - 1);
+    item.ItemCount = 1;
+    Scripts::Inventory::Instance()->PlayerManagerInventory.push_back(item);
+  }
+  player.Seconds(0.5);
+  EXPECT_TRUE(Games()->Displays[0]->CanAutomate);
+  // Pausing while a room can be automated schedules the reminder; resuming cancels it.
+  Engine::Application::Pause(true);
+  EXPECT_TRUE(Games()->ReminderPending());
+  Engine::Application::Pause(false);
+  EXPECT_FALSE(Games()->ReminderPending());
+  player.Shot("automate-offer");
+
+  ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/AutomateButton")));
+  player.Seconds(0.5);
+  auto* hire = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::AutomateWindow>();
+  ASSERT_TRUE(hire && hire->IsOpen);
+  player.Shot("automation-window");
+  const double beforeHire = Views();
+  hire->HireTapped();
+  hire->HireTapped();  // during the close effect: nothing more
+  EXPECT_TRUE(Slot(0).SaveData->Automated);
+  EXPECT_EQ(Games()->WalkIns, 1);
+  EXPECT_NEAR(beforeHire - Views(), Slot(0).AutomationCost(), 1e-6 * beforeHire);
+  const double automatedFrom = Views();
+  player.Seconds(Slot(0).GetProductionTime() * 3 + 0.5);
+  EXPECT_GT(Views(), automatedFrom);
+  EXPECT_TRUE(Games()->Displays[0]->AutoManager->ManagerFeet->ActiveInHierarchy());
+  player.Shot("automated-room");
+
+  // Restart: the levels, the automation and the card are kept.
+  const uint32_t level0 = Slot(0).SaveData->Level;
+  ASSERT_TRUE(player.Restart());
+  player.Seconds(2.5);
+  EXPECT_EQ(Slot(0).SaveData->Level, level0);
+  EXPECT_EQ(Slot(1).SaveData->Level, 1u);
+  EXPECT_TRUE(Slot(0).SaveData->Automated);
+  player.Shot("after-restart");
+}
+
+}  // namespace

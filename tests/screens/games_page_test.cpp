@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/screen.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/milestones_crossed.h"
+#include "tests/core/production_fixture.h"
+#include "toolkit/orr_format.h"
+
+namespace ScreensTests {
+namespace {
+
+using Scripts::UI::GeneratorDisplay;
+using Scripts::UI::GeneratorsPanel;
+
+class GamesPageTest : public ProductionTest::ProductionWorld {
+ protected:
+  void SetUp() override {
+    ProductionWorld::SetUp();
+    Engine::Screen::Reset();
+    Engine::Tweens::Clear();
+    Engine::Tweens::InstallSystem();
+  }
+  GeneratorsPanel& Open(const std::vector<ProductionTest::GeneratorSpec>& specs) {
+    Load(specs);
+    Engine::SceneObject* canvas = Engine::SceneObject::Create("UI", root);
+    canvas->Rect.Stretch();
+    canvas->AddComponent<Engine::Canvas>();
+    Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel", canvas);
+    page->Rect.Stretch();
+    panel = page->AddComponent<GeneratorsPanel>();
+    panel->Initialize();
+    return *panel;
+  }
+  GeneratorDisplay& Room(size_t i) { return *panel->Displays.at(i); }
+  Scripts::GeneratorSlot& Slot(size_t i) { return generators->ActiveGenerators.at(i); }
+  void Update(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      Frames(1);
+      panel->UpdateDisplay(FrameTime);
+    }
+  }
+  static std::string Price(double p) { return Scripts::Orrindale::Orr::FormatDouble(p, 4, 2, " ", false); }
+
+  GeneratorsPanel* panel = nullptr;
+};
+
+TEST_F(GamesPageTest, FreshWorldShowsTheFirstRoomOpenAndTheRestLockedWithTheirPrices) {
+  Open({{"gen_a"}, {"gen_b"}, {"gen_c"}});
+  Slot(0).SaveData->Level = 1;
+  Update();
+  ASSERT_EQ(panel->Displays.size(), 3u);
+  EXPECT_GT(Room(0).UnlockedContent->Alpha, 0.5f);
+  EXPECT_EQ(Room(1).UnlockedContent->Alpha, 0.f);
+  EXPECT_GT(Room(1).LockedGroup->Alpha, 0.5f);
+  EXPECT_NE(Room(1).UnlockText->GetText().find(Price(Slot(1).GetLevelPurchaseData(1).Price)), std::string::npos);
+  // The first generator is the lowest room.
+  EXPECT_LT(Room(0).Parent->Rect.AnchoredPosition.y, Room(1).Parent->Rect.AnchoredPosition.y);
+  EXPECT_TRUE(Room(0).RecordOn);
+}
+
+TEST_F(GamesPageTest, PriceTextFollowsEveryChangeOfItsFormattedFormEvenBelowOne) {
+  ProductionTest::GeneratorSpec cheap{"gen_a"};
+  cheap.Mult = 1;
+  cheap.Coefficient = 1.5;
+  Open({cheap});
+  Slot(0).SaveData->Level = 1;
+  SetViews(1000);
+  Update();
+  const std::string before = Room(0).UpgradeCost->GetText();
+  const double oldPrice = Slot(0).GetLevelPurchaseData().Price;
+  panel->UpgradeTapped(Room(0));
+  Update();
+  const double newPrice = Slot(0).GetLevelPurchaseData().Price;
+  ASSERT_LE(std::abs(newPrice - oldPrice), 1.0);
+  ASSERT_NE(Price(newPrice), Price(oldPrice));
+  EXPECT_NE(Room(0).UpgradeCost->GetText(), before);
+  EXPECT_NE(Room(0).UpgradeCost->GetText().find(Price(newPrice)), std::string::npos);
+}
+
+TEST_F(GamesPageTest, UnlockDoubleTapBuysOneLevelAndTooLittleBalanceGrantsNothing) {
+  Open({{"gen_a"}, {"gen_b"}});
+  Slot(0).SaveData->Level = 1;
+  SetViews(0);
+  Update();
+  panel->UnlockTapped(Room(1));
+  Update(5);
+  EXPECT_EQ(Slot(1).SaveData->Level, 0u);
+  EXPECT_EQ(panel->CardGrants, 0);
+  EXPECT_FALSE(Room(1).UnlockInProgress);
+
+  SetViews(1e6);
+  Update();
+  panel->UnlockTapped(Room(1));
+  panel->UnlockTapped(Room(1));
+  Update(5);
+  panel->UnlockTapped(Room(1));
+  Update(5);
+  EXPECT_EQ(Slot(1).SaveData->Level, 1u);
+  EXPECT_GT(Room(1).UnlockedContent->Alpha, 0.5f);
+}
+
+TEST_F(GamesPageTest, EveryMilestoneCrossedInOnePurchaseCounts) {
+  Open({{"gen_a", 1, 1, 1.0, 1, 0, {{10, 2.0}, {25, 4.0}, {50, 8.0}}}});
+  worlds->ActiveWorldConfig->MilestoneReward = "milestone_bundle";
+  Slot(0).SaveData->Level = 1;
+  SetViews(1e9);
+  Update();
+  Scripts::Generators::SetLevelPurchaseAmount(-1);
+  // "Max" buys far past two milestones at once.
+  Slot(0).PurchaseLevels(30);
+  EXPECT_EQ(panel->MilestoneGrants, 2);
+  Slot(0).PurchaseLevels(1);
+  EXPECT_EQ(panel->MilestoneGrants, 2);
+  Scripts::Generators::SetLevelPurchaseAmount(1);
+}
+
+TEST_F(GamesPageTest, StatUpWithoutItsEventsEndsOnTheTimeOutAndGivesTheRoomBack) {
+  Open({{"gen_a"}, {"gen_b"}});
+  Slot(0).SaveData->Level = 1;
+  panel->PlayStatUp = [](GeneratorDisplay&) {};  // a track that never fires its moments
+  panel->StartRoutine(panel->LevelUpAnimation(&Room(0), 1, 2, {}, {}, false, true));
+  panel->StartRoutine(panel->LevelUpAnimation(&Room(1), 0, 3, {}, {}, true, true));
+  Update(3);
+  EXPECT_EQ(panel->ScrollPauseCount(), 2);
+  EXPECT_FALSE(panel->ScrollView->Vertical);
+  Update(static_cast<int>(GeneratorsPanel::StatUpTimeout / FrameTime) + 5);
+  EXPECT_EQ(panel->ScrollPauseCount(), 0);
+  EXPECT_TRUE(panel->ScrollView->Vertical);
+  EXPECT_FALSE(panel->runningMilestoneAnimations["gen_a"]);
+  EXPECT_EQ(panel->StatUpsFinished, 2);
+  EXPECT_EQ(Room(1).StatText->GetText(), "x1");
+}
+
+TEST_F(GamesPageTest, PauseReminderOnlyWhenARoomCanAutomateAndCancelledOnResume) {
+  Open({{"gen_a"}});
+  Slot(0).SaveData->Level = 1;
+  SetViews(0);
+  Update();
+  panel->OnApplicationPause(true);
+  EXPECT_FALSE(panel->ReminderPending());
+  rows[0].AutomatingManager = "editor";
+  Slot(0).PrestigeSlotDefinition.AutomatingManager = "editor";
+  Own(Scripts::ItemType::Manager, "editor", "gen_a", 1);
+  SetViews(1e6);
+  Update();
+  EXPECT_TRUE(Room(0).CanAutomate);
+  panel->OnApplicationPause(true);
+  EXPECT_TRUE(panel->ReminderPending());
+  panel->OnApplicationPause(false);
+  EXPECT_FALSE(panel->ReminderPending());
+}
+
+TEST_F(GamesPageTest, CleanUpKillsTheEndlessTweensByTarget) {
+  Open({{"gen_a"}, {"gen_b"}});
+  Slot(0).SaveData->Level = 1;
+  Slot(1).SaveData->Level = 1;
+  Update(2);
+  ASSERT_TRUE(Engine::Tweens::IsTweening(panel->VIPMachine->GetSceneObject()));
+  panel->CleanUp();
+  EXPECT_FALSE(Engine::Tweens::IsTweening(panel->VIPMachine->GetSceneObject()));
+  for (auto& gd : panel->Displays) EXPECT_FALSE(Engine::Tweens::IsTweening(gd->AutomateButton->GetSceneObject()));
+}
+
+TEST_F(GamesPageTest, ShortCyclesShowAFullBarOnceRunning) {
+  ProductionTest::GeneratorSpec fast{"gen_a"};
+  fast.ProductionTime = 0.2f;
+  Open({fast});
+  Slot(0).SaveData->Level = 1;
+  Update();
+  EXPECT_EQ(Room(0).CurrentComputer.GenerationProgressFill->FillAmount, 0.f);
+  panel->RecordTapped(Room(0));
+  Slot(0).SaveData->ProductionProgress = 0.01;
+  panel->UpdateDisplay(0);
+  EXPECT_EQ(Room(0).CurrentComputer.GenerationProgressFill->FillAmount, 1.f);
+  EXPECT_EQ(Room(0).ProgressState->GetText(), "Creating Video");
+}
+
+TEST(MilestonesCrossed, LevelsInTheHalfOpenRange) {
+  const std::vector<std::pair<uint32_t, double>> list = {{10, 2}, {25, 4}, {50, 8}};
+  struct Case {
+    uint32_t from, to;
+    std::vector<uint32_t> expected;
+  } cases[] = {{1, 9, {}}, {9, 10, {10}}, {10, 24, {}}, {1, 60, {10, 25, 50}}, {25, 25, {}}, {30, 20, {}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Scripts::UI::MilestonesCrossed(list, c.from, c.to), c.expected) << c.from << "->" << c.to;
+}
+
+TEST(MilestonesCrossed, MultiplierTextNeverShowsInfinity) {
+  EXPECT_EQ(Scripts::UI::MultiplierText(2, 3), "x1.5");
+  EXPECT_EQ(Scripts::UI::MultiplierText(0, 5), "x1");
+  EXPECT_EQ(Scripts::UI::MultiplierText(1, 4), "x" + Scripts::Orrindale::Orr::FormatDouble(4, 4, 1, " ", false));
+}
+
+}  // namespace
+}  // namespace ScreensTests
