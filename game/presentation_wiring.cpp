@@ -6,6 +6,9 @@
 #include "engine/render/sdl_audio_device.h"
 #include "core/inventory.h"
 #include "presentation/character_customization.h"
+#include "presentation/room_paths.h"
+#include "screens/games/generators_panel.h"
+#include "screens/pages/panel.h"
 #include "presentation/presentation_components.h"
 #include "presentation/sound_manager.h"
 
@@ -19,6 +22,10 @@ void WirePresentation() {
   std::unique_ptr<Engine::Audio::AudioDevice> device;
   if (renderer && renderer->Name() == "window") device = Engine::OpenSdlAudioDevice();
   Engine::Audio::AudioSystem::Install(std::move(device));
+  // Room walkers stand still while the games page is not the one shown.
+  Scripts::RoomManager::GamesScreenHidden = [] {
+    return Scripts::UI::Panel::ActivePanel && !Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>();
+  };
   // The avatar's wardrobe: gear the player owns, at its rank.
   Scripts::CharacterCustomization::OwnedGear = [](const std::string& id) -> std::optional<Scripts::GearPiece> {
     Scripts::Inventory* inventory = Scripts::Inventory::Instance();
