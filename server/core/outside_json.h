@@ -9,7 +9,7 @@
 
 namespace Server {
 
-inline constexpr int kMaxJsonDepth = 256;
+inline constexpr int kMaxJsonDepth = 256;  // the same limit as the game's readers
 
 // True when no array or object in `text` is nested deeper than `maxDepth`
 // (brackets inside strings do not count). Builds nothing; any text is fine.
