@@ -1,7 +1,9 @@
 #include "game/items_wiring.h"
 
+#include <cmath>
 #include <memory>
 
+#include "core/idle_earnings.h"
 #include "core/reward_presentation.h"
 #include "screens/crate_reveal/crate_revealer.h"
 #include "screens/window_manager.h"
@@ -33,6 +35,13 @@ class GameRewardPresentation final : public Scripts::RewardPresentation {
   }
   void CancelCrate() override {
     if (auto* revealer = Revealer()) revealer->CancelCrate();
+  }
+  // A crate's "SOFT" seconds are what the rooms would earn in that time,
+  // without the booster and without taps.
+  double SoftForSecondsOfProduction(double seconds) const override {
+    if (!std::isfinite(seconds) || seconds <= 0) return 0;
+    const double amount = Scripts::IdleEarnings::SimulateTimeAway(seconds, false, true, false);
+    return std::isfinite(amount) && amount > 0 ? amount : 0;
   }
   bool RevealRunning() const override {
     auto* revealer = Revealer();
