@@ -22,6 +22,7 @@
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
 #include "gallery/gallery_app.h"
+#include "meta/meta_components.h"
 #include "screens/overlays/loading_screen.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
@@ -84,6 +85,7 @@ void RegisterComponents() {
   Scripts::Orrindale::RegisterToolkitComponents();
   Scripts::Orrindale::RegisterToolkitUiComponents();
   Scripts::UI::RegisterScreenComponents();
+  Scripts::RegisterMetaComponents();
   Scripts::RegisterCoreComponents();
 }
 

@@ -1,9 +1,13 @@
 #include "game/screens_shell_wiring.h"
 
 #include "backend/ads/orr_ads.h"
+#include "core/dev/cheats.h"
 #include "meta/mission_ui.h"
+#include "meta/missions.h"
+#include "meta/new_goal.h"
 #include "screens/booster/battery_window.h"
 #include "screens/hud/bottom_bar.h"
+#include "screens/hud/main_shell.h"
 #include "presentation/effects/sheen_service.h"
 #include "screens/overlays/overlay_screen_services.h"
 #include "screens/pages/panel.h"
@@ -42,6 +46,23 @@ void WireScreensShell() {
   };
   upper.MissionUIUpdateMissions = [] {
     if (auto* list = Scripts::UI::MissionUI::Instance()) list->UpdateMissions();
+  };
+
+  // The new-goal window lies in the world's window layer. The developers' key
+  // opens it for the listed goal "0"; our tables name goals by world and
+  // prestige, so without one it shows the first active goal instead.
+  static const bool newGoalBuilder = [] {
+    Scripts::UI::MainShell::WindowBuilders().emplace_back([](Engine::SceneObject* layer) {
+      if (!layer->GetComponentInChildren<Scripts::NewGoal>(true)) Scripts::NewGoal::Build(layer);
+    });
+    return true;
+  }();
+  (void)newGoalBuilder;
+  Scripts::Dev::Cheats::Hooks().ShowNewGoalForFirstMission = [] {
+    if (Scripts::NewGoal::ShowForListedMission("0")) return;
+    const auto* missions = Scripts::Missions::Instance();
+    if (missions && !missions->ActiveMissions.empty() && missions->ActiveMissions.front())
+      Scripts::NewGoal::ShowFor(*missions->ActiveMissions.front());
   };
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The new-goal window: one goal's objective, with a close and an OK button
-// that both just close it. The tutorial opens it for a step's goal.
+// that both just close it. The tutorial opens it for a step's goal; the
+// developers' F4 key opens it for the listed goal "0".
+#include <string_view>
+
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "screens/window.h"
@@ -23,6 +26,16 @@ class NewGoal : public UI::Window {
 
   void Initialize() override;
   void SetMission(const MissionInstance& mission);
+
+  // Fills the world's window with the goal and opens it. False when the
+  // world has no window layer or no new-goal window.
+  static bool ShowFor(const MissionInstance& mission);
+  // The same for the active or waiting goal with this id; false when the
+  // world lists none.
+  static bool ShowForListedMission(std::string_view missionId);
+
+  // Built in code under a window layer, with the children the refs bind by.
+  static NewGoal* Build(Engine::SceneObject* windowLayer);
 };
 
 }  // namespace Scripts

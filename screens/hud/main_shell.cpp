@@ -423,7 +423,14 @@ MainUI* Build(SceneObject* worldRoot) {
     AutomateWindow::Build(manager->GetSceneObject());
   if (!manager->GetSceneObject()->GetComponentInChildren<NewRoomPopUp>(true))
     NewRoomPopUp::Build(manager->GetSceneObject());
+  for (const auto& build : WindowBuilders())
+    if (build) build(manager->GetSceneObject());
   return hud;
+}
+
+std::vector<std::function<void(Engine::SceneObject*)>>& WindowBuilders() {
+  static std::vector<std::function<void(Engine::SceneObject*)>> builders;
+  return builders;
 }
 
 }  // namespace Scripts::UI::MainShell

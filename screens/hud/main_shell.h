@@ -4,6 +4,9 @@
 // the world has none yet) the window layer. Built in code, like the overlays,
 // from the skin sprites of the "common" package; child names are the ones
 // the components bind by.
+#include <functional>
+#include <vector>
+
 #include "engine/core/scene_object.h"
 
 namespace Scripts::UI {
@@ -24,6 +27,11 @@ void EnsureEffectServices();
 
 // The tutorial's speech bubbles on their own canvas at the scene root, made once.
 TutorialText* EnsureTutorialText();
+
+// Builders of windows from the layers above the screens (the goals' windows),
+// each run with the window layer when the frame is built, after the frame's
+// own windows. A builder that finds its window there already does nothing.
+std::vector<std::function<void(Engine::SceneObject* windowLayer)>>& WindowBuilders();
 
 // The booster window under a window layer.
 BatteryWindow* BuildBatteryWindow(Engine::SceneObject* windowLayer);

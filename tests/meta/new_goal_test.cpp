@@ -35,6 +35,9 @@ TEST_F(NewGoalTest, TheObjectiveFillsItsPlaceholdersAndTheWindowShowsIt) {
   window->SetMission(*missions.ActiveMissions[0]);
   EXPECT_EQ(info->GetText(), "Get 3 games to level 25");
   EXPECT_EQ(close->OnClick.ListenerCount(), 1u) << "close hides the window";
+  missions.ActiveMissions[2]->Config.DisplayName = "Goal 3";
+  window->SetMission(*missions.ActiveMissions[2]);
+  EXPECT_EQ(info->GetText(), "Goal 3") << "no description for the kind: the goal's name, not an empty window";
 }
 
 }  // namespace
