@@ -24,6 +24,7 @@
 #include "engine/net/http_client.h"
 #include "server/items/item_grants.h"
 #include "server/items/server_catalog.h"
+#include "bench/support/bench_server.h"
 #include "server/local_server.h"
 #include "toolkit/backend_extensions.h"
 
@@ -110,30 +111,14 @@ class BenchGrants final : public Server::ServerModule {
   }
 };
 
-struct BenchServer {
-  Server::LocalServer Server;
-  std::filesystem::path Folder;
-  BenchServer() {
-    Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
-    Folder = std::filesystem::temp_directory_path() / ("vidhouse-items-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Folder);
-    Server::ServerSettings settings;
-    settings.DatabasePath = (Folder / "backend.sqlite").string();
-    settings.ConfigFolder = ConfigFolder().string();
-    settings.WorkerThreads = 8;
+Bench::BenchServer& TheServer() {
+  static Bench::BenchServer server = [] {
     std::vector<std::unique_ptr<Server::ServerModule>> extra;
     extra.push_back(std::make_unique<BenchGrants>());
-    if (!Server.Start(settings, std::move(extra))) std::abort();
-  }
-  ~BenchServer() {
-    Server.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-};
-
-BenchServer& TheServer() {
-  static BenchServer server;
+    return Bench::BenchServer(
+        "items-bench", [](const auto&, Server::ServerSettings& settings) { settings.ConfigFolder = ConfigFolder().string(); },
+        std::move(extra));
+  }();
   return server;
 }
 

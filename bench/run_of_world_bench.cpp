@@ -23,43 +23,28 @@
 #include "engine/net/http_client.h"
 #include "game/game_app.h"
 #include "meta/missions.h"
+#include "bench/support/bench_server.h"
 #include "server/local_server.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct BenchServer {
-  Server::LocalServer Server;
-  std::filesystem::path Folder;
+// One goal per run, no reward bundle: the run's own bookkeeping is measured.
+void WriteRunTables(const std::filesystem::path& folder, Server::ServerSettings& settings) {
+  const auto config = folder / "config";
+  std::filesystem::create_directories(config / "tables");
+  std::ofstream(config / "title_data.json") << R"({"ConfigVersion": "1"})";
+  std::ofstream(config / "tables" / "Worlds.json") << R"([{"Id": "main", "ConfigId": "main"}])";
+  std::ofstream(config / "tables" / "WorldPrestige.json")
+      << R"([{"WorldId": "main", "Prestige": 0, "PrestigeCost": 1, "MinSubs": 10, "SubModifier": 2.5}])";
+  std::ofstream(config / "tables" / "Missions.json")
+      << R"([{"Id": "m", "World": "main", "Prestige": 0, "MissionType": "CollectItem", "AmountRequired": 1}])";
+  settings.ConfigFolder = config.string();
+}
 
-  BenchServer() {
-    Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
-    Folder = std::filesystem::temp_directory_path() / ("vidhouse-bench-run-" + std::to_string(::getpid()));
-    const auto config = Folder / "config";
-    std::filesystem::create_directories(config / "tables");
-    std::ofstream(config / "title_data.json") << R"({"ConfigVersion": "1"})";
-    std::ofstream(config / "tables" / "Worlds.json") << R"([{"Id": "main", "ConfigId": "main"}])";
-    // One goal per run, no reward bundle: the run's own bookkeeping is measured.
-    std::ofstream(config / "tables" / "WorldPrestige.json")
-        << R"([{"WorldId": "main", "Prestige": 0, "PrestigeCost": 1, "MinSubs": 10, "SubModifier": 2.5}])";
-    std::ofstream(config / "tables" / "Missions.json")
-        << R"([{"Id": "m", "World": "main", "Prestige": 0, "MissionType": "CollectItem", "AmountRequired": 1}])";
-    Server::ServerSettings settings;
-    settings.DatabasePath = (Folder / "backend.sqlite").string();
-    settings.ConfigFolder = config.string();
-    settings.WorkerThreads = 8;
-    if (!Server.Start(settings)) std::abort();
-  }
-  ~BenchServer() {
-    Server.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-};
-
-BenchServer& TheServer() {
-  static BenchServer server;
+Bench::BenchServer& TheServer() {
+  static Bench::BenchServer server("bench-run", WriteRunTables);
   return server;
 }
 

@@ -18,34 +18,15 @@
 #include "backend/call_layer/percent_escape.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
+#include "bench/support/bench_server.h"
 #include "server/local_server.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct BenchServer {
-  Server::LocalServer Server;
-  std::filesystem::path Folder;
-
-  BenchServer() {
-    Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
-    Folder = std::filesystem::temp_directory_path() / ("vidhouse-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Folder);
-    Server::ServerSettings settings;
-    settings.DatabasePath = (Folder / "backend.sqlite").string();
-    settings.WorkerThreads = 8;
-    if (!Server.Start(settings)) std::abort();
-  }
-  ~BenchServer() {
-    Server.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-};
-
-BenchServer& TheServer() {
-  static BenchServer server;
+Bench::BenchServer& TheServer() {
+  static Bench::BenchServer server("bench");
   return server;
 }
 
