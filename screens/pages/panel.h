@@ -92,16 +92,9 @@ class Panel : public Engine::Component {
   uint64_t registration_ = 0;
 };
 
-// The pages this layer knows; the other subsystems add theirs (the games
-// page is screens/games/generators_panel.h).
-class ManagerPanel : public Panel {
-  VH_COMPONENT(ManagerPanel, Panel)
-};
-class GameLibraryPanel : public Panel {
-  VH_COMPONENT(GameLibraryPanel, Panel)
-};
-
 }  // namespace Scripts::UI
 
-// The games page is the one page every layer names; it lives in its own file.
+// The pages every layer names; each lives in its own file.
 #include "screens/games/generators_panel.h"
+#include "screens/library/game_library_panel.h"
+#include "screens/vidlings/manager_panel.h"
