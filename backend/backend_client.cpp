@@ -16,9 +16,7 @@ struct ClientState {
   std::string BaseUrl;
   std::string TitleId;
   double TimeoutSeconds = BackendClient::DefaultTimeoutSeconds;
-  std::string SessionTicket;
-  std::string EntityToken;
-  EntityKey Entity;
+  Session Current;
 };
 
 ClientState& State() {
@@ -38,9 +36,9 @@ void Post(const std::string& endpoint, Json body, bool entityAuth, DataReader ok
   request.Body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   request.TimeoutSeconds = s.TimeoutSeconds;
   if (entityAuth) {
-    if (!s.EntityToken.empty()) request.Headers.emplace_back("X-EntityToken", s.EntityToken);
-  } else if (!s.SessionTicket.empty()) {
-    request.Headers.emplace_back("X-Authorization", s.SessionTicket);
+    if (!s.Current.EntityToken.empty()) request.Headers.emplace_back("X-EntityToken", s.Current.EntityToken);
+  } else if (!s.Current.SessionTicket.empty()) {
+    request.Headers.emplace_back("X-Authorization", s.Current.SessionTicket);
   }
   Engine::Net::HttpClient::Send(
       std::move(request), [endpoint, ok = std::move(ok), fail = std::move(fail),
@@ -71,10 +69,15 @@ void Login(const std::string& endpoint, Json body, const InfoRequestParameters& 
          std::string fault;
          std::optional<LoginResult> result = ReadLogin(data, fault);
          if (!result) return fault;
-         ClientState& s = State();
+         // The newest login's session is the one the server keeps: the whole
+         // record moves to it at once, never the ticket of one reply beside
+         // the entity of another.
+         Session& s = State().Current;
+         s.PlayerId = result->PlayerId;
          s.SessionTicket = result->SessionTicket;
          s.EntityToken = result->EntityToken;
          s.Entity = result->Entity;
+         s.PlayerInfo = result->InfoResultPayload;
          if (ok) ok(*result);
          return std::string();
        },
@@ -130,14 +133,9 @@ void BackendClient::SetTitleId(std::string titleId) { State().TitleId = std::mov
 const std::string& BackendClient::TitleId() { return State().TitleId; }
 void BackendClient::SetTimeoutSeconds(double seconds) { State().TimeoutSeconds = seconds > 0 ? seconds : DefaultTimeoutSeconds; }
 double BackendClient::TimeoutSeconds() { return State().TimeoutSeconds; }
-const std::string& BackendClient::SessionTicket() { return State().SessionTicket; }
-const EntityKey& BackendClient::Entity() { return State().Entity; }
-
-void BackendClient::ClearSession() {
-  State().SessionTicket.clear();
-  State().EntityToken.clear();
-  State().Entity = {};
-}
+const Session& BackendClient::CurrentSession() { return State().Current; }
+Session& BackendClient::EditSession() { return State().Current; }
+void BackendClient::ClearSession() { State().Current = {}; }
 
 void BackendClient::LoginWithAndroidDeviceID(const std::string& deviceId, const std::string& deviceModel,
                                              const std::string& os, bool createAccount,

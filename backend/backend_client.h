@@ -2,7 +2,7 @@
 // The game's client for the backend's requests (logins, player and title
 // data, server scripts, ...). Each call returns at once; its success or error
 // callback runs on the main thread. After a login succeeds the client keeps
-// the session ticket and the entity token and sends them with later requests.
+// the session record and sends its ticket or entity token with later requests.
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "backend/backend_errors.h"
 #include "backend/call_layer/server_script_request.h"
+#include "backend/session.h"
 
 namespace Backend {
 
@@ -94,8 +95,10 @@ class BackendClient {
   static void SetTimeoutSeconds(double seconds);
   static double TimeoutSeconds();
 
-  static const std::string& SessionTicket();
-  static const EntityKey& Entity();
+  // The signed-in player (see backend/session.h). A login reply replaces the
+  // player, ticket, entity and player information together.
+  static const Session& CurrentSession();
+  static Session& EditSession();
   static void ClearSession();
 
   static void LoginWithAndroidDeviceID(const std::string& deviceId, const std::string& deviceModel,
