@@ -5,6 +5,7 @@
 #include "backend/backend_replies.h"
 #include "backend/reply_members.h"
 #include "engine/core/bounded_json.h"
+#include "engine/fields/json_fields.h"
 #include "engine/net/http_client.h"
 
 namespace Backend {
@@ -60,11 +61,14 @@ void Post(const std::string& endpoint, Json body, bool entityAuth, DataReader ok
       });
 }
 
-void Login(const std::string& endpoint, Json body, const InfoRequestParameters& info, BackendClient::LoginCallback ok,
-           BackendClient::ErrorCallback fail, Json customData) {
-  body["TitleId"] = State().TitleId;
-  body["InfoRequestParameters"] = info.ToJson();
-  Post(endpoint, std::move(body), false,
+// Every login: the title, the combined information asked for, and the reply
+// moved into the session record.
+template <class Request>
+void Login(const std::string& endpoint, Request request, const InfoRequestParameters& info,
+           BackendClient::LoginCallback ok, BackendClient::ErrorCallback fail, Json customData) {
+  request.TitleId = State().TitleId;
+  request.InfoRequestParameters = info;
+  Post(endpoint, Engine::Fields::ToJson(request), false,
        [ok = std::move(ok)](const Json& data) {
          std::string fault;
          std::optional<LoginResult> result = ReadLogin(data, fault);
@@ -111,19 +115,6 @@ std::optional<std::vector<std::string>> LoginResult::ProfileTags() const {
   return tags;
 }
 
-Json InfoRequestParameters::ToJson() const {
-  return Json{{"GetUserAccountInfo", GetUserAccountInfo},
-              {"GetTitleData", GetTitleData},
-              {"TitleDataKeys", TitleDataKeys},
-              {"GetUserData", GetUserData},
-              {"UserDataKeys", UserDataKeys},
-              {"GetUserReadOnlyData", GetUserReadOnlyData},
-              {"UserReadOnlyDataKeys", UserReadOnlyDataKeys},
-              {"GetPlayerProfile", GetPlayerProfile},
-              {"ProfileConstraints",
-               Json{{"ShowDisplayName", ShowDisplayName}, {"ShowLocations", ShowLocations}, {"ShowTags", ShowTags}}}};
-}
-
 void BackendClient::SetBaseUrl(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
   State().BaseUrl = std::move(url);
@@ -141,30 +132,43 @@ void BackendClient::LoginWithAndroidDeviceID(const std::string& deviceId, const 
                                              const std::string& os, bool createAccount,
                                              const InfoRequestParameters& info, LoginCallback ok, ErrorCallback fail,
                                              Json customData) {
-  Login("/Client/LoginWithAndroidDeviceID",
-        Json{{"AndroidDeviceId", deviceId}, {"AndroidDevice", deviceModel}, {"OS", os}, {"CreateAccount", createAccount}},
-        info, std::move(ok), std::move(fail), std::move(customData));
+  LoginWithAndroidDeviceIDRequest request;
+  request.AndroidDeviceId = deviceId;
+  request.AndroidDevice = deviceModel;
+  request.OS = os;
+  request.CreateAccount = createAccount;
+  Login("/Client/LoginWithAndroidDeviceID", std::move(request), info, std::move(ok), std::move(fail),
+        std::move(customData));
 }
 
 void BackendClient::LoginWithPlatformAccount(const std::string& serverAuthCode, bool createAccount,
                                              const InfoRequestParameters& info, LoginCallback ok, ErrorCallback fail,
                                              Json customData) {
-  Login("/Client/LoginWithPlatformAccount", Json{{"ServerAuthCode", serverAuthCode}, {"CreateAccount", createAccount}},
-        info, std::move(ok), std::move(fail), std::move(customData));
+  LoginWithPlatformAccountRequest request;
+  request.ServerAuthCode = serverAuthCode;
+  request.CreateAccount = createAccount;
+  Login("/Client/LoginWithPlatformAccount", std::move(request), info, std::move(ok), std::move(fail),
+        std::move(customData));
 }
 
 void BackendClient::LoginWithCustomID(const std::string& customId, bool createAccount,
                                       const InfoRequestParameters& info, LoginCallback ok, ErrorCallback fail,
                                       Json customData) {
-  Login("/Client/LoginWithCustomID", Json{{"CustomId", customId}, {"CreateAccount", createAccount}}, info,
-        std::move(ok), std::move(fail), std::move(customData));
+  LoginWithCustomIDRequest request;
+  request.CustomId = customId;
+  request.CreateAccount = createAccount;
+  Login("/Client/LoginWithCustomID", std::move(request), info, std::move(ok), std::move(fail), std::move(customData));
 }
 
 void BackendClient::LinkAndroidDeviceID(const std::string& deviceId, const std::string& deviceModel,
                                         const std::string& os, bool forceLink, std::function<void()> ok,
                                         ErrorCallback fail) {
-  Post("/Client/LinkAndroidDeviceID",
-       Json{{"AndroidDeviceId", deviceId}, {"AndroidDevice", deviceModel}, {"OS", os}, {"ForceLink", forceLink}}, false,
+  LinkAndroidDeviceIDRequest request;
+  request.AndroidDeviceId = deviceId;
+  request.AndroidDevice = deviceModel;
+  request.OS = os;
+  request.ForceLink = forceLink;
+  Post("/Client/LinkAndroidDeviceID", Engine::Fields::ToJson(request), false,
        [ok = std::move(ok)](const Json&) {
          if (ok) ok();
          return std::string();

@@ -14,6 +14,8 @@
 #include "backend/backend_errors.h"
 #include "backend/call_layer/server_script_request.h"
 #include "backend/session.h"
+#include "backend/wire/client_wire.h"
+#include "backend/wire/login_wire.h"
 
 namespace Backend {
 
@@ -44,41 +46,6 @@ struct LoginResult {
 
   // The profile's tag values, when the payload has a profile.
   std::optional<std::vector<std::string>> ProfileTags() const;
-};
-
-struct UserDataRecord {
-  std::string Value;
-  std::string LastUpdated;
-};
-
-struct ScriptError {
-  std::string Error;       // e.g. "CloudScriptNotFound"
-  std::string Message;
-  std::string StackTrace;
-};
-
-struct ExecuteScriptResult {
-  std::string FunctionName;
-  Json FunctionResult;     // null when the script returned nothing
-  std::vector<std::string> LogMessages;
-  std::optional<ScriptError> Error;
-};
-
-// The combined information every login asks for.
-struct InfoRequestParameters {
-  bool GetUserAccountInfo = false;
-  bool GetTitleData = false;
-  std::vector<std::string> TitleDataKeys;
-  bool GetUserData = false;
-  std::vector<std::string> UserDataKeys;
-  bool GetUserReadOnlyData = false;
-  std::vector<std::string> UserReadOnlyDataKeys;
-  bool GetPlayerProfile = false;
-  bool ShowDisplayName = false;
-  bool ShowLocations = false;
-  bool ShowTags = false;
-
-  Json ToJson() const;
 };
 
 class BackendClient {

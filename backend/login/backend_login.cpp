@@ -33,9 +33,9 @@ InfoRequestParameters BackendLogin::GenerateInfoRequest() {
   info.UserDataKeys = {GlobalSaveDataKey};
   info.GetUserReadOnlyData = true;
   info.GetPlayerProfile = true;
-  info.ShowLocations = true;
-  info.ShowDisplayName = true;
-  info.ShowTags = true;
+  info.ProfileConstraints.ShowLocations = true;
+  info.ProfileConstraints.ShowDisplayName = true;
+  info.ProfileConstraints.ShowTags = true;
   return info;
 }
 

@@ -77,5 +77,34 @@ TEST_F(SessionRecordTest, TheLoginServiceAndTheClientShareTheRecord) {
   EXPECT_TRUE(session.PlayerId.empty());
 }
 
+// The login contract is one record on both sides: what the game asks for is
+// what the server answers, member for member.
+TEST_F(SessionRecordTest, TheServerAnswersTheCombinedInformationTheGameAsksFor) {
+  Backend::InfoRequestParameters info = Backend::BackendLogin::GenerateInfoRequest();
+  std::optional<Backend::LoginResult> result;
+  Backend::BackendClient::LoginWithCustomID(
+      "session-contract", true, info, [&](const Backend::LoginResult& r) { result = r; },
+      [](const Backend::BackendError& e) { ADD_FAILURE() << e.GenerateErrorReport(); });
+  ASSERT_TRUE(RunUntil([&] { return result.has_value(); }));
+  const Json& payload = result->InfoResultPayload;
+  EXPECT_TRUE(payload.contains("AccountInfo"));
+  EXPECT_TRUE(payload.contains("TitleData"));
+  EXPECT_TRUE(payload.contains("UserData"));
+  EXPECT_TRUE(payload.contains("UserReadOnlyData"));
+  ASSERT_TRUE(payload.contains("PlayerProfile"));
+  EXPECT_TRUE(payload["PlayerProfile"].contains("Tags"));
+  EXPECT_TRUE(payload["PlayerProfile"].contains("Locations"));
+  EXPECT_TRUE(payload["PlayerProfile"].contains("DisplayName"));
+
+  // Asked for nothing, the server answers nothing beyond the session.
+  result.reset();
+  Backend::BackendClient::LoginWithCustomID(
+      "session-contract", false, {}, [&](const Backend::LoginResult& r) { result = r; },
+      [](const Backend::BackendError& e) { ADD_FAILURE() << e.GenerateErrorReport(); });
+  ASSERT_TRUE(RunUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(result->NewlyCreated);
+  EXPECT_TRUE(result->InfoResultPayload.empty());
+}
+
 }  // namespace
 }  // namespace BackendTests
