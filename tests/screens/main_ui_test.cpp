@@ -284,6 +284,12 @@ TEST_F(MainUITest, TheEventBadgeShowsTheRunningEventsTimerAndClaimForAnEndedOne)
   Scripts::SaveGame::GlobalData->PreviousEvent = "event_7";  // the running one's record
   bar->UpdateBar();
   EXPECT_FALSE(bar->EventsNotification->GetSceneObject()->ActiveSelf());
+  // In the event's own world the timer runs on, even past the event's end.
+  bar->EventsTimerText->SetText("");
+  Scripts::Neighbours::Install(std::make_unique<EventMeta>());
+  bar->UpdateBar();
+  EXPECT_EQ(bar->EventsTimerText->GetText(), "1d 2h");
+  Scripts::Neighbours::Install(std::unique_ptr<Scripts::MetaServices>());
   Scripts::SaveGame::GlobalData.reset();
   calls = {};
 }
