@@ -112,8 +112,8 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   }
 
   // HTTP function on the function host; forceCall skips the queue (not a running save).
-  // With onRefused, a refusal (Success false) is the caller's to show; without
-  // one the layer shows its server-issue pop-up.
+  // With onRefused, a reply the server refused (Success false, nothing done
+  // there) moves the queue on and goes to the caller instead of the pop-up.
   template <class T, class Args>
   void ExecuteAzureFunction(ServerScriptRequest<Args> request, std::function<void(const T&)> reponseCallback,
                             bool forceCall = false, RefusalFn onRefused = nullptr) {
