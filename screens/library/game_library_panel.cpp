@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -72,7 +73,8 @@ std::map<std::string, int32_t> WorldSlots(const Generators* generators) {
 }
 
 bool IsGlobal(const std::string& affectId) {
-  return std::equal(affectId.begin(), affectId.end(), "global", "global" + 6,
+  constexpr std::string_view kGlobal = "global";
+  return std::equal(affectId.begin(), affectId.end(), kGlobal.begin(), kGlobal.end(),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
