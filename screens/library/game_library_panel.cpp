@@ -98,6 +98,7 @@ void GameLibraryPanel::Initialize() {
   Panel::Initialize();
   if (!Content) GameLibraryBuilder::BuildPage(*this);
   DestroyEntries();
+  ListenToInventory();
   const Managers* managers = Managers::Instance();
   if (!managers || !GameEntry || !Content) return;
   const Generators* generators = Generators::Instance();
@@ -129,6 +130,34 @@ void GameLibraryPanel::Initialize() {
       });
     }
   }
+}
+
+void GameLibraryPanel::ListenToInventory() {
+  StopListening();
+  Inventory* inventory = Inventory::Instance();
+  if (!inventory) return;
+  Engine::Handle<GameLibraryPanel> self(this);
+  itemAdded_ = inventory->ItemAddedToInventory += [self](std::string, int) {
+    if (self && self->IsOpen) self->Refresh();
+  };
+  inventoryUpdated_ = inventory->InventoryUpdated += [self] {
+    if (self && self->IsOpen) self->Refresh();
+  };
+  listening_ = true;
+}
+
+void GameLibraryPanel::StopListening() {
+  if (!listening_) return;
+  if (Inventory* inventory = Inventory::Instance()) {
+    inventory->ItemAddedToInventory -= itemAdded_;
+    inventory->InventoryUpdated -= inventoryUpdated_;
+  }
+  listening_ = false;
+}
+
+void GameLibraryPanel::OnDestroy() {
+  StopListening();
+  Panel::OnDestroy();
 }
 
 void GameLibraryPanel::OnShow() {

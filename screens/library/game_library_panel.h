@@ -26,6 +26,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
 #include "screens/pages/panel.h"
+#include "toolkit/event.h"
 #include "toolkit/ui/orr_button.h"
 #include "toolkit/ui/ui_ref.h"
 
@@ -101,6 +102,7 @@ class GameLibraryPanel : public Panel {
 
   void Initialize() override;
   void OnShow() override;
+  void OnDestroy() override;
   // Fills every entry from the cards and the rooms.
   void Refresh();
   // The upgrade button of the entry of this card.
@@ -119,8 +121,14 @@ class GameLibraryPanel : public Panel {
   void RefreshVidlings(GameLibraryEntry& entry, const std::string& game);
   void DestroyEntries();
 
+  // Cards that arrive while the page is shown (a crate, a purchase, a fetch) show at once.
+  void ListenToInventory();
+  void StopListening();
+
   // The tutorial's grey-scale material, fetched once per refresh.
   Engine::MaterialPtr greyScale_;
+  Orrindale::ListenerToken itemAdded_, inventoryUpdated_;
+  bool listening_ = false;
 };
 
 }  // namespace Scripts::UI

@@ -292,5 +292,19 @@ TEST(GameLibraryTexts, ViewsPerSecondNeedsARoomThatRunsByItselfOnAPositiveCycle)
   EXPECT_EQ(GameLibraryPanel::CycleText(0.25), "250ms");
 }
 
+TEST_F(GameLibraryTest, ACardThatArrivesWhileThePageIsShownShowsAtOnce) {
+  for (const auto& d : managers->AllBusinesses) config->Businesses[d.Id] = d;
+  panel->IsOpen = true;
+  inventory->AddLocalItems(std::vector<std::pair<std::string, int32_t>>{{"biz_e", 1}}, true);
+  EXPECT_TRUE(Entry("biz_e").Instance.has_value());
+  EXPECT_TRUE(Entry("biz_e").UpgradeButton->Interactable);
+  // A hidden page waits for its next showing.
+  panel->IsOpen = false;
+  inventory->AddLocalItems(std::vector<std::pair<std::string, int32_t>>{{"biz_c", 1}}, true);
+  EXPECT_FALSE(Entry("biz_c").Instance.has_value());
+  panel->OnShow();
+  EXPECT_TRUE(Entry("biz_c").Instance.has_value());
+}
+
 }  // namespace
 }  // namespace ScreensTests
