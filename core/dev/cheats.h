@@ -6,6 +6,7 @@
 //   F2  (held) run at SpedUpTimeScale
 //   F3  the unlock cut-scene     F4  the new-goal window for mission "0"
 //   F5  the gear rank-up window  F6  the vidling rank-up window
+//   F7  the drop check of the loaded world's bundles (its lines go to the log)
 #include <functional>
 
 #include "toolkit/singleton.h"
