@@ -79,20 +79,31 @@ class GeneratorsPanel : public Panel {
   // A room's editor was hired: the figure comes in.
   void OnAutomated(GeneratorDisplay& gd);
 
-  // Presentation plug-ins (walkers, tossers, the stat-up skeleton, milestone
-  // cards); each may be empty, the page then does without.
+  // Presentation plug-ins; each may be empty, the page then does without.
   std::function<void(GeneratorDisplay&)> OnRoomAutomated;
   std::function<void(GeneratorDisplay&)> OnRoomToss;
-  // Starts the stat-up track; it sets gd.StatAnimation as its moments pass.
+  // Starts a stat-up track in place of the room's own stat-up skeleton; it
+  // sets gd.StatAnimation as its moments pass.
   std::function<void(GeneratorDisplay&)> PlayStatUp;
+  // Flies one reward card from the room to its tab, in place of the page's own milestone card.
   std::function<void(GeneratorDisplay&, const std::string& itemId, int32_t count)> FlyCard;
+  // Sets a room's figures walking its paths (the house presentation installs
+  // it); unset, the figures stand at their places.
+  static inline std::function<void(GeneratorsPanel&, GeneratorDisplay&, bool forceWalk)> StartWalkers;
+  // Plays the room's stat-up skeleton from its start; false when the room has none.
+  bool PlayStatUpSkeleton(GeneratorDisplay& gd);
+  // The page's milestone card: shows `count` of `itemId` at the room, then
+  // flies it to the vidlings tab (a vidling) or the library tab (a game).
+  void FlyMilestoneCard(GeneratorDisplay& gd, const std::string& itemId, int32_t count);
+  int CardsFlown = 0;
 
   // What the page has done (the scripted player and tests read these).
   int CardGrants = 0;
   int MilestoneGrants = 0;
+  int MilestonesConfirmed = 0;  // grants the server agreed with
   int StatUpsFinished = 0;
   int Sprays = 0;
-  int WalkIns = 0;
+  int WalkIns = 0;  // editors walking in after a hire
 
   GeneratorDisplay* FindDisplay(const GeneratorSlot* slot);
   GeneratorDisplay* FindDisplay(const std::string& generatorId);
@@ -119,6 +130,8 @@ class GeneratorsPanel : public Panel {
   Engine::Routine CardsAndCurrencies(GeneratorDisplay* gd, std::map<std::string, int32_t> currencies,
                                      std::map<std::string, int32_t> cards);
   bool WantsAttention(const GeneratorDisplay& gd) const;
+  MilestoneCard& TakeMilestoneCard();
+  void ReturnMilestoneCard(MilestoneCard& card);
   void StartRecordBlink(GeneratorDisplay& gd);
 
   Orrindale::ListenerToken purchasedToken_, earnedToken_;
@@ -129,6 +142,8 @@ class GeneratorsPanel : public Panel {
   int scrollPauses_ = 0;
   bool goalsAdopted_ = false;
   std::string currencySprite_;
+  // Pooled milestone cards (stable addresses: flights point at theirs).
+  std::vector<std::shared_ptr<MilestoneCard>> milestoneCards_;
 };
 
 }  // namespace Scripts::UI
