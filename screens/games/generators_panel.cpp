@@ -86,6 +86,7 @@ void GeneratorsPanel::Initialize() {
   Panel::Initialize();
   if (!ScrollView) RoomBuilder::BuildPage(*this);
   currencySprite_ = ActiveCurrencySprite();
+  LoadConfiguredHouse();
   InitializeGeneratorDisplays();
 
   if (Generators* generators = Generators::Instance()) {
@@ -151,6 +152,7 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
     GeneratorDisplay& gd = *gdPtr;
     RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id());
     gd.ActiveGeneratorSlot = &slot;
+    if (House && House->Walls) gd.Walls->SetSprite(House->Walls);
     auto definitionIt = generators->Definitions.find(slot.Id());
     const AssetDefinitions::GenratorDefinition* definition =
         definitionIt == generators->Definitions.end() ? nullptr : definitionIt->second.get();
@@ -218,6 +220,8 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
   RoomBuilder::LayOut(*this);
   if (Roof) Roof->SetAsFirstSibling();
   if (Background) Background->SetAsFirstSibling();
+  // The house's wall stands on the backdrop and under the roof.
+  if (Engine::SceneObject* wall = Content->FindChild("HouseWall")) wall->SetSiblingIndex(1);
   SetUpManagers();
 
   // The figures walk in only in the first seconds of a world's play; later

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/definitions/house_definition.h"
 #include "engine/core/routine.h"
 #include "engine/ui/scroll_view.h"
 #include "screens/games/generator_display.h"
@@ -30,7 +31,11 @@ class GeneratorsPanel : public Panel {
   // Stable addresses: figures and routines point at their room.
   std::vector<std::shared_ptr<GeneratorDisplay>> Displays;
   std::vector<Engine::SpritePtr> ComputerSprites;
+  // The house shown (none until one is loaded) and the pieces it dresses:
+  // the roof's first image, the backdrop under Background, every room's walls.
+  std::shared_ptr<const HouseDefinition> House;
   Engine::Handle<Engine::SceneObject> Roof, Background;
+  Engine::Handle<Engine::SceneObject> CurrentBackground;
   Engine::Handle<Engine::Image> VIPMachine;
   Engine::Handle<SpriteTosser> VIPMachineSpriteTosser;
   std::vector<std::shared_ptr<ManagerDisplay>> ManagerUis;
@@ -49,6 +54,14 @@ class GeneratorsPanel : public Panel {
 
   void Initialize() override;
   void InitializeGeneratorDisplays();
+  // Shows house `h` (the trophy road calls it when the player moves house).
+  void LoadHouse(std::shared_ptr<const HouseDefinition> h);
+  // The world's house id: the event world's starting house, else the
+  // player's house for this world (the starting house the first time).
+  static std::string HouseIdForActiveWorld();
+  // Finds the world's house in its world package and shows it; logs and
+  // keeps the page's own pictures when there is none.
+  void LoadConfiguredHouse();
   void RefreshGeneratorComputer(const std::string& generatorId);
   void SetUpManagers();
   void UpdateDisplay(float dt);

@@ -77,12 +77,13 @@ void BuildPage(GeneratorsPanel& panel) {
   panel.ScrollView = scroll;
   panel.Content = content;
 
-  // Background: the house's outer wall behind every room.
-  SceneObject* background = Stretched(content, "Background");
-  background->Rect.SetOffsetMin({30, 0});
-  background->Rect.SetOffsetMax({-30, -RoofHeight + 40 - GoalsBand});
-  AddImage(background, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.99f, 0.93f, 0.82f, 1));
-  panel.Background = background;
+  // Background: holder of the house's backdrop (the house definition's
+  // template), behind the house's outer wall and every room.
+  panel.Background = Stretched(content, "Background");
+  SceneObject* wall = Stretched(content, "HouseWall");
+  wall->Rect.SetOffsetMin({30, 0});
+  wall->Rect.SetOffsetMax({-30, -RoofHeight + 40 - GoalsBand});
+  AddImage(wall, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.99f, 0.93f, 0.82f, 1));
 
   // Roof: a red gable over the top room, with the house sign.
   SceneObject* roof = Child(content, "Roof", {0.5f, 1}, {0, -RoofHeight / 2 - GoalsBand}, {RoomWidth + 80, RoofHeight});

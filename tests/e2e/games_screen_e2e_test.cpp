@@ -36,6 +36,13 @@ class GamesScreenE2ETest : public ::testing::Test {
   ScriptedPlayer player{data.Path()};
 };
 
+TEST_F(GamesScreenE2ETest, TheWorldsHouseDressesThePage) {
+  ASSERT_NE(Games()->House, nullptr);
+  EXPECT_EQ(Games()->House->DisplayName, "House");
+  EXPECT_TRUE(Games()->CurrentBackground);
+  EXPECT_EQ(Games()->Displays[0]->Walls->SourceSprite, Games()->House->Walls);
+}
+
 TEST_F(GamesScreenE2ETest, TabsFingerTapsAndLabelledButtons) {
   EXPECT_EQ(ScriptedPlayer::ActivePage(), "GeneratorsPanel");
   ASSERT_TRUE(player.OpenVidlings());
