@@ -76,8 +76,12 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_EQ(Games()->MilestoneGrants, 1);
   player.Seconds(0.6);
   player.Shot("stat-up");
-  player.Seconds(5);
-  EXPECT_EQ(Games()->StatUpsFinished, 1);
+  ASSERT_TRUE(player.SecondsUntil([] { return Games()->StatUpsFinished == 1; }, 5));
+  // The reward's cards come out of the room one by one and fly to their tab.
+  player.Seconds(0.9);
+  EXPECT_GE(Games()->CardsFlown, 1);
+  player.Shot("milestone-card");
+  player.Seconds(4);
   EXPECT_FALSE(ServerErrorShown());
 
   // Unlock the second room: one card, the pop-up, the seen list.

@@ -146,6 +146,11 @@ Engine::Skeletal::SkeletonDataPtr StatUp(const std::string& events) {
   return data;
 }
 
+std::string StatUpCaseName(const ::testing::TestParamInfo<std::string>& info) {
+  const char* const names[] = {"EveryMoment", "NoMomentsTheTracksEnd", "TheLastMomentMissing"};
+  return names[info.index];
+}
+
 class GamesPageStatUpTest : public GamesPageTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void TearDown() override {
@@ -176,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::string(R"({"Time": 0.2, "Name": "StatUpAppear"}, {"Time": 0.5, "Name": "TextFade"},
                                      {"Time": 0.8, "Name": "TextDisappear"})"),
                       std::string(),  // no moments: the track's end finishes it
-                      std::string(R"({"Time": 0.2, "Name": "StatUpAppear"}, {"Time": 0.5, "Name": "TextFade"})")));
+                      std::string(R"({"Time": 0.2, "Name": "StatUpAppear"}, {"Time": 0.5, "Name": "TextFade"})")),
+    StatUpCaseName);
 
 TEST_F(GamesPageTest, AMissingHouseIsLoggedAndThePageKeepsItsOwnPictures) {
   config->Worlds[0].StartingHouse = "NoSuchHouse";
