@@ -239,7 +239,7 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
 
   // Automate offer.
   // Top middle, clear of the figures on the floor.
-  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 1}, {0, -90},
+  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 1}, {-24, -90},
                                  {180, 110}, "Hire", 40, "Text");
   gd.AutomatePlus = Picture(gd.AutomateButton->GetSceneObject(), "AutomatePlus", Sprite("PlusButton"), {1, 1},
                             {-6, -6}, {56, 56});
