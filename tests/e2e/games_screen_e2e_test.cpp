@@ -7,6 +7,7 @@
 #include "core/generators.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/milestones_crossed.h"
+#include "screens/hud/bottom_bar.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "tests/e2e/scripted_player.h"
@@ -52,9 +53,18 @@ TEST_F(GamesScreenE2ETest, TabsFingerTapsAndLabelledButtons) {
   ASSERT_TRUE(player.OpenGames());
   EXPECT_EQ(ScriptedPlayer::ActivePage(), "GeneratorsPanel");
 
-  // A finger on the record prompt goes through the input system like a real tap.
+  // A finger goes through the input system like a real tap: an open window
+  // takes it, and once the windows are closed the record prompt gets it.
+  const std::string record = ScriptedPlayer::RoomPath(0, "UnlockedContent/ComputerParent/TapToRecordButton");
   ASSERT_FALSE(Slot(0).SaveData->Clicked);
-  ASSERT_TRUE(player.Touch(ScriptedPlayer::RoomPath(0, "UnlockedContent/ComputerParent/TapToRecordButton")));
+  ASSERT_TRUE(ScriptedPlayer::Tap(Scripts::UI::BottomBar::Instance()->BatteryButton->GetSceneObject()));
+  player.Seconds(0.5);
+  ASSERT_TRUE(ScriptedPlayer::AnyWindowOpen());
+  ASSERT_TRUE(player.Touch(record));
+  EXPECT_FALSE(Slot(0).SaveData->Clicked);
+  ASSERT_TRUE(player.CloseWindows(5));
+  player.Seconds(0.5);
+  ASSERT_TRUE(player.Touch(record));
   EXPECT_TRUE(Slot(0).SaveData->Clicked);
 
   // Buttons found by their label: the buy-amount toggle reads "x1", then no longer.
@@ -63,7 +73,6 @@ TEST_F(GamesScreenE2ETest, TabsFingerTapsAndLabelledButtons) {
   EXPECT_NE(Scripts::Generators::LevelPurchaseAmount(), 1);
   EXPECT_EQ(ScriptedPlayer::FindButtonWithText("x1"), nullptr);
   EXPECT_FALSE(ScriptedPlayer::TapText("No such label"));
-  EXPECT_TRUE(player.CloseWindows(1));  // none open: at once
 }
 
 TEST_F(GamesScreenE2ETest, MaxToTwoMilestonesAndOnePurchaseAcrossTwoMoreGiveARewardEachTheServerConfirms) {
