@@ -166,6 +166,23 @@ void AddType(GeneratorManagers& walkers, const std::string& name,
 void BuildGeneratorRoomPaths(GeneratorManagers& walkers, UI::GeneratorDisplay& display) {
   Engine::SceneObject* holder = display.Figures.Get();
   if (!holder) return;
+  // Paths the room template brought: each child of "Paths" is a path type,
+  // its children the points in walking order.
+  if (Engine::SceneObject* authored = holder->FindChild("Paths"); authored && authored->ChildCount() > 0) {
+    for (int t = 0; t < authored->ChildCount(); ++t) {
+      Engine::SceneObject* typeObject = authored->Child(t);
+      PathType type;
+      type.Name = typeObject->Name();
+      type.MaxNumManagersOnPaths = 1;
+      RoomPath path;
+      for (int p = 0; p < typeObject->ChildCount(); ++p)
+        if (auto* point = typeObject->Child(p)->GetComponent<RoomPathConfig>()) path.Positions.emplace_back(point);
+      if (path.Positions.empty()) continue;
+      type.Paths.push_back(std::move(path));
+      walkers.Paths.push_back(std::move(type));
+    }
+    return;
+  }
   Engine::SceneObject* paths = Engine::SceneObject::Create("Paths", holder);
   paths->Rect.Stretch();
   const float door = UI::RoomBuilder::DoorX;

@@ -147,10 +147,14 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
   Displays.clear();
   Generators* generators = Generators::Instance();
   if (!generators || !Content) return;
+  if (!GeneratorTemplate && generators->AssetBundle && generators->AssetBundle->Contains("Template", "Generator"))
+    GeneratorTemplate = generators->AssetBundle->LoadTemplate("Generator");
+  if (!GeneratorTemplate)
+    Engine::Log::Warning("No room template \"Generator\" in the generator package: the rooms are built in code");
   for (GeneratorSlot& slot : generators->ActiveGenerators) {
     auto gdPtr = std::make_shared<GeneratorDisplay>();
     GeneratorDisplay& gd = *gdPtr;
-    RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id());
+    RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id(), GeneratorTemplate.get());
     gd.ActiveGeneratorSlot = &slot;
     if (House && House->Walls) gd.Walls->SetSprite(House->Walls);
     auto definitionIt = generators->Definitions.find(slot.Id());

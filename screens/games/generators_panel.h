@@ -25,6 +25,8 @@ class GeneratorsPanel : public Panel {
   VH_COMPONENT(GeneratorsPanel, Panel)
 
  public:
+  // The room template: the asset "Generator" of the world's generator package.
+  std::shared_ptr<const Engine::SceneObject> GeneratorTemplate;
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::ScrollView> ScrollView;
   Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/scene.h"
 #include "engine/skeleton/skeleton_graphic.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/mask.h"
@@ -161,8 +162,19 @@ Computer BuildComputer(SceneObject* parent, int rank) {
   return c;
 }
 
-void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id) {
-  SceneObject* room = Child(content, id, {0.5f, 0}, {0, 0}, {RoomWidth, RoomHeight});
+void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id, const SceneObject* roomTemplate) {
+  SceneObject* room = nullptr;
+  if (roomTemplate) {
+    // The template carries the room's figure places and walker paths; the
+    // page places and sizes the rooms.
+    room = Engine::Scene::Instantiate(*roomTemplate, content);
+    room->SetName(id);
+    room->Rect.AnchorMin = room->Rect.AnchorMax = {0.5f, 0};
+    room->Rect.Pivot = {0.5f, 0.5f};
+    room->Rect.SizeDelta = {RoomWidth, RoomHeight};
+  } else {
+    room = Child(content, id, {0.5f, 0}, {0, 0}, {RoomWidth, RoomHeight});
+  }
   gd.Parent = room;
   gd.ParentCanvas = room->AddComponent<Engine::CanvasGroup>();
 
@@ -196,7 +208,9 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   }();
 
   // The figures stand in front of the computer and behind the room's buttons.
-  SceneObject* figures = Stretched(unlocked, "Figures");
+  SceneObject* figures = room->FindChild("Figures");
+  if (figures) figures->SetParent(unlocked);
+  else figures = Stretched(unlocked, "Figures");
   gd.Figures = figures;
 
   // Status, revenue and the cycle bar.
@@ -247,6 +261,7 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   // Figure places: the editor by the computer, the game's vidlings along the floor.
   // A place's anchored position is where the figure's feet stand (walkers move it).
   auto place = [&](const char* name, Vector2 position) {
+    if (SceneObject* authored = figures->FindChild(name)) return authored;
     SceneObject* feet = Child(figures, name, {0, 0}, position, {FigureWidth, 10});
     feet->Rect.Pivot = {0.5f, 0};
     return feet;

@@ -48,8 +48,12 @@ inline constexpr int ComputerModels = 4;
 
 // The page's own widgets (scroll view, content, roof, background, arrows, VIP machine).
 void BuildPage(GeneratorsPanel& panel);
-// One room under the page's content; fills every widget field of `gd`.
-void BuildRoom(Engine::SceneObject* content, GeneratorDisplay& gd, const std::string& id);
+// One room under the page's content; fills every widget field of `gd`. With
+// a room template (the generator package's "Generator"), the room is a copy
+// of it and takes its "Figures" (the figure places and the walkers' "Paths");
+// what the template lacks is built here.
+void BuildRoom(Engine::SceneObject* content, GeneratorDisplay& gd, const std::string& id,
+               const Engine::SceneObject* roomTemplate = nullptr);
 // A computer of model `rank` (clamped) under the room's computer holder.
 Computer BuildComputer(Engine::SceneObject* parent, int rank);
 // A vidling figure at its place: the vidling skeleton in the skin of

@@ -5,6 +5,7 @@
 
 #include "core/economy.h"
 #include "core/generators.h"
+#include "presentation/generator_managers.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/milestones_crossed.h"
 #include "screens/hud/bottom_bar.h"
@@ -42,6 +43,25 @@ TEST_F(GamesScreenE2ETest, TheWorldsHouseDressesThePage) {
   EXPECT_EQ(Games()->House->DisplayName, "House");
   EXPECT_TRUE(Games()->CurrentBackground);
   EXPECT_EQ(Games()->Displays[0]->Walls->SourceSprite, Games()->House->Walls);
+}
+
+TEST_F(GamesScreenE2ETest, RoomsComeFromTheGeneratorPackagesTemplateWithItsPlacesAndPaths) {
+  ASSERT_TRUE(Games()->GeneratorTemplate);
+  const Scripts::UI::GeneratorDisplay& room = *Games()->Displays[0];
+  ASSERT_TRUE(room.Figures);
+  Engine::SceneObject* paths = room.Figures->FindChild("Paths");
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths->ChildCount(), 8);
+  auto* walkers = room.Parent->GetComponent<Scripts::GeneratorManagers>();
+  ASSERT_NE(walkers, nullptr);
+  ASSERT_EQ(walkers->Paths.size(), 8u);
+  for (const Scripts::PathType& type : walkers->Paths) {
+    ASSERT_EQ(type.Paths.size(), 1u) << type.Name;
+    EXPECT_GE(type.Paths[0].Positions.size(), 2u) << type.Name;
+  }
+  // The places are the template's: the editor's desk by the computer.
+  EXPECT_EQ(room.AutomatingManagerRT->Parent(), room.Figures.Get());
+  EXPECT_EQ(room.AutomatingManagerRT->Rect.AnchoredPosition.x, 400);
 }
 
 TEST_F(GamesScreenE2ETest, TabsFingerTapsAndLabelledButtons) {
