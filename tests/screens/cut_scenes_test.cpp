@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/prestige.h"
+#include "engine/core/scene.h"
 #include "engine/skeleton/skeleton_library.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -333,6 +334,23 @@ TEST_F(CutSceneTest, ACardArrivingDuringACutSceneLeavesItVisible) {
   inventory->ItemAddedToInventory.Invoke("vid_b", 1);
   Step(1);
   EXPECT_GT(unlock->GroupComponent()->Alpha, 0.99f);
+  EXPECT_EQ(unlock->CurrentItem(), "vid_a");
+}
+
+// A prestige reloads the world: a first card that came just before plays in the next one.
+TEST_F(CutSceneTest, ACardQueuedAsTheWorldGoesPlaysInTheNextWorld) {
+  Vidling("vid_a");
+  prestige->PrestigeInProgress = true;
+  inventory->ItemAddedToInventory.Invoke("vid_a", 1);
+  Step(5);
+  Engine::Scene::Destroy(windows->Root);
+  Step(2);
+  prestige->PrestigeInProgress = false;
+
+  windows = std::make_unique<WindowWorld>();
+  unlock = UnlockAnimation::Build(windows->Layer);
+  windows->Manager->Initialize();
+  ASSERT_TRUE(StepUntil([&] { return unlock->IsOpen; }));
   EXPECT_EQ(unlock->CurrentItem(), "vid_a");
 }
 
