@@ -343,6 +343,7 @@ TEST_F(CutSceneTest, ACardQueuedAsTheWorldGoesPlaysInTheNextWorld) {
   prestige->PrestigeInProgress = true;
   inventory->ItemAddedToInventory.Invoke("vid_a", 1);
   Step(5);
+  Manager().CleanUp();
   Engine::Scene::Destroy(windows->Root);
   Step(2);
   prestige->PrestigeInProgress = false;
@@ -352,6 +353,15 @@ TEST_F(CutSceneTest, ACardQueuedAsTheWorldGoesPlaysInTheNextWorld) {
   windows->Manager->Initialize();
   ASSERT_TRUE(StepUntil([&] { return unlock->IsOpen; }));
   EXPECT_EQ(unlock->CurrentItem(), "vid_a");
+}
+
+TEST_F(CutSceneTest, AWorldThatEndsOutsideAPrestigeDropsTheQueue) {
+  Vidling("vid_a");
+  Manager().ShowWindow(other, false);
+  inventory->ItemAddedToInventory.Invoke("vid_a", 1);
+  ASSERT_FALSE(UnlockAnimation::Pending().empty());
+  Manager().CleanUp();
+  EXPECT_TRUE(UnlockAnimation::Pending().empty());
 }
 
 TEST_F(CutSceneTest, UnlockTextsUseTheNamesTheWindowFillsAndTheRightPicture) {
