@@ -42,6 +42,7 @@ void Cheats::Update(float) {
   if (Input::GetKeyDown(Key::F6)) Run(Hooks().ShowVidlingRankUp);
   if (Input::GetKeyDown(Key::F7))
     if (const Catalog* catalog = Catalog::Instance()) catalog->ValidateWorldDrops();
+  if (Input::GetKeyDown(Key::F8)) Run(Hooks().CheckVidlingSkins);
 }
 
 }  // namespace Scripts::Dev
