@@ -32,6 +32,7 @@
 #include "game/outside_services_wiring.h"
 #include "game/run_wiring.h"
 #include "game/screens_shell_wiring.h"
+#include "game/vidlings_list_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -220,6 +221,7 @@ void WireServices() {
   WireProduction();
   WireScreensShell();
   WireRunOfWorld();
+  WireVidlingsList();
 }
 
 }  // namespace Vidhouse
