@@ -151,6 +151,25 @@ TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCards
   EXPECT_TRUE(Vidlings()->LockedTitle->ActiveSelf());
   Shot("vidlings-list");
 
+  // Further down: the locked title, then the vidlings not hired yet; those
+  // above the player's level show the lock and the level they unlock at.
+  ManagerCard* finn = CardOf("vid_finn");  // unlocks at prestige 1
+  ManagerCard* cleo = CardOf("vid_cleo");  // unlocks at prestige 0
+  ASSERT_TRUE(finn && cleo);
+  EXPECT_EQ(finn->LockedContent->Alpha, 1.f);
+  EXPECT_TRUE(finn->Lock->ActiveSelf());
+  EXPECT_EQ(finn->UnlockLevel->GetText(), "Level 2");
+  EXPECT_FALSE(cleo->Lock->ActiveSelf());
+  EXPECT_GT(finn->GetSceneObject()->SiblingIndex(), Vidlings()->LockedTitle->SiblingIndex());
+  Vidlings()->Scroller->SetVerticalNormalizedPosition(0.75f);
+  session->Frames(30);
+  Shot("vidlings-locked-title");
+  Vidlings()->Scroller->SetVerticalNormalizedPosition(0);
+  session->Frames(30);
+  Shot("vidlings-locked");
+  Vidlings()->Scroller->SetVerticalNormalizedPosition(1);
+  session->Frames(10);
+
   // Buy vid_ava's two missing cards: 80 HA, taken once however often Yes is tapped.
   bool done = false;
   ASSERT_TRUE(OpenMissing("vid_ava", &done));
