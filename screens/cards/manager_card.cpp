@@ -162,10 +162,14 @@ void ManagerCard::AddSheen() {
 }
 
 void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerCardFlags flags) {
-  Bind();
   // A pooled card set from a bare definition must not keep an earlier item
   // (a tap would open that item's details).
   Manager.reset();
+  ShowDefinition(definition, flags);
+}
+
+void ManagerCard::ShowDefinition(const Configs::ItemDefinition& definition, const ManagerCardFlags& flags) {
+  Bind();
   Definition = definition;
   GetSceneObject()->SetName(definition.Id);
   Managers* managers = Managers::Instance();
@@ -206,7 +210,8 @@ void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerC
 }
 
 void ManagerCard::SetManager(const ItemInstance& item, ManagerCardFlags flags) {
-  SetManager(item.Definition, flags);
+  ShowDefinition(item.Definition, flags);
+  // Assigned over the card's last item, so a refresh reuses its storage.
   Manager = item;
   Inventory* inventory = Inventory::Instance();
   const bool owned = inventory && inventory->IsOwned(item.ItemId.empty() ? item.Definition.Id : item.ItemId);
