@@ -9,7 +9,7 @@
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "backend/rules/run_rules.h"
 #include "backend/save_game.h"
 #include "core/catalog.h"
@@ -51,7 +51,7 @@ double GameTime() { return SaveGame::GlobalData ? SaveGame::GlobalData->GameTime
 
 std::string PlayerId() {
   if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
-  return Backend::BackendLogin::BackendIdValue();
+  return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {

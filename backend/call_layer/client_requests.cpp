@@ -12,7 +12,7 @@
 #include "backend/call_layer/guid.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/call_layer/queued_call.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/net/http_client.h"
@@ -156,7 +156,7 @@ bool BackendWrappers::SetDisplayName(std::string displayName, std::function<void
 }
 
 void BackendWrappers::RegisterForPushNotifications() {
-  const std::string backendId = BackendLogin::BackendIdValue();
+  const std::string backendId = BackendClient::CurrentSession().PlayerId;
   const std::string pushToken = Hooks().PushToken();
   if (backendId.empty() || pushToken.empty()) return;
   BackendClient::Call(

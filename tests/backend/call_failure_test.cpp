@@ -100,7 +100,6 @@ class ScriptFailureTest : public CallFailureTest {
   void SetUp() override {
     CallFailureTest::SetUp();
     ASSERT_FALSE(LoginCustom("script-player").empty());
-    Backend::BackendLogin::AuthenticationContext = Backend::BackendClient::Entity();
   }
 };
 

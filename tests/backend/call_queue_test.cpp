@@ -116,11 +116,8 @@ TEST_F(CallQueueTest, ASaveThatNeverEndsIsPassedAfterFifteenSeconds) {
 }
 
 TEST_F(CallQueueTest, ArgumentRecordsCarryTheSessionValuesOnlyWithAWorld) {
-  Engine::Scene::Find("Main")->AddComponent<Backend::BackendLogin>();
-  auto* login = Backend::BackendLogin::Instance();
-  ASSERT_NE(login, nullptr);
-  login->SessionTicket = "ticket-1";
-  login->ConfigVersion = 4;
+  Backend::BackendClient::EditSession().SessionTicket = "ticket-1";
+  Backend::BackendClient::EditSession().ConfigVersion = 4;
   hooks->Values.MainCatalogVersion = "main-7";
   hooks->Values.BucketName = "B";
   hooks->Values.MainWorldId = "World1";

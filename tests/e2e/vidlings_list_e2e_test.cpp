@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "backend/backend_client.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/login/backend_login.h"
 #include "core/economy.h"
@@ -104,14 +105,14 @@ class VidlingsListEndToEndTest : public ::testing::Test {
   void PreparePlayer(const std::vector<std::pair<std::string, int>>& cards) {
     E2E::GameSession first(data.Path(), options);
     ASSERT_TRUE(first.ReachMainWorld());
-    ticket = Backend::BackendLogin::SessionTicketValue();
+    ticket = Backend::BackendClient::CurrentSession().SessionTicket;
     for (const auto& [id, count] : cards) Function("TestGive", Json{{"ItemId", id}, {"Count", count}});
     Function("TestGive", Json{{"Currency", "HA"}, {"Amount", 1000 - ServerHard()}});
   }
   std::unique_ptr<E2E::GameSession> Boot() {
     auto session = std::make_unique<E2E::GameSession>(data.Path(), options);
     EXPECT_TRUE(session->ReachMainWorld());
-    ticket = Backend::BackendLogin::SessionTicketValue();
+    ticket = Backend::BackendClient::CurrentSession().SessionTicket;
     EXPECT_TRUE(session->StepUntil([] { return Scripts::Game::Instance()->FinishedEverything; }));
     session->Frames(150);  // the loading cover goes
     return session;
