@@ -133,7 +133,10 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_TRUE(Slot(0).SaveData->Automated);
   EXPECT_NEAR(beforeHire - Views(), Slot(0).AutomationCost(), 1e-6 * beforeHire);
   const double automatedFrom = Views();
-  // The editor walks in from the door once the window has closed, then keeps to the desk.
+  // The new player's first vidling plays its unlock scene once no window is
+  // open, and figures hold still while it shows.
+  ASSERT_TRUE(player.FinishCutScenes());
+  // The editor walks in from the door once the windows have closed, then keeps to the desk.
   Engine::SceneObject* editorFeet = Games()->Displays[0]->AutoManager->ManagerFeet.Get();
   ASSERT_TRUE(player.SecondsUntil([] { return Games()->WalkIns == 1; }, 3));
   player.Frames(20);

@@ -14,6 +14,7 @@
 #include "screens/hud/bottom_bar.h"
 #include "screens/pages/panel.h"
 #include "screens/window.h"
+#include "screens/cut_scenes/unlock_animation.h"
 #include "screens/window_manager.h"
 #include "toolkit/ui/orr_button.h"
 
@@ -178,6 +179,19 @@ bool ScriptedPlayer::CloseWindows(double maxSeconds) {
   return SecondsUntil(
       [&frame] {
         if (!AnyWindowOpen()) return true;
+        if (frame++ % 10 == 0)
+          if (Scripts::UI::WindowManager* windows = Scripts::UI::WindowManager::Instance()) windows->BackgroundClicked();
+        return false;
+      },
+      maxSeconds);
+}
+
+bool ScriptedPlayer::FinishCutScenes(double maxSeconds) {
+  int frame = 0;
+  return SecondsUntil(
+      [&frame] {
+        // A queued scene opens a frame after the last window closed.
+        if (!AnyWindowOpen() && Scripts::UI::UnlockAnimation::Pending().empty()) return frame++ > 2;
         if (frame++ % 10 == 0)
           if (Scripts::UI::WindowManager* windows = Scripts::UI::WindowManager::Instance()) windows->BackgroundClicked();
         return false;

@@ -100,6 +100,9 @@ class ScriptedPlayer {
   // Taps the window background (the blocker) until no window is open or
   // `maxSeconds` passed; true when none is open.
   bool CloseWindows(double maxSeconds = 20);
+  // Plays every queued unlock cut-scene through to its end, tapping at each
+  // prompt; true when none is showing or waiting.
+  bool FinishCutScenes(double maxSeconds = 30);
 
   // ---- time ----
   void Frames(int count);
