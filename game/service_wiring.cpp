@@ -202,7 +202,6 @@ void WireGame() {
   };
   hooks.UnloadContentPackages = [] { Scripts::Orrindale::OrrAssetBundles::UnloadAll(); };
   hooks.OpenUrl = [](const std::string& url) { Engine::Log::Info("Open URL: " + url); };
-  Scripts::Game::KillAllTweens = [] { Engine::Tweens::KillAll(); };
   // Rich text asks for sprite atlases by name; they live in whichever content package is loaded.
   Engine::SpriteLibrary::SetAtlasRequestHandler(
       [](std::string_view name) { return Engine::Content::LoadedPackages::FindAtlas(name); });

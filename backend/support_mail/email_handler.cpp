@@ -16,17 +16,7 @@
 namespace Scripts {
 namespace {
 
-EmailHandler::UrlOpener& Opener() {
-  static EmailHandler::UrlOpener opener;
-  return opener;
-}
-
-void Open(const std::string& url) {
-  if (Opener())
-    Opener()(url);
-  else
-    ::Orrindale::Sdk::UrlOpener::Open(url);
-}
+void Open(const std::string& url) { ::Orrindale::Sdk::UrlOpener::Open(url); }
 
 std::string SnapshotJson() {
   nlohmann::ordered_json worlds = nlohmann::ordered_json::object();
@@ -54,7 +44,6 @@ void OpenMail(bool loading, const std::string& snapshotId, const std::string& lo
 
 }  // namespace
 
-void EmailHandler::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 
 std::string EmailHandler::Body(const std::string& snapshotId, const std::string& logsLine) {
   return fmt::format(
