@@ -12,6 +12,7 @@
 #include "backend/config/config.h"
 #include "backend/save_game.h"
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "core/economy.h"
 #include "core/gacha.h"
 #include "core/game_definitions.h"
@@ -41,17 +42,7 @@ using Scripts::CrateReveal::CrateRevealer;
 const char* const kVidlings[] = {"vid_a", "vid_b", "vid_c", "vid_d", "vid_e"};
 
 CrateRevealer* BuildWorld(std::shared_ptr<HeadlessInput>& input) {
-  MainThread::MarkCurrent();
-  Application::ClearSystems();
-  AppConfig config;
-  config.FixedStep = true;
-  Application::Configure(config);
-  input = Input::UseHeadless();
-  EventSystem::InstallSystem();
-  Tweens::InstallSystem();
-  UiRendering::Install(std::make_shared<NullRenderer>());
-  Scene::Clear();
-  Tweens::Clear();
+  input = BenchSupport::HeadlessStage();
 
   auto* services = SceneObject::Create("Services");
   auto* tables = services->AddComponent<Scripts::Configs::Config>();

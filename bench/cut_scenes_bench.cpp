@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "core/item_instance.h"
 #include "engine/content/content_package.h"
 #include "engine/core/application.h"
@@ -62,17 +63,7 @@ struct Stage {
 };
 
 Stage Build() {
-  MainThread::MarkCurrent();
-  Application::ClearSystems();
-  AppConfig config;
-  config.FixedStep = true;
-  Application::Configure(config);
-  Input::UseHeadless();
-  EventSystem::InstallSystem();
-  Tweens::InstallSystem();
-  UiRendering::Install(std::make_shared<NullRenderer>());
-  Scene::Clear();
-  Tweens::Clear();
+  BenchSupport::HeadlessStage();
   Scripts::UI::Panel::ClearStatics();
   SceneObject* world = SceneObject::Create("ActiveWorld-Bench");
   world->Rect.Stretch();

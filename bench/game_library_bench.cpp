@@ -12,6 +12,7 @@
 #include "backend/config/config.h"
 #include "backend/save_game.h"
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/generators.h"
@@ -33,16 +34,8 @@ namespace {
 using namespace Scripts;
 
 UI::GameLibraryPanel* Build() {
-  Engine::MainThread::MarkCurrent();
-  Engine::Scene::Clear();
-  Engine::Tweens::Clear();
-  Engine::Application::ClearSystems();
-  Engine::Tweens::InstallSystem();
+  BenchSupport::HeadlessStage();
   Engine::Clock::Install(std::make_shared<Engine::FakeClock>());
-  Engine::AppConfig app;
-  app.FixedStep = true;
-  app.FixedDeltaSeconds = 1.0f / 60;
-  Engine::Application::Configure(app);
   auto* services = Engine::SceneObject::Create("Services");
   auto* cfg = services->AddComponent<Configs::Config>();
   auto* worlds = services->AddComponent<Worlds>();

@@ -11,6 +11,7 @@
 #include "backend/config/config.h"
 #include "backend/save_game.h"
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/generators.h"
@@ -38,16 +39,8 @@ struct GamesWorld {
 };
 
 GamesWorld Build(bool automated, float cycle) {
-  Engine::MainThread::MarkCurrent();
-  Engine::Scene::Clear();
-  Engine::Tweens::Clear();
-  Engine::Application::ClearSystems();
-  Engine::Tweens::InstallSystem();
+  BenchSupport::HeadlessStage();
   Engine::Clock::Install(std::make_shared<Engine::FakeClock>());
-  Engine::AppConfig config;
-  config.FixedStep = true;
-  config.FixedDeltaSeconds = 1.0f / 60;
-  Engine::Application::Configure(config);
   auto* services = Engine::SceneObject::Create("Services");
   auto* cfg = services->AddComponent<Configs::Config>();
   auto* worlds = services->AddComponent<Worlds>();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "engine/core/application.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene.h"
@@ -52,15 +53,7 @@ MainUI* BuildWorld() {
 }
 
 void Setup(std::shared_ptr<Renderer> renderer = std::make_shared<NullRenderer>()) {
-  MainThread::MarkCurrent();
-  Application::ClearSystems();
-  AppConfig config;
-  config.FixedStep = true;
-  Application::Configure(config);
-  Input::UseHeadless();
-  EventSystem::InstallSystem();
-  Tweens::InstallSystem();
-  UiRendering::Install(std::move(renderer));
+  BenchSupport::HeadlessStage(std::move(renderer));
 }
 
 // Counts long enough to outlast the benchmark; each frame's number changes.

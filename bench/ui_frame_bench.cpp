@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "engine/core/application.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene.h"
@@ -72,15 +73,7 @@ void BuildScreen() {
 }
 
 void Setup(std::shared_ptr<Renderer> renderer) {
-  MainThread::MarkCurrent();
-  Application::ClearSystems();
-  AppConfig config;
-  config.FixedStep = true;
-  Application::Configure(config);
-  Input::UseHeadless();
-  EventSystem::InstallSystem();
-  Tweens::InstallSystem();
-  UiRendering::Install(std::move(renderer));
+  BenchSupport::HeadlessStage(std::move(renderer));
   BuildScreen();
   Application::RunFrames(3);  // warm caches: glyph atlases, buffers
 }

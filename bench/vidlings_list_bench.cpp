@@ -10,6 +10,7 @@
 #include "backend/config/config.h"
 #include "backend/save_game.h"
 #include "bench/support/alloc_counter.h"
+#include "bench/support/headless_stage.h"
 #include "core/economy.h"
 #include "core/inventory.h"
 #include "core/managers.h"
@@ -36,15 +37,7 @@ using Scripts::UI::ManagerPanel;
 constexpr int kVidlings = 30;
 
 ManagerPanel* BuildWorld() {
-  MainThread::MarkCurrent();
-  Application::ClearSystems();
-  AppConfig app;
-  app.FixedStep = true;
-  Application::Configure(app);
-  Tweens::InstallSystem();
-  UiRendering::Install(std::make_shared<NullRenderer>());
-  Scene::Clear();
-  Tweens::Clear();
+  BenchSupport::HeadlessStage();
 
   auto* services = SceneObject::Create("Services");
   auto* tables = services->AddComponent<Scripts::Configs::Config>();

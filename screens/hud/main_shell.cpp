@@ -46,7 +46,6 @@ Color Hex(uint32_t rgb, float alpha = 1) {
   return {((rgb >> 16) & 0xFF) / 255.f, ((rgb >> 8) & 0xFF) / 255.f, (rgb & 0xFF) / 255.f, alpha};
 }
 
-Engine::SpritePtr Sprite(const char* name) { return Engine::SpriteLibrary::FindSprite(name); }
 
 Engine::Image* Icon(SceneObject* parent, const char* name, const char* sprite, Vector2 anchor, Vector2 position,
                     Vector2 size) {

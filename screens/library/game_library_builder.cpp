@@ -22,14 +22,6 @@ namespace Palette = OverlayArt::Palette;
 
 constexpr Color White = Color::White();
 
-Engine::SpritePtr Sprite(const char* name) { return Engine::SpriteLibrary::FindSprite(name); }
-
-Image* Picture(SceneObject* parent, const char* name, Engine::SpritePtr sprite, Vector2 anchor, Vector2 position,
-               Vector2 size, Color tint = White) {
-  Image* image = AddImage(Child(parent, name, anchor, position, size), std::move(sprite), tint);
-  image->PreserveAspect = true;
-  return image;
-}
 
 // A column that sizes itself to its children.
 SceneObject* Column(SceneObject* parent, const char* name, float width, float spacing, float top, float bottom) {

@@ -19,6 +19,15 @@ Engine::SceneObject* Stretched(Engine::SceneObject* parent, std::string name, fl
   return o;
 }
 
+Engine::SpritePtr Sprite(const char* name) { return Engine::SpriteLibrary::FindSprite(name); }
+
+Engine::Image* Picture(Engine::SceneObject* parent, const char* name, Engine::SpritePtr sprite, Engine::Vector2 anchor,
+                       Engine::Vector2 position, Engine::Vector2 size, Engine::Color tint) {
+  Engine::Image* image = AddImage(Child(parent, name, anchor, position, size), std::move(sprite), tint);
+  image->PreserveAspect = true;
+  return image;
+}
+
 Engine::Image* AddImage(Engine::SceneObject* object, Engine::SpritePtr sprite, Engine::Color colour,
                         bool raycastTarget) {
   auto* image = object->AddComponent<Engine::Image>();

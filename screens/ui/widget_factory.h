@@ -22,6 +22,11 @@ Engine::SceneObject* Stretched(Engine::SceneObject* parent, std::string name, fl
 
 Engine::Image* AddImage(Engine::SceneObject* object, Engine::SpritePtr sprite, Engine::Color colour,
                         bool raycastTarget = false);
+// A sprite of the loaded packages by name; null when none has it.
+Engine::SpritePtr Sprite(const char* name);
+// A child holding an image that keeps its sprite's aspect.
+Engine::Image* Picture(Engine::SceneObject* parent, const char* name, Engine::SpritePtr sprite, Engine::Vector2 anchor,
+                       Engine::Vector2 position, Engine::Vector2 size, Engine::Color tint = Engine::Color::White());
 Engine::TextLabel* AddLabel(Engine::SceneObject* object, std::string_view text, float fontSize, Engine::Color colour,
                             bool bold = false, Engine::TextAlignment alignment = Engine::TextAlignment::Center);
 // A button with its face image and a stretched "Text" label child; returns the button.
