@@ -3,15 +3,39 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "backend/call_layer/percent_escape.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/core/time.h"
+#include "engine/net/http_client.h"
 
 namespace E2E {
 
 std::filesystem::path SourceDir() { return std::getenv("VIDHOUSE_SOURCE_DIR"); }
 std::filesystem::path ContentDir() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "content-out"; }
+
+Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir) {
+  Server::ServerSettings settings;
+  settings.DatabasePath = (dataDir / "backend.sqlite").string();
+  settings.ContentFolder = ContentDir().string();
+  settings.ConfigFolder = (SourceDir() / "content" / "config").string();
+  return settings;
+}
+
+nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,
+                            nlohmann::json args) {
+  args["SessionTicket"] = ticket;
+  if (!args.contains("ConfigVersion")) args["ConfigVersion"] = 1;
+  Engine::Net::HttpRequest request;
+  request.Url = baseUrl + "/api/" + name;
+  request.Body = Backend::PercentEscapeBody(args.dump());
+  const auto result = Engine::Net::HttpClient::SendBlocking(request);
+  nlohmann::json reply = nlohmann::json::parse(result.Body, nullptr, false);
+  // Function replies arrive as JSON text inside a JSON string.
+  if (reply.is_string()) reply = nlohmann::json::parse(reply.get<std::string>(), nullptr, false);
+  return reply;
+}
 
 ConfigCopy::ConfigCopy() {
   std::filesystem::copy(SourceDir() / "content" / "config", dir_.Path() / "config",

@@ -8,12 +8,21 @@
 #include <nlohmann/json.hpp>
 
 #include "game/game_app.h"
+#include "server/server_module.h"
 #include "tests/support/test_support.h"
 
 namespace E2E {
 
 std::filesystem::path SourceDir();
 std::filesystem::path ContentDir();
+
+// The local backend's settings for a test: its database in `dataDir`, the
+// built content packages and the sample configuration.
+Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir);
+// Calls a server function as the player holding `ticket`; the reply's JSON,
+// or a discarded value when it is not JSON.
+nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,
+                            nlohmann::json args);
 
 // A copy of the sample configuration that a test may edit.
 class ConfigCopy {

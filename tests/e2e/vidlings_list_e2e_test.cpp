@@ -71,10 +71,7 @@ int DeviceCards(const std::string& id) {
 class VidlingsListEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Server::ServerSettings settings;
-    settings.DatabasePath = (serverDir.Path() / "backend.sqlite").string();
-    settings.ContentFolder = E2E::ContentDir().string();
-    settings.ConfigFolder = (E2E::SourceDir() / "content" / "config").string();
+    Server::ServerSettings settings = E2E::SampleServerSettings(serverDir.Path());
     std::vector<std::unique_ptr<Server::ServerModule>> extra;
     extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
     ASSERT_TRUE(server.Start(settings, std::move(extra)));
@@ -82,17 +79,7 @@ class VidlingsListEndToEndTest : public ::testing::Test {
   }
   void TearDown() override { server.Stop(); }
 
-  Json Function(const std::string& name, Json args) {
-    args["SessionTicket"] = ticket;
-    if (!args.contains("ConfigVersion")) args["ConfigVersion"] = 1;
-    Engine::Net::HttpRequest request;
-    request.Url = server.BaseUrl() + "/api/" + name;
-    request.Body = Backend::PercentEscapeBody(args.dump());
-    const auto result = Engine::Net::HttpClient::SendBlocking(request);
-    Json reply = Json::parse(result.Body, nullptr, false);
-    if (reply.is_string()) reply = Json::parse(reply.get<std::string>(), nullptr, false);
-    return reply;
-  }
+  Json Function(const std::string& name, Json args) { return E2E::CallFunction(server.BaseUrl(), ticket, name, std::move(args)); }
   int64_t ServerHard() { return Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0}); }
   int64_t ServerCards(const std::string& id) {
     int64_t cards = 0;
