@@ -57,11 +57,7 @@ class CrateRevealE2ETest : public ::testing::Test {
     session.reset();
   }
   void Save(const char* name) {
-    auto renderer = std::make_shared<Engine::SoftwareRenderer>();
-    Engine::UiRendering::Install(renderer);
-    Engine::UiRendering::RenderNow();
-    EXPECT_TRUE(renderer->SavePng(Picture(name).string()));
-    Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
+    EXPECT_TRUE(E2E::SavePicture(Picture(name)));
   }
   void Tap() {
     input->PressPointer({540, 300});

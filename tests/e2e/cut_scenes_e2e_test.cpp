@@ -86,11 +86,7 @@ class CutScenesE2ETest : public ::testing::Test {
     server.Stop();
   }
   void Save(const char* name) {
-    auto renderer = std::make_shared<Engine::SoftwareRenderer>();
-    Engine::UiRendering::Install(renderer);
-    Engine::UiRendering::RenderNow();
-    EXPECT_TRUE(renderer->SavePng(Picture(name).string()));
-    Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
+    EXPECT_TRUE(E2E::SavePicture(Picture(name)));
   }
   void Tap() {
     input->PressPointer({540, 300});

@@ -9,6 +9,8 @@
 #include "engine/core/device.h"
 #include "engine/core/time.h"
 #include "engine/net/http_client.h"
+#include "engine/render/renderer.h"
+#include "engine/render/software_renderer.h"
 
 namespace E2E {
 
@@ -21,6 +23,15 @@ Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir
   settings.ContentFolder = ContentDir().string();
   settings.ConfigFolder = (SourceDir() / "content" / "config").string();
   return settings;
+}
+
+bool SavePicture(const std::filesystem::path& file) {
+  auto renderer = std::make_shared<Engine::SoftwareRenderer>();
+  Engine::UiRendering::Install(renderer);
+  Engine::UiRendering::RenderNow();
+  const bool saved = renderer->SavePng(file.string());
+  Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
+  return saved;
 }
 
 nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,

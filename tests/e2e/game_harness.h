@@ -21,6 +21,9 @@ std::filesystem::path ContentDir();
 Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir);
 // Calls a server function as the player holding `ticket`; the reply's JSON,
 // or a discarded value when it is not JSON.
+// Draws the current frame once in software and writes it as a PNG; frames
+// otherwise run without drawing.
+bool SavePicture(const std::filesystem::path& file);
 nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,
                             nlohmann::json args);
 

@@ -21,11 +21,7 @@ using Scripts::NewGoal;
 std::filesystem::path Picture(const char* name) { return std::filesystem::path(VIDHOUSE_TEST_BUILD_DIR) / name; }
 
 void Save(const char* name) {
-  auto renderer = std::make_shared<Engine::SoftwareRenderer>();
-  Engine::UiRendering::Install(renderer);
-  Engine::UiRendering::RenderNow();
-  EXPECT_TRUE(renderer->SavePng(Picture(name).string()));
-  Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
+  EXPECT_TRUE(E2E::SavePicture(Picture(name)));
 }
 
 TEST(NewGoalWindow, TheDevelopersKeyShowsAListedGoalAndEitherButtonClosesIt) {

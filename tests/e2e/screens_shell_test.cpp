@@ -66,11 +66,7 @@ class ScreensShellTest : public ::testing::Test {
   }
   // Frames run without drawing; a picture draws the current frame once.
   void Save(const char* name) {
-    auto renderer = std::make_shared<Engine::SoftwareRenderer>();
-    Engine::UiRendering::Install(renderer);
-    Engine::UiRendering::RenderNow();
-    EXPECT_TRUE(renderer->SavePng(Picture(name).string()));
-    Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
+    EXPECT_TRUE(E2E::SavePicture(Picture(name)));
   }
   static double Now() { return Scripts::Orrindale::OrrTime::GetTime(); }
 

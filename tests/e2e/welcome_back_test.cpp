@@ -63,11 +63,7 @@ class WelcomeBackTest : public ::testing::Test {
     session.reset();
   }
   void Save(const char* name) {
-    auto renderer = std::make_shared<Engine::SoftwareRenderer>();
-    Engine::UiRendering::Install(renderer);
-    Engine::UiRendering::RenderNow();
-    EXPECT_TRUE(renderer->SavePng((std::filesystem::path(VIDHOUSE_TEST_BUILD_DIR) / name).string()));
-    Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
+    EXPECT_TRUE(E2E::SavePicture((std::filesystem::path(VIDHOUSE_TEST_BUILD_DIR) / name)));
   }
   void Open() {
     window->ShowUI(12345, 7200, Scripts::Orrindale::OrrTime::GetTime() - 7200);
