@@ -28,6 +28,7 @@
 #include "engine/ui/sprite.h"
 #include "game/items_wiring.h"
 #include "game/presentation_wiring.h"
+#include "game/prestige_screens_wiring.h"
 #include "game/production_wiring.h"
 #include "game/outside_services_wiring.h"
 #include "game/run_wiring.h"
@@ -220,6 +221,7 @@ void WireServices() {
   WireProduction();
   WireScreensShell();
   WireRunOfWorld();
+  WirePrestigeScreens();
 }
 
 }  // namespace Vidhouse

@@ -23,6 +23,7 @@
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
+#include "screens/prestige/prestige_screens.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
@@ -69,6 +70,7 @@ void RegisterScreenComponents() {
   WindowTypes::Register<::ConfirmPurchase>();
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
+  PrestigeScreens::Register();
 }
 
 }  // namespace Scripts::UI
