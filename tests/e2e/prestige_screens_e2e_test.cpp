@@ -39,12 +39,13 @@
 #include "screens/prestige/sub_counter_screen.h"
 #include "screens/window_manager.h"
 #include "server/local_backend.h"
-#include "tests/e2e/prestige_taps.h"
+#include "tests/e2e/prestige_steps.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
 
 using E2E::ScriptedPlayer;
+using namespace E2E;
 using Scripts::Economy;
 using Scripts::Prestige;
 using Scripts::SaveGame;
@@ -57,153 +58,6 @@ using Json = nlohmann::json;
 std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "prestige-shots"; }
 
 constexpr double NewWorldViews = 45 * 0.75;
-
-template <class T>
-T* Window();
-
-// The headless pointer the crate reveal is tapped with.
-std::shared_ptr<Engine::HeadlessInput>& Pointer() {
-  static std::shared_ptr<Engine::HeadlessInput> input;
-  return input;
-}
-
-// One frame; a crate reveal that is open gets a tap every tenth frame.
-void Frame(ScriptedPlayer& player) {
-  static int64_t frame = 0;
-  auto* revealer = Window<Scripts::CrateReveal::CrateRevealer>();
-  if (revealer && revealer->IsOpen && Pointer() && ++frame % 10 == 0) {
-    Pointer()->PressPointer({540, 300});
-    player.Frames(1);
-    Pointer()->ReleasePointer({540, 300});
-  }
-  player.Frames(1);
-}
-
-bool Until(ScriptedPlayer& player, const std::function<bool()>& done, int maxFrames = 1500) {
-  for (int i = 0; i < maxFrames; ++i) {
-    if (done()) return true;
-    Frame(player);
-  }
-  return done();
-}
-
-template <class T>
-T* Window() {
-  WindowManager* manager = WindowManager::Instance();
-  return manager ? manager->GetWindow<T>() : nullptr;
-}
-
-bool RecordHasMission(const std::string& id) {
-  if (!SaveGame::ActiveWorldData) return false;
-  for (const auto& m : SaveGame::ActiveWorldData->Missions)
-    if (m.MissionId == id) return true;
-  return false;
-}
-
-// The shown goals collected one by one, each confirmed by the server, until
-// the prestige is allowed (progress set as if the goal had been played).
-bool CollectUntilCanPrestige(ScriptedPlayer& player) {
-  Prestige* prestige = Prestige::Instance();
-  for (int guard = 0; guard < 20 && !prestige->CanPrestige(); ++guard) {
-    Scripts::Missions* missions = Scripts::Missions::Instance();
-    if (!missions || missions->ActiveMissions.empty()) return false;
-    Scripts::MissionPtr mission = missions->ActiveMissions.front();
-    mission->SaveData->MissionProgress = mission->AmountRequired();
-    const std::string id = mission->Config.Id;
-    missions->CompleteMission(*mission);
-    if (!Until(player, [&id] { return !RecordHasMission(id); }, 600)) return false;
-    // The missions list refreshes the display's bar after each collection.
-    if (auto* hud = Scripts::UI::MainUI::Instance()) hud->UpdatePrestigeBar(id);
-  }
-  return prestige->CanPrestige();
-}
-
-std::filesystem::path BackendDatabase(const std::filesystem::path& data) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
-    if (entry.path().filename() == "backend.sqlite") return entry.path();
-  return {};
-}
-
-// The replies the server stored for "Prestige": one per prestige it took.
-std::vector<Json> ServerPrestigeReplies(const std::filesystem::path& data) {
-  std::vector<Json> replies;
-  Engine::Sql::Database db;
-  if (!db.Open(BackendDatabase(data).string())) return replies;
-  auto q = db.Prepare("SELECT reply FROM granted_replies WHERE function = 'Prestige'");
-  while (q.Step()) replies.push_back(Json::parse(q.Text(0), nullptr, false));
-  return replies;
-}
-
-// Cards by id, as the server's inventory holds them.
-std::map<std::string, int> ServerCards(const std::filesystem::path& data) {
-  std::map<std::string, int> cards;
-  Engine::Sql::Database db;
-  if (!db.Open(BackendDatabase(data).string())) return cards;
-  auto q = db.Prepare("SELECT item_id, SUM(COALESCE(remaining_uses, 1)) FROM inventory_items GROUP BY item_id");
-  while (q.Step()) cards[q.Text(0)] = static_cast<int>(q.Int(1));
-  return cards;
-}
-
-// Cards by id, as the server's reply grants them.
-std::map<std::string, int> GrantedCards(const Json& reply) {
-  std::map<std::string, int> cards;
-  if (!reply.is_object() || !reply.contains("ItemGrantResults")) return cards;
-  for (const Json& item : reply["ItemGrantResults"]) {
-    const int uses = item.contains("UsesIncrementedBy") && item["UsesIncrementedBy"].is_number()
-                         ? item["UsesIncrementedBy"].get<int>()
-                         : 1;
-    cards[item.value("ItemId", std::string())] += uses;
-  }
-  return cards;
-}
-
-std::map<std::string, int> OwnedCards() {
-  std::map<std::string, int> cards;
-  Scripts::Inventory* inventory = Scripts::Inventory::Instance();
-  if (!inventory) return cards;
-  for (const std::string& id : inventory->getAllItems())
-    if (const Scripts::ItemInstance* item = inventory->GetItem(id)) cards[id] = item->ItemCount;
-  return cards;
-}
-
-// Every text the crate shows on its cards.
-std::set<std::string> TextsOnRevealedCards() {
-  std::set<std::string> texts;
-  auto* revealer = Window<Scripts::CrateReveal::CrateRevealer>();
-  if (!revealer) return texts;
-  for (const auto& card : revealer->RevealedCards()) {
-    Engine::SceneObject* root = card.Root();
-    if (!root) continue;
-    std::vector<Engine::TextLabel*> labels;
-    root->GetComponentsInChildren<Engine::TextLabel>(labels, true);
-    for (Engine::TextLabel* label : labels) texts.insert(label->GetText());
-  }
-  return texts;
-}
-
-struct PrestigeWatch {
-  std::set<std::string> CardTexts;  // what the crate showed
-  bool SawLevelUp = false, SawCounter = false;
-};
-
-// Taps through the level-up screen, the counter and the crate until the
-// prestige has ended and its reveal closed, noting what the crate showed.
-bool TapThroughToTheNextWorld(ScriptedPlayer& player, PrestigeWatch& watch) {
-  for (int frame = 0; frame < 4000; ++frame) {
-    const Prestige* prestige = Prestige::Instance();
-    auto* revealer = Window<Scripts::CrateReveal::CrateRevealer>();
-    if (prestige && !prestige->PrestigeInProgress && revealer && !revealer->IsOpen &&
-        Vidhouse::GameApp::ReachedMainWorld())
-      return true;
-    if (auto* s = Window<LevelUpScreen>(); s && s->IsOpen) watch.SawLevelUp = true;
-    if (auto* s = Window<SubCounterScreen>(); s && s->IsOpen) watch.SawCounter = true;
-    if (revealer && revealer->IsOpen)
-      for (const auto& text : TextsOnRevealedCards()) watch.CardTexts.insert(text);
-    E2E::TapPrestigeScreens();
-    Frame(player);
-  }
-  return false;
-}
 
 class PrestigeScreensE2ETest : public ::testing::Test {
  protected:
@@ -219,12 +73,12 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   ScriptedPlayer player(data.Path(), Shots());
   ASSERT_TRUE(player.Start());
   player.Seconds(2.5);
-  ASSERT_TRUE(Window<PrestigeDetailsWindow>()) << "built in the world's window layer";
+  ASSERT_TRUE(WindowOf<PrestigeDetailsWindow>()) << "built in the world's window layer";
 
   // Before the goals allow it the display hides its prestige button, and
   // the window opened another way takes no tap on Continue.
   EXPECT_FALSE(ScriptedPlayer::Tap("PrestigeButton"));
-  auto* details = Window<PrestigeDetailsWindow>();
+  auto* details = WindowOf<PrestigeDetailsWindow>();
   WindowManager::Instance()->ShowWindow(details, true);
   player.Seconds(0.6);
   ASSERT_TRUE(details->IsOpen);
@@ -256,7 +110,7 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   }, 1200));
   ASSERT_TRUE(ScriptedPlayer::Tap("PrestigeButton"));
   player.Seconds(0.6);
-  details = Window<PrestigeDetailsWindow>();
+  details = WindowOf<PrestigeDetailsWindow>();
   EXPECT_EQ(details->LevelText->GetText(), "Level 2");
   EXPECT_EQ(details->NewRank->GetText(), "2");
   EXPECT_FALSE(details->PackText->GetText().empty()) << "the reward pack is named";
@@ -270,10 +124,10 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
 
   // The level-up screen, after its white flash.
   ASSERT_TRUE(Until(player, [] {
-    auto* s = Window<LevelUpScreen>();
+    auto* s = WindowOf<LevelUpScreen>();
     return s && s->IsOpen && s->WaitingForTap();
   }, 2000));
-  auto* levelUp = Window<LevelUpScreen>();
+  auto* levelUp = WindowOf<LevelUpScreen>();
   EXPECT_EQ(levelUp->Level->GetText(), "2");
   player.Frames(20);
   player.Shot("level-up");
@@ -290,10 +144,10 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
 
   ASSERT_TRUE(E2E::TapPrestigeScreens());
   ASSERT_TRUE(Until(player, [] {
-    auto* s = Window<SubCounterScreen>();
+    auto* s = WindowOf<SubCounterScreen>();
     return s && s->IsOpen && s->WaitingForTap();
   }, 2000));
-  auto* counter = Window<SubCounterScreen>();
+  auto* counter = WindowOf<SubCounterScreen>();
   EXPECT_EQ(counter->SubsAwarded->GetText(), "Total Subs");
   EXPECT_EQ(counter->SubText->GetText(), Scripts::UI::PrestigeScreens::Formatted(subsBefore + added));
   EXPECT_EQ(counter->ViewText->GetText(), Scripts::UI::PrestigeScreens::Formatted(0));
@@ -368,7 +222,7 @@ TEST_F(PrestigeScreensE2ETest, APrestigeWhoseReplyWasLostReplaysOnceAndShowsWhat
           std::ofstream(data.Path() / "before.txt")
               << Economy::Instance()->Balance("SU") << " "
               << Economy::Instance()->Balance(Economy::ActiveTotalWorldCurrency());
-          auto* window = Window<PrestigeDetailsWindow>();
+          auto* window = WindowOf<PrestigeDetailsWindow>();
           if (window && ScriptedPlayer::Tap(window->ContinueButton->GetSceneObject())) {
             player.Frames(1);
             code = 3;

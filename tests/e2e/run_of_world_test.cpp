@@ -25,7 +25,7 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "server/local_backend.h"
 #include "tests/e2e/game_harness.h"
-#include "tests/e2e/prestige_taps.h"
+#include "tests/e2e/prestige_steps.h"
 
 namespace {
 
