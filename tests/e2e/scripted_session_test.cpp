@@ -1,0 +1,284 @@
+// The whole session a new player makes, scripted against the real local
+// backend: record a video, upgrade a room, unlock the next, hire an editor,
+// open the vidlings list, reach the prestige cost and prestige through the
+// details window, the level-up screen, the subscriber counter and the crate,
+// arriving in the next prestige's world with the right counters; a restart
+// keeps everything, and a second prestige whose reply is lost replays once at
+// the next start and shows what the server granted. Pictures of the moments
+// go to <build>/session-shots.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "backend/rules/run_rules.h"
+#include "backend/save_game.h"
+#include "core/catalog.h"
+#include "core/economy.h"
+#include "core/generators.h"
+#include "core/inventory.h"
+#include "core/managers.h"
+#include "core/prestige.h"
+#include "core/worlds.h"
+#include "engine/core/player_prefs.h"
+#include "screens/games/automate_window.h"
+#include "screens/games/generators_panel.h"
+#include "screens/games/new_room_pop_up.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/pages/panel.h"
+#include "screens/prestige/prestige_details_window.h"
+#include "screens/vidlings/manager_panel.h"
+#include "screens/window_manager.h"
+#include "tests/e2e/prestige_steps.h"
+#include "tests/e2e/scripted_player.h"
+
+namespace {
+
+using E2E::ScriptedPlayer;
+using Scripts::Economy;
+using Scripts::Prestige;
+using Scripts::SaveGame;
+
+std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "session-shots"; }
+
+Scripts::UI::GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<Scripts::UI::GeneratorsPanel>(); }
+Scripts::GeneratorSlot& Slot(size_t i) { return Scripts::Generators::Instance()->ActiveGenerators.at(i); }
+std::string RoomPath(size_t i, const std::string& rest) {
+  return "UI/Pages/GeneratorsPanel/ScrollView/Content/" + Slot(i).Id() + "/" + rest;
+}
+double Views() { return Economy::Instance()->ActiveWorldSoftCurrency; }
+void SetViews(double v) { Economy::Instance()->SetBalance(Economy::ActiveWorldCurrency(), v); }
+bool ServerErrorShown() {
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  return alerts && alerts->IsShowing();
+}
+double Subscribers() { return Economy::Instance()->Balance(Prestige::SubscriberCurrency); }
+
+// What a prestige should leave: the subscribers it adds to those before.
+struct PrestigeExpectation {
+  double SubsBefore = 0;
+  int Added = 0;
+  int CountBefore = 0;
+};
+PrestigeExpectation Expect() {
+  PrestigeExpectation e;
+  e.SubsBefore = Subscribers();
+  e.CountBefore = Prestige::Instance()->CurrentPrestige;
+  const double views = Economy::Instance()->Balance(Economy::ActiveTotalWorldCurrency());
+  const auto row = Scripts::Worlds::Instance()->GetWorldPrestigeConfig(e.CountBefore);
+  if (row) e.Added = Scripts::RunRules::SubscribersForViews(views, row->SubModifier, row->MinSubs).value_or(0);
+  return e;
+}
+
+// The first run of the world, the player's way.
+void PlayTheFirstRun(ScriptedPlayer& player) {
+  player.Seconds(2.5);  // the loading cover goes
+  ASSERT_NE(Games(), nullptr);
+  ASSERT_GE(Games()->Displays.size(), 3u);
+
+  // Record a video: a cycle pays.
+  const double before = Views();
+  ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/ComputerParent/TapToRecordButton")));
+  player.Seconds(Slot(0).GetProductionTime() + 0.1);
+  EXPECT_GT(Views(), before);
+  player.Shot("recorded");
+
+  // Upgrade the room a few levels.
+  SetViews(1e7);
+  const uint32_t level = Slot(0).SaveData->Level;
+  for (int taps = 0; taps < 5; ++taps) {
+    player.Frames(1);
+    ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/UpgradeButton"));
+  }
+  EXPECT_GT(Slot(0).SaveData->Level, level);
+
+  // Unlock the second room.
+  ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(1, "LockedGroup/UnlockButton")));
+  player.Seconds(0.5);
+  EXPECT_EQ(Slot(1).SaveData->Level, 1u);
+  if (auto* popUp = E2E::WindowOf<Scripts::UI::NewRoomPopUp>(); popUp && popUp->IsOpen) {
+    player.Seconds(1.6);
+    popUp->BackgroundClicked();
+  }
+  player.Seconds(1);
+
+  // Hire the first room's editor (the card as a grant would bring it).
+  const Scripts::Configs::ItemDefinition* editor =
+      Scripts::Managers::Instance()->GetItemDefinition(Slot(0).AutomationManagerId());
+  ASSERT_NE(editor, nullptr);
+  if (!Scripts::Inventory::Instance()->IsOwned(editor->Id)) {
+    Scripts::ItemInstance item;
+    item.ItemId = editor->Id;
+    item.Definition = *editor;
+    item.Rank = std::max(0, Slot(0).AutomationManagerLevel() - 1);
+    item.ItemCount = 1;
+    Scripts::Inventory::Instance()->PlayerManagerInventory.push_back(item);
+  }
+  SetViews(std::max(Views(), Slot(0).AutomationCost() * 2));
+  player.Seconds(0.5);
+  ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/AutomateButton")));
+  player.Seconds(0.5);
+  auto* hire = E2E::WindowOf<Scripts::UI::AutomateWindow>();
+  ASSERT_TRUE(hire && hire->IsOpen);
+  hire->HireTapped();
+  EXPECT_TRUE(Slot(0).SaveData->Automated);
+  player.Seconds(1);
+  player.Shot("editor-hired");
+
+  // Open the vidlings list.
+  ASSERT_TRUE(ScriptedPlayer::Tap("ManagersButton"));
+  ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::ManagerPanel>(); }, 120));
+  player.Seconds(1);
+  player.Shot("vidlings-list");
+
+  ASSERT_TRUE(ScriptedPlayer::Tap("GameButton"));
+  ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>(); }, 120));
+  EXPECT_FALSE(ServerErrorShown());
+}
+
+// Reach the prestige cost and prestige through the details window; the
+// presentation and the crate are tapped through.
+void ReachThePrestigeCost(ScriptedPlayer& player) {
+  ASSERT_TRUE(E2E::CollectUntilCanPrestige(player));
+  ASSERT_TRUE(E2E::Until(player, E2E::PrestigeButtonShown, 1200));
+}
+
+void PrestigeThroughTheScreens(ScriptedPlayer& player, const char* moment, E2E::PrestigeWatch& watch) {
+  ASSERT_TRUE(ScriptedPlayer::Tap("PrestigeButton"));
+  player.Seconds(0.6);
+  auto* details = E2E::WindowOf<Scripts::UI::PrestigeDetailsWindow>();
+  ASSERT_TRUE(details && details->IsOpen);
+  player.Shot(std::string(moment) + "-details");
+  ASSERT_TRUE(ScriptedPlayer::Tap(details->ContinueButton->GetSceneObject()));
+  EXPECT_FALSE(ScriptedPlayer::Tap(details->ContinueButton->GetSceneObject())) << "one prestige for two taps";
+  ASSERT_TRUE(E2E::TapThroughToTheNextWorld(player, watch));
+  EXPECT_TRUE(watch.SawLevelUp && watch.SawCounter);
+}
+
+void ExpectTheNextWorld(const PrestigeExpectation& e, const char* when) {
+  SCOPED_TRACE(when);
+  EXPECT_EQ(Prestige::Instance()->CurrentPrestige, e.CountBefore + 1);
+  EXPECT_EQ(SaveGame::GlobalData->WorldIdToPrestigeCount["main"], e.CountBefore + 1);
+  EXPECT_DOUBLE_EQ(Subscribers(), e.SubsBefore + e.Added) << "the subscribers once";
+  ASSERT_NE(SaveGame::ActiveWorldData, nullptr);
+  EXPECT_TRUE(SaveGame::ActiveWorldData->CompletedMissions.empty()) << "a new run";
+  ASSERT_FALSE(Scripts::Generators::Instance()->ActiveGenerators.empty());
+  EXPECT_EQ(Slot(0).SaveData->Level, 1u) << "the first room starts again";
+  EXPECT_FALSE(Slot(0).SaveData->Automated);
+  EXPECT_EQ(Slot(1).SaveData->Level, 0u);
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1), 0);
+}
+
+// The session up to the moment the second prestige has reached the server.
+// The caller ends the process there, so that prestige's reply is never handled.
+void PlayUntilTheSecondPrestigeIsSent(ScriptedPlayer& player, const std::filesystem::path& data) {
+  PlayTheFirstRun(player);
+  if (::testing::Test::HasFatalFailure()) return;
+
+  ReachThePrestigeCost(player);
+  if (::testing::Test::HasFatalFailure()) return;
+  const PrestigeExpectation first = Expect();
+  const auto cardsBefore = E2E::OwnedCards();
+  E2E::PrestigeWatch watch;
+  PrestigeThroughTheScreens(player, "first-prestige", watch);
+  if (::testing::Test::HasFatalFailure()) return;
+  player.Shot("next-world");
+  ExpectTheNextWorld(first, "after the first prestige");
+  const auto replies = E2E::ServerPrestigeReplies(data);
+  EXPECT_EQ(replies.size(), 1u);
+  const auto granted = replies.empty() ? std::map<std::string, int>{} : E2E::GrantedCards(replies[0]);
+  EXPECT_FALSE(granted.empty());
+  const auto owned = E2E::OwnedCards();
+  for (const auto& [id, count] : granted) {
+    EXPECT_EQ(owned.count(id) ? owned.at(id) : 0, (cardsBefore.count(id) ? cardsBefore.at(id) : 0) + count) << id;
+    const auto* item = Scripts::Catalog::Instance()->Find(id);
+    if (item) EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
+  }
+
+  // A restart keeps everything.
+  const double subs = Subscribers();
+  ASSERT_TRUE(player.Restart());
+  player.Seconds(2.5);
+  ExpectTheNextWorld(first, "after a restart");
+  EXPECT_DOUBLE_EQ(Subscribers(), subs);
+  for (const auto& [id, count] : granted) EXPECT_EQ(E2E::OwnedCards()[id], owned.at(id)) << id;
+
+  // The second prestige: sent, then the game is killed before its reply.
+  ReachThePrestigeCost(player);
+  if (::testing::Test::HasFatalFailure()) return;
+  const PrestigeExpectation second = Expect();
+  std::ofstream(data / "second.txt") << second.SubsBefore << " " << second.Added << " " << second.CountBefore;
+  ASSERT_TRUE(ScriptedPlayer::Tap("PrestigeButton"));
+  player.Seconds(0.6);
+  auto* details = E2E::WindowOf<Scripts::UI::PrestigeDetailsWindow>();
+  ASSERT_TRUE(details && ScriptedPlayer::Tap(details->ContinueButton->GetSceneObject()));
+  player.Frames(1);
+  for (int i = 0; i < 500 && E2E::ServerPrestigeReplies(data).size() < 2; ++i) usleep(10000);
+  EXPECT_EQ(E2E::ServerPrestigeReplies(data).size(), 2u) << "the server took the second prestige";
+}
+
+class ScriptedSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { E2E::Pointer() = Engine::Input::UseHeadless(); }
+  void TearDown() override {
+    Engine::Input::SetSource(nullptr);
+    E2E::Pointer().reset();
+  }
+  TestSupport::TempDir data;
+};
+
+TEST_F(ScriptedSessionTest, ANewPlayersWholeSessionThroughTwoPrestigesTheSecondReplayed) {
+  // The session runs in a child that is killed once the second prestige has
+  // reached the server and before its reply is handled; the test then starts
+  // the game again, as the player would.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    {
+      // Never destroyed: the process ends with the game mid-flight, as a kill would.
+      auto* player = new ScriptedPlayer(data.Path(), Shots());
+      if (!player->Start()) ::_exit(90);
+      PlayUntilTheSecondPrestigeIsSent(*player, data.Path());
+    }
+    ::_exit(::testing::Test::HasFailure() ? 4 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the session failed (its output says where); exit " << WEXITSTATUS(status);
+
+  PrestigeExpectation second;
+  std::ifstream(data.Path() / "second.txt") >> second.SubsBefore >> second.Added >> second.CountBefore;
+  ASSERT_EQ(second.CountBefore, 1);
+  const auto replies = E2E::ServerPrestigeReplies(data.Path());
+  ASSERT_EQ(replies.size(), 2u);
+
+  // The next start replays the prestige once and shows what the server granted.
+  ScriptedPlayer player(data.Path(), Shots());
+  ASSERT_TRUE(player.Start());
+  E2E::PrestigeWatch watch;
+  ASSERT_TRUE(E2E::TapThroughToTheNextWorld(player, watch));
+  EXPECT_TRUE(watch.SawLevelUp && watch.SawCounter) << "the replay shows the screens again";
+  player.Seconds(1);
+  player.Shot("after-the-replay");
+  ExpectTheNextWorld(second, "after the replay");
+  EXPECT_EQ(E2E::ServerPrestigeReplies(data.Path()).size(), 2u) << "no third prestige on the server";
+  const auto onServer = E2E::ServerCards(data.Path());
+  const auto owned = E2E::OwnedCards();
+  std::map<std::string, int> granted;
+  for (const auto& reply : replies)
+    if (reply.value("PrestigeCount", 0) == 2) granted = E2E::GrantedCards(reply);
+  EXPECT_FALSE(granted.empty()) << "the second prestige's reply";
+  for (const auto& [id, count] : granted) {
+    EXPECT_EQ(owned.count(id) ? owned.at(id) : 0, onServer.count(id) ? onServer.at(id) : 0) << id << " as the server holds it";
+    const auto* item = Scripts::Catalog::Instance()->Find(id);
+    if (item) EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
+  }
+}
+
+}  // namespace
