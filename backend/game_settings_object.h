@@ -40,6 +40,8 @@ struct GameSettingsObject {
   int BuyManagerCommonCardCost = 40;
   int BuyManagerRareCardCost = 152;
   int BuyManagerEpicCardCost = 920;
+  // 0: Legendary cards are not for sale.
+  int BuyManagerLegendaryCardCost = 0;
   double MinGachaSoftCurrency = 500;
   std::string MainCatalogVersion = "main";
   std::string VIPReward = "VIPPack";
@@ -57,7 +59,7 @@ struct GameSettingsObject {
             RateUsMinPrestige, RateUsMinMissions, AdBalloonMinPrestige, TimeBoxReward, HelperHandFinalPrestige,
             MainWorldId, CloudScriptVersion, Flag_GachaLerping, Flag_ShowTutorialText,
             Flag_LoadConfigsFromAssetBundles, IntroduceMovingPrestige, GeneratePlayStreamEvent,
-            BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost,
+            BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost, BuyManagerLegendaryCardCost,
             MinGachaSoftCurrency, MainCatalogVersion, VIPReward, EventUnlockPrestige, SaleStores,
             SecondsBetweenStoreUpdates, SecondsTelemetryFlushes, AzureURL, UseChatSupport, BucketName)
 };
