@@ -40,6 +40,8 @@ struct GameSettingsObject {
   int BuyManagerCommonCardCost = 40;
   int BuyManagerRareCardCost = 152;
   int BuyManagerEpicCardCost = 920;
+  // Legendary cards are not for sale unless this prices them (above 0).
+  int BuyManagerLegendaryCardCost = 0;
   double MinGachaSoftCurrency = 500;
   std::string MainCatalogVersion = "main";
   std::string VIPReward = "VIPPack";
@@ -58,6 +60,7 @@ struct GameSettingsObject {
             MainWorldId, CloudScriptVersion, Flag_GachaLerping, Flag_ShowTutorialText,
             Flag_LoadConfigsFromAssetBundles, IntroduceMovingPrestige, GeneratePlayStreamEvent,
             BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost,
+            BuyManagerLegendaryCardCost,
             MinGachaSoftCurrency, MainCatalogVersion, VIPReward, EventUnlockPrestige, SaleStores,
             SecondsBetweenStoreUpdates, SecondsTelemetryFlushes, AzureURL, UseChatSupport, BucketName)
 };

@@ -32,6 +32,7 @@
 #include "game/outside_services_wiring.h"
 #include "game/run_wiring.h"
 #include "game/screens_shell_wiring.h"
+#include "game/vidling_details_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -219,6 +220,7 @@ void WireServices() {
   WireItems();
   WireProduction();
   WireScreensShell();
+  WireVidlingDetails();
   WireRunOfWorld();
 }
 

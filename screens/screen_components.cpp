@@ -24,6 +24,7 @@
 #include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
+#include "screens/vidlings/manager_details_ui.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
 #include "screens/window_types.h"
@@ -48,6 +49,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<ManagerCard>();
   ComponentRegistry::Register<ManagerPanel>();
   ComponentRegistry::Register<GameLibraryPanel>();
+  ComponentRegistry::Register<ManagerDetailsUI>();
   ComponentRegistry::Register<MainUI>();
   ComponentRegistry::Register<TutorialText>();
   ComponentRegistry::Register<BatteryWindow>();
@@ -67,6 +69,7 @@ void RegisterScreenComponents() {
   WindowTypes::Register<BatteryWindow>();
   WindowTypes::Register<CrateReveal::CrateRevealer>("Scripts.CrateReveal.CrateRevealer");
   WindowTypes::Register<::ConfirmPurchase>();
+  WindowTypes::Register<ManagerDetailsUI>();
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
 }
