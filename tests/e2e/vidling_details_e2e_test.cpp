@@ -11,6 +11,7 @@
 #include "core/generators.h"
 #include "core/inventory.h"
 #include "core/managers.h"
+#include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
@@ -102,7 +103,12 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
 
   ASSERT_NE(Details(), nullptr) << "the details window lies in the world's window layer";
   Scripts::Generators::Instance()->ActiveGenerators.at(0).SaveData->Level = 3;
-  ASSERT_TRUE(ManagerDetailsUI::Open(*inventory->GetItem("vid_ava")));
+  // A tap on Ava's figure in her room opens her details.
+  Scripts::UI::ManagerDisplay* figure = nullptr;
+  for (const auto& shown : Games()->ManagerUis)
+    if (shown->ManagerId == "vid_ava") figure = shown.get();
+  ASSERT_NE(figure, nullptr);
+  figure->Button->OnClick.Invoke();
   session.Frames(30);
   ManagerDetailsUI* details = Details();
   ASSERT_TRUE(details->IsOpen);
@@ -120,6 +126,33 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
   EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 2})) << "the server ranked it up too";
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
   EXPECT_FALSE(alerts && alerts->IsShowing());
+}
+
+TEST_F(VidlingDetailsE2E, TheAutomationWindowComesBackOnceWhenTheDetailsItOpenedClose) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  session.Frames(150);
+  const auto* definition = Scripts::Managers::Instance()->GetItemDefinition("vid_ava");
+  ASSERT_NE(definition, nullptr);
+  Scripts::ItemInstance ava;
+  ava.ItemId = "vid_ava";
+  ava.Definition = *definition;
+  ava.ItemCount = 1;
+  ASSERT_TRUE(Scripts::UI::AutomateWindow::ShowDetails) << "the vidling screens open the details for it";
+  int reopened = 0;
+  Scripts::UI::AutomateWindow::ShowDetails(ava, [&] { ++reopened; });
+  session.Frames(30);
+  ASSERT_TRUE(Details()->IsOpen);
+  EXPECT_EQ(Details()->VidlingName->GetText(), definition->DisplayName);
+  Details()->BackgroundClicked();
+  session.Frames(30);
+  EXPECT_EQ(reopened, 1);
+  // A later opening that did not come from the automation window calls nothing.
+  ManagerDetailsUI::Open(ava);
+  session.Frames(30);
+  Details()->BackgroundClicked();
+  session.Frames(30);
+  EXPECT_EQ(reopened, 1);
 }
 
 TEST_F(VidlingDetailsE2E, ARankUpTheServerRefusesIsUndoneByTheReload) {
