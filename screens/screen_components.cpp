@@ -27,6 +27,7 @@
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/vidlings/card_grid_layout.h"
 #include "screens/vidlings/not_enough_cards_window.h"
+#include "screens/vidlings/manager_details_ui.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
 #include "screens/window_types.h"
@@ -53,6 +54,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<CardGridLayout>();
   ComponentRegistry::Register<NotEnoughCardsWindow>();
   ComponentRegistry::Register<GameLibraryPanel>();
+  ComponentRegistry::Register<ManagerDetailsUI>();
   ComponentRegistry::Register<MainUI>();
   ComponentRegistry::Register<TutorialText>();
   ComponentRegistry::Register<BatteryWindow>();
@@ -72,6 +74,7 @@ void RegisterScreenComponents() {
   WindowTypes::Register<BatteryWindow>();
   WindowTypes::Register<CrateReveal::CrateRevealer>("Scripts.CrateReveal.CrateRevealer");
   WindowTypes::Register<::ConfirmPurchase>();
+  WindowTypes::Register<ManagerDetailsUI>();
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
   PrestigeScreens::Register();
