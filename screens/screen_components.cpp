@@ -14,6 +14,7 @@
 #include "presentation/effects/sprite_tosser.h"
 #include "screens/booster/battery_window.h"
 #include "screens/crate_reveal/confirm_purchase.h"
+#include "screens/cut_scenes/cut_scene_components.h"
 #include "screens/crate_reveal/crate_revealer.h"
 #include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/hud/bottom_bar.h"
@@ -79,6 +80,7 @@ void RegisterScreenComponents() {
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
   PrestigeScreens::Register();
   WindowTypes::Register<NotEnoughCardsWindow>("Scripts.UI.NotEnoughCardsWindow");
+  RegisterCutSceneComponents();
 }
 
 }  // namespace Scripts::UI
