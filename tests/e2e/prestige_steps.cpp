@@ -8,6 +8,9 @@
 #include "game/game_app.h"
 #include "meta/missions.h"
 #include "screens/crate_reveal/crate_revealer.h"
+#include "screens/cut_scenes/unlock_animation.h"
+#include "screens/cut_scenes/upgrade_game.h"
+#include "screens/cut_scenes/vidling_upgrade_window.h"
 #include "screens/hud/main_ui.h"
 #include "screens/prestige/level_up_screen.h"
 #include "screens/prestige/sub_counter_screen.h"
@@ -53,8 +56,12 @@ std::shared_ptr<Engine::HeadlessInput>& Pointer() {
 // One frame; a crate reveal that is open gets a tap every tenth frame.
 void Frame(ScriptedPlayer& player) {
   static int64_t frame = 0;
-  auto* revealer = WindowOf<Scripts::CrateReveal::CrateRevealer>();
-  if (revealer && revealer->IsOpen && Pointer() && ++frame % 10 == 0) {
+  // The crate and the cut-scenes end with a tap anywhere.
+  auto open = [](auto* window) { return window && window->IsOpen; };
+  const bool wantsTap = open(WindowOf<Scripts::CrateReveal::CrateRevealer>()) ||
+                        open(WindowOf<Scripts::UI::VidlingUpgradeWindow>()) || open(WindowOf<Scripts::UI::UpgradeGame>()) ||
+                        open(WindowOf<Scripts::UI::UnlockAnimation>());
+  if (wantsTap && Pointer() && ++frame % 10 == 0) {
     Pointer()->PressPointer({540, 300});
     player.Frames(1);
     Pointer()->ReleasePointer({540, 300});
@@ -83,6 +90,19 @@ bool RecordHasMission(const std::string& id) {
 
 // The shown goals collected one by one, each confirmed by the server, until
 // the prestige is allowed (progress set as if the goal had been played).
+bool CollectOneGoal(ScriptedPlayer& player) {
+  Scripts::Missions* missions = Scripts::Missions::Instance();
+  if (!missions || missions->ActiveMissions.empty()) return false;
+  Scripts::MissionPtr mission = missions->ActiveMissions.front();
+  mission->SaveData->MissionProgress = mission->AmountRequired();
+  const std::string id = mission->Config.Id;
+  missions->CompleteMission(*mission);
+  if (!Until(player, [&id] { return !RecordHasMission(id); }, 600)) return false;
+  // The missions list refreshes the display's bar after each collection.
+  if (auto* hud = Scripts::UI::MainUI::Instance()) hud->UpdatePrestigeBar(id);
+  return true;
+}
+
 bool CollectUntilCanPrestige(ScriptedPlayer& player) {
   Prestige* prestige = Prestige::Instance();
   for (int guard = 0; guard < 20 && !prestige->CanPrestige(); ++guard) {
@@ -122,6 +142,17 @@ std::vector<Json> ServerPrestigeReplies(const std::filesystem::path& data) {
   auto q = db.Prepare("SELECT reply FROM granted_replies WHERE function = 'Prestige'");
   while (q.Step()) replies.push_back(Json::parse(q.Text(0), nullptr, false));
   return replies;
+}
+
+bool SetServerCurrency(const std::filesystem::path& data, const std::string& currency, int64_t amount) {
+  Engine::Sql::Database db;
+  if (!db.Open(BackendDatabase(data).string())) return false;
+  auto player = db.Prepare("SELECT player_id FROM inventory_currencies LIMIT 1");
+  if (!player.Step()) return false;
+  auto q = db.Prepare(
+      "INSERT INTO inventory_currencies (player_id, currency, amount) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (player_id, currency) DO UPDATE SET amount = excluded.amount");
+  return q.Bind(1, player.Text(0)).Bind(2, currency).Bind(3, amount).Run();
 }
 
 // Cards by id, as the server's inventory holds them.

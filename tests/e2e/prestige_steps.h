@@ -37,11 +37,14 @@ T* WindowOf() {
 // The headless pointer the crate reveal is tapped with; set by the test.
 std::shared_ptr<Engine::HeadlessInput>& Pointer();
 
-// One frame; an open crate reveal gets a tap every tenth frame.
+// One frame; an open crate reveal or cut-scene gets a tap every tenth frame.
 void Frame(ScriptedPlayer& player);
 // Frames until `done` holds (at most `maxFrames`).
 bool Until(ScriptedPlayer& player, const std::function<bool()>& done, int maxFrames = 1500);
 
+// The first shown goal collected and confirmed by the server (progress set
+// as if it had been played); its crate is tapped through by the frames after.
+bool CollectOneGoal(ScriptedPlayer& player);
 // The shown goals collected one by one, each confirmed by the server, until
 // the prestige is allowed (progress set as if the goal had been played).
 bool CollectUntilCanPrestige(ScriptedPlayer& player);
@@ -50,6 +53,8 @@ bool PrestigeButtonShown();
 
 // The replies the server stored for "Prestige": one per prestige it took.
 std::vector<nlohmann::json> ServerPrestigeReplies(const std::filesystem::path& data);
+// Sets a currency of the (only) player on the server, as a purchase there would.
+bool SetServerCurrency(const std::filesystem::path& data, const std::string& currency, int64_t amount);
 // Cards by id, as the server's inventory holds them.
 std::map<std::string, int> ServerCards(const std::filesystem::path& data);
 // Cards by id, as a reply grants them.

@@ -1,8 +1,10 @@
 // The whole session a new player makes, scripted against the real local
 // backend: record a video, upgrade a room, unlock the next, hire an editor,
-// open the vidlings list, reach the prestige cost and prestige through the
-// details window, the level-up screen, the subscriber counter and the crate,
-// arriving in the next prestige's world with the right counters; a restart
+// open the vidlings list, rank a vidling up (buying the cards it misses, its
+// cut-scene, the games page, the room's celebration), reach the prestige
+// cost and prestige through the details window, the level-up screen, the
+// subscriber counter and the crate, arriving in the next prestige's world
+// with the right counters; a restart
 // keeps everything, and a second prestige whose reply is lost replays once at
 // the next start and shows what the server granted. Pictures of the moments
 // go to <build>/session-shots.
@@ -32,7 +34,12 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/prestige/prestige_details_window.h"
+#include "screens/cards/manager_card.h"
+#include "screens/crate_reveal/crate_revealer.h"
+#include "screens/crate_reveal/purchase_blocker.h"
+#include "screens/vidlings/manager_details_ui.h"
 #include "screens/vidlings/manager_panel.h"
+#include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/prestige_steps.h"
 #include "tests/e2e/scripted_player.h"
@@ -75,8 +82,66 @@ PrestigeExpectation Expect() {
   return e;
 }
 
+bool BlockerHeld() {
+  auto* blocker = E2E::WindowOf<Scripts::UI::PurchaseBlocker>();
+  return blocker && blocker->Holds() > 0;
+}
+
+// From the vidlings list: a vidling's card opens its details; short of cards,
+// the missing ones are bought; the rank-up plays its cut-scene, switches to
+// the games page and the vidling's room celebrates.
+void RankUpAVidling(ScriptedPlayer& player, const std::filesystem::path& data) {
+  // The player has bought gems and tickets in the shop: the server holds
+  // them, the game fetches them.
+  ASSERT_TRUE(E2E::SetServerCurrency(data, "HA", 500));
+  ASSERT_TRUE(E2E::SetServerCurrency(data, "SC", 100));
+  Scripts::Inventory::Instance()->FetchInventory();
+  ASSERT_TRUE(E2E::Until(player, [] {
+    return Economy::Instance()->Balance("HA") == 500 && Economy::Instance()->Balance("SC") == 100;
+  }, 600));
+  auto* panel = Scripts::UI::Panel::FindPanel<Scripts::UI::ManagerPanel>();
+  ASSERT_NE(panel, nullptr);
+  Scripts::UI::ManagerCard* card = nullptr;
+  for (const auto& c : panel->ManagerUIs)
+    if (c && c->Manager && c->Manager->ItemId == "vid_ava") card = c.Get();
+  ASSERT_NE(card, nullptr) << "the vidling the first goal brought is listed";
+  const int rank = Scripts::Inventory::Instance()->GetItem("vid_ava")->Rank;
+  ASSERT_TRUE(ScriptedPlayer::Tap(card->BackgroundButton->GetSceneObject()));
+  player.Seconds(0.6);
+  auto* details = E2E::WindowOf<Scripts::UI::ManagerDetailsUI>();
+  ASSERT_TRUE(details && details->IsOpen);
+  player.Shot("vidling-details");
+  ASSERT_TRUE(ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  player.Seconds(0.6);
+
+  // Short of cards: buy the missing ones, then rank up.
+  if (auto* missing = E2E::WindowOf<Scripts::UI::NotEnoughCardsWindow>(); missing && missing->IsOpen) {
+    const double hard = Economy::Instance()->Balance("HA");
+    player.Shot("missing-cards");
+    ASSERT_TRUE(ScriptedPlayer::Tap(missing->YesButton->GetSceneObject()));
+    EXPECT_FALSE(ScriptedPlayer::Tap(missing->YesButton->GetSceneObject())) << "one purchase for two taps";
+    ASSERT_TRUE(E2E::Until(player, [missing] { return !missing->IsOpen && !BlockerHeld(); }, 900));
+    EXPECT_LT(Economy::Instance()->Balance("HA"), hard) << "paid for";
+    EXPECT_FALSE(ServerErrorShown());
+    player.Seconds(0.6);
+    if (!details->IsOpen) {
+      ASSERT_TRUE(ScriptedPlayer::Tap(card->BackgroundButton->GetSceneObject()));
+      player.Seconds(0.6);
+    }
+    ASSERT_TRUE(ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  }
+  EXPECT_EQ(Scripts::Inventory::Instance()->GetItem("vid_ava")->Rank, rank + 1);
+  // The cut-scene is tapped through; the games page shows the room celebrate.
+  const int statUps = Games()->StatUpsFinished;
+  ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>(); }, 1500))
+      << "the rank-up leads to the games page";
+  EXPECT_TRUE(E2E::Until(player, [statUps] { return Games()->StatUpsFinished > statUps; }, 1500))
+      << "the vidling's room celebrates";
+  player.Shot("vidling-ranked-up");
+}
+
 // The first run of the world, the player's way.
-void PlayTheFirstRun(ScriptedPlayer& player) {
+void PlayTheFirstRun(ScriptedPlayer& player, const std::filesystem::path& data) {
   player.Seconds(2.5);  // the loading cover goes
   ASSERT_NE(Games(), nullptr);
   ASSERT_GE(Games()->Displays.size(), 3u);
@@ -107,7 +172,14 @@ void PlayTheFirstRun(ScriptedPlayer& player) {
   }
   player.Seconds(1);
 
-  // Hire the first room's editor (the card as a grant would bring it).
+  // The first goal's crate brings the first room's vidling.
+  ASSERT_TRUE(E2E::CollectOneGoal(player));
+  ASSERT_TRUE(E2E::Until(player, [] {
+    auto* revealer = E2E::WindowOf<Scripts::CrateReveal::CrateRevealer>();
+    return !revealer || !revealer->IsOpen;
+  }, 1200));
+
+  // Hire the first room's editor (a card a grant brought, or added as one would).
   const Scripts::Configs::ItemDefinition* editor =
       Scripts::Managers::Instance()->GetItemDefinition(Slot(0).AutomationManagerId());
   ASSERT_NE(editor, nullptr);
@@ -135,6 +207,9 @@ void PlayTheFirstRun(ScriptedPlayer& player) {
   ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::ManagerPanel>(); }, 120));
   player.Seconds(1);
   player.Shot("vidlings-list");
+
+  RankUpAVidling(player, data);
+  if (::testing::Test::HasFatalFailure()) return;
 
   ASSERT_TRUE(ScriptedPlayer::Tap("GameButton"));
   ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>(); }, 120));
@@ -177,7 +252,7 @@ void ExpectTheNextWorld(const PrestigeExpectation& e, const char* when) {
 // The session up to the moment the second prestige has reached the server.
 // The caller ends the process there, so that prestige's reply is never handled.
 void PlayUntilTheSecondPrestigeIsSent(ScriptedPlayer& player, const std::filesystem::path& data) {
-  PlayTheFirstRun(player);
+  PlayTheFirstRun(player, data);
   if (::testing::Test::HasFatalFailure()) return;
 
   ReachThePrestigeCost(player);

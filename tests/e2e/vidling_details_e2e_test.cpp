@@ -4,6 +4,8 @@
 // refuses is undone by the reload. Screenshots go to <build>/vidling-shots.
 #include <gtest/gtest.h>
 
+#include "screens/cut_scenes/vidling_upgrade_window.h"
+
 #include <cstdlib>
 
 #include "backend/config/config.h"
@@ -120,7 +122,15 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
 
   const int before = Games()->StatUpsFinished;
   ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 600));
-  ASSERT_TRUE(session.StepUntil([&] { return Games()->StatUpsFinished > before; }, 900))
+  // The rank-up's cut-scene ends with the player's tap.
+  ASSERT_TRUE(session.StepUntil(
+      [&] {
+        auto* windows = Scripts::UI::WindowManager::Instance();
+        auto* cutScene = windows ? windows->GetWindow<Scripts::UI::VidlingUpgradeWindow>() : nullptr;
+        if (cutScene && cutScene->IsOpen && cutScene->CanClose) cutScene->BackgroundClicked();
+        return Games()->StatUpsFinished > before;
+      },
+      900))
       << "the vidling's room celebrates its new multiplier";
   session.Frames(120);
   EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 2})) << "the server ranked it up too";
