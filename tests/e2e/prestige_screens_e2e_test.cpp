@@ -33,6 +33,7 @@
 #include "meta/missions.h"
 #include "screens/crate_reveal/crate_revealer.h"
 #include "screens/hud/main_ui.h"
+#include "screens/overlays/loading_screen.h"
 #include "screens/prestige/level_up_screen.h"
 #include "screens/prestige/prestige_details_window.h"
 #include "screens/prestige/prestige_screens.h"
@@ -129,6 +130,8 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   }, 2000));
   auto* levelUp = WindowOf<LevelUpScreen>();
   EXPECT_EQ(levelUp->Level->GetText(), "2");
+  auto* cover = Scripts::UI::LoadingScreen::Instance();
+  EXPECT_FALSE(cover && cover->IsShowing()) << "the prestige's loading cover has gone";
   player.Frames(20);
   player.Shot("level-up");
 
@@ -192,7 +195,10 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   EXPECT_EQ(Prestige::Instance()->CurrentPrestige, 1);
   EXPECT_DOUBLE_EQ(Economy::Instance()->Balance("SU"), subsBefore + added);
   EXPECT_EQ(Scripts::Generators::Instance()->ActiveGenerators[0].SaveData->Level, 1u);
-  for (const auto& [id, count] : granted) EXPECT_EQ(OwnedCards()[id], cardsAfter[id]) << id;
+  // The vidling that came mid-prestige was added on the device only (no
+  // grant brought it), so the server's inventory the restart fetches lacks it.
+  for (const auto& [id, count] : granted)
+    EXPECT_EQ(OwnedCards()[id], cardsAfter[id] - (id == newVidling ? 1 : 0)) << id;
   EXPECT_EQ(ServerPrestigeReplies(data.Path()).size(), 1u);
   EXPECT_FALSE(Prestige::Instance()->PrestigeInProgress);
 }

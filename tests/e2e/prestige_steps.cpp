@@ -155,6 +155,19 @@ bool SetServerCurrency(const std::filesystem::path& data, const std::string& cur
   return q.Bind(1, player.Text(0)).Bind(2, currency).Bind(3, amount).Run();
 }
 
+bool GiveServerCards(const std::filesystem::path& data, const std::string& itemId, const std::string& itemClass,
+                     int count) {
+  Engine::Sql::Database db;
+  if (!db.Open(BackendDatabase(data).string())) return false;
+  auto player = db.Prepare("SELECT player_id FROM inventory_currencies LIMIT 1");
+  if (!player.Step()) return false;
+  auto q = db.Prepare(
+      "INSERT INTO inventory_items (instance_id, player_id, item_id, item_class, remaining_uses, custom_data, "
+      "catalog_version) VALUES (?1, ?2, ?3, ?4, ?5, '{\"Rank\":\"0\"}', 'main')");
+  return q.Bind(1, itemId + "-test-stack").Bind(2, player.Text(0)).Bind(3, itemId).Bind(4, itemClass)
+      .Bind(5, static_cast<int64_t>(count)).Run();
+}
+
 // Cards by id, as the server's inventory holds them.
 std::map<std::string, int> ServerCards(const std::filesystem::path& data) {
   std::map<std::string, int> cards;

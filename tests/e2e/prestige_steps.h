@@ -55,6 +55,9 @@ bool PrestigeButtonShown();
 std::vector<nlohmann::json> ServerPrestigeReplies(const std::filesystem::path& data);
 // Sets a currency of the (only) player on the server, as a purchase there would.
 bool SetServerCurrency(const std::filesystem::path& data, const std::string& currency, int64_t amount);
+// Puts `count` cards of an item on the server (as a grant would), at rank 0.
+bool GiveServerCards(const std::filesystem::path& data, const std::string& itemId, const std::string& itemClass,
+                     int count);
 // Cards by id, as the server's inventory holds them.
 std::map<std::string, int> ServerCards(const std::filesystem::path& data);
 // Cards by id, as a reply grants them.

@@ -1,7 +1,8 @@
 // The whole session a new player makes, scripted against the real local
 // backend: record a video, upgrade a room, unlock the next, hire an editor,
 // open the vidlings list, rank a vidling up (buying the cards it misses, its
-// cut-scene, the games page, the room's celebration), reach the prestige
+// cut-scene, the games page, the room's celebration), rank a game up from
+// the library (its cut-scene), reach the prestige
 // cost and prestige through the details window, the level-up screen, the
 // subscriber counter and the crate, arriving in the next prestige's world
 // with the right counters; a restart
@@ -37,6 +38,8 @@
 #include "screens/cards/manager_card.h"
 #include "screens/crate_reveal/crate_revealer.h"
 #include "screens/crate_reveal/purchase_blocker.h"
+#include "screens/cut_scenes/upgrade_game.h"
+#include "screens/library/game_library_panel.h"
 #include "screens/vidlings/manager_details_ui.h"
 #include "screens/vidlings/manager_panel.h"
 #include "screens/vidlings/not_enough_cards_window.h"
@@ -87,37 +90,22 @@ bool BlockerHeld() {
   return blocker && blocker->Holds() > 0;
 }
 
-// From the vidlings list: a vidling's card opens its details; short of cards,
-// the missing ones are bought; the rank-up plays its cut-scene, switches to
-// the games page and the vidling's room celebrates.
-void RankUpAVidling(ScriptedPlayer& player, const std::filesystem::path& data) {
-  // The player has bought gems and tickets in the shop: the server holds
-  // them, the game fetches them.
-  ASSERT_TRUE(E2E::SetServerCurrency(data, "HA", 500));
-  ASSERT_TRUE(E2E::SetServerCurrency(data, "SC", 100));
-  Scripts::Inventory::Instance()->FetchInventory();
-  ASSERT_TRUE(E2E::Until(player, [] {
-    return Economy::Instance()->Balance("HA") == 500 && Economy::Instance()->Balance("SC") == 100;
-  }, 600));
-  auto* panel = Scripts::UI::Panel::FindPanel<Scripts::UI::ManagerPanel>();
-  ASSERT_NE(panel, nullptr);
-  Scripts::UI::ManagerCard* card = nullptr;
-  for (const auto& c : panel->ManagerUIs)
-    if (c && c->Manager && c->Manager->ItemId == "vid_ava") card = c.Get();
-  ASSERT_NE(card, nullptr) << "the vidling the first goal brought is listed";
-  const int rank = Scripts::Inventory::Instance()->GetItem("vid_ava")->Rank;
-  ASSERT_TRUE(ScriptedPlayer::Tap(card->BackgroundButton->GetSceneObject()));
+// The details window's rank-up of a card the player owns, opened by
+// `openDetails`: short of cards, the missing ones are bought first (once for
+// two taps on Yes) and the details opened again.
+void RankUpThroughTheDetails(ScriptedPlayer& player, const std::string& id, const std::function<bool()>& openDetails,
+                             const std::string& moment) {
+  const int rank = Scripts::Inventory::Instance()->GetItem(id)->Rank;
+  ASSERT_TRUE(openDetails());
   player.Seconds(0.6);
   auto* details = E2E::WindowOf<Scripts::UI::ManagerDetailsUI>();
   ASSERT_TRUE(details && details->IsOpen);
-  player.Shot("vidling-details");
+  player.Shot(moment + "-details");
   ASSERT_TRUE(ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
   player.Seconds(0.6);
-
-  // Short of cards: buy the missing ones, then rank up.
   if (auto* missing = E2E::WindowOf<Scripts::UI::NotEnoughCardsWindow>(); missing && missing->IsOpen) {
     const double hard = Economy::Instance()->Balance("HA");
-    player.Shot("missing-cards");
+    player.Shot(moment + "-missing-cards");
     ASSERT_TRUE(ScriptedPlayer::Tap(missing->YesButton->GetSceneObject()));
     EXPECT_FALSE(ScriptedPlayer::Tap(missing->YesButton->GetSceneObject())) << "one purchase for two taps";
     ASSERT_TRUE(E2E::Until(player, [missing] { return !missing->IsOpen && !BlockerHeld(); }, 900));
@@ -125,19 +113,108 @@ void RankUpAVidling(ScriptedPlayer& player, const std::filesystem::path& data) {
     EXPECT_FALSE(ServerErrorShown());
     player.Seconds(0.6);
     if (!details->IsOpen) {
-      ASSERT_TRUE(ScriptedPlayer::Tap(card->BackgroundButton->GetSceneObject()));
+      ASSERT_TRUE(openDetails());
       player.Seconds(0.6);
     }
     ASSERT_TRUE(ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
   }
-  EXPECT_EQ(Scripts::Inventory::Instance()->GetItem("vid_ava")->Rank, rank + 1);
-  // The cut-scene is tapped through; the games page shows the room celebrate.
+  EXPECT_EQ(Scripts::Inventory::Instance()->GetItem(id)->Rank, rank + 1) << id;
+}
+
+// The player has bought gems and tickets in the shop: the server holds them,
+// the game fetches them.
+void BuyCurrencyInTheShop(ScriptedPlayer& player, const std::filesystem::path& data) {
+  ASSERT_TRUE(E2E::SetServerCurrency(data, "HA", 500));
+  ASSERT_TRUE(E2E::SetServerCurrency(data, "SC", 100));
+  Scripts::Inventory::Instance()->FetchInventory();
+  ASSERT_TRUE(E2E::Until(player, [] {
+    return Economy::Instance()->Balance("HA") == 500 && Economy::Instance()->Balance("SC") == 100;
+  }, 600));
+}
+
+// From the vidlings list: the vidling's card opens its details; the rank-up
+// plays its cut-scene, leads to the games page and the room celebrates.
+void RankUpAVidling(ScriptedPlayer& player) {
+  auto* panel = Scripts::UI::Panel::FindPanel<Scripts::UI::ManagerPanel>();
+  ASSERT_NE(panel, nullptr);
+  auto cardOf = [panel]() -> Scripts::UI::ManagerCard* {
+    for (const auto& c : panel->ManagerUIs)
+      if (c && c->Manager && c->Manager->ItemId == "vid_ava") return c.Get();
+    return nullptr;
+  };
+  ASSERT_NE(cardOf(), nullptr) << "the vidling the first goal brought is listed";
   const int statUps = Games()->StatUpsFinished;
+  RankUpThroughTheDetails(
+      player, "vid_ava",
+      [&cardOf] {
+        Scripts::UI::ManagerCard* card = cardOf();
+        return card && ScriptedPlayer::Tap(card->BackgroundButton->GetSceneObject());
+      },
+      "vidling");
+  if (::testing::Test::HasFatalFailure()) return;
+  // The cut-scene is tapped through; the games page shows the room celebrate.
   ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>(); }, 1500))
       << "the rank-up leads to the games page";
   EXPECT_TRUE(E2E::Until(player, [statUps] { return Games()->StatUpsFinished > statUps; }, 1500))
       << "the vidling's room celebrates";
   player.Shot("vidling-ranked-up");
+}
+
+// From the game library: the card the second room's unlock brought is ranked
+// up through its details, with the game's cut-scene.
+void RankUpAGameFromTheLibrary(ScriptedPlayer& player, const std::filesystem::path& data) {
+  // A game card from the shop (the sample's first rooms bring none on
+  // unlock): one of a room this world shows, whose missing cards are for sale.
+  std::string gameId;
+  for (const auto& business : Scripts::Managers::Instance()->AllBusinesses)
+    if (gameId.empty() && Games()->FindDisplay(business.AffectId) &&
+        (business.Rarity == Scripts::Rarity::Common || business.Rarity == Scripts::Rarity::Rare))
+      gameId = business.Id;
+  ASSERT_FALSE(gameId.empty()) << "a game card of a room of this world";
+  // Its room is unlocked first: the library upgrades the games of open rooms.
+  const std::string room = Scripts::Managers::Instance()->GetItemDefinition(gameId)->AffectId;
+  auto& slots = Scripts::Generators::Instance()->ActiveGenerators;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].Id() != room || slots[i].SaveData->Level > 0) continue;
+    SetViews(1e15);
+    player.Frames(2);
+    ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(i, "LockedGroup/UnlockButton"))) << room;
+    player.Seconds(0.5);
+    if (auto* popUp = E2E::WindowOf<Scripts::UI::NewRoomPopUp>(); popUp && popUp->IsOpen) {
+      player.Seconds(1.6);
+      popUp->BackgroundClicked();
+    }
+    player.Seconds(1);
+  }
+  if (!Scripts::Inventory::Instance()->IsOwned(gameId)) {
+    ASSERT_TRUE(E2E::GiveServerCards(data, gameId, "Business", 1));
+    Scripts::Inventory::Instance()->FetchInventory();
+    ASSERT_TRUE(E2E::Until(player, [&gameId] { return Scripts::Inventory::Instance()->IsOwned(gameId); }, 600));
+  }
+  ASSERT_TRUE(ScriptedPlayer::Tap("GameLibraryButton"));
+  ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::GameLibraryPanel>(); }, 120));
+  player.Seconds(0.6);
+  auto* library = Scripts::UI::Panel::FindPanel<Scripts::UI::GameLibraryPanel>();
+  ASSERT_NE(library, nullptr);
+  const std::string id = gameId;
+  Scripts::UI::GameLibraryEntry* entry = library->FindEntry(id);
+  ASSERT_TRUE(entry && entry->Instance && entry->UpgradeButton->Interactable) << "the owned game card can be upgraded";
+  player.Shot("game-library");
+  bool cutScene = false;
+  RankUpThroughTheDetails(
+      player, id,
+      [library, id] {
+        Scripts::UI::GameLibraryEntry* entry = library->FindEntry(id);
+        return entry && ScriptedPlayer::Tap(entry->UpgradeButton->GetSceneObject());
+      },
+      "game");
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_TRUE(E2E::Until(player, [&cutScene] {
+    auto* window = E2E::WindowOf<Scripts::UI::UpgradeGame>();
+    cutScene = cutScene || (window && window->IsOpen);
+    return cutScene && (!window || !window->IsOpen);
+  }, 1500)) << "the game's cut-scene plays and closes at a tap";
+  EXPECT_FALSE(ServerErrorShown());
 }
 
 // The first run of the world, the player's way.
@@ -208,7 +285,11 @@ void PlayTheFirstRun(ScriptedPlayer& player, const std::filesystem::path& data) 
   player.Seconds(1);
   player.Shot("vidlings-list");
 
-  RankUpAVidling(player, data);
+  BuyCurrencyInTheShop(player, data);
+  if (::testing::Test::HasFatalFailure()) return;
+  RankUpAVidling(player);
+  if (::testing::Test::HasFatalFailure()) return;
+  RankUpAGameFromTheLibrary(player, data);
   if (::testing::Test::HasFatalFailure()) return;
 
   ASSERT_TRUE(ScriptedPlayer::Tap("GameButton"));
