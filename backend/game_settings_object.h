@@ -40,7 +40,7 @@ struct GameSettingsObject {
   int BuyManagerCommonCardCost = 40;
   int BuyManagerRareCardCost = 152;
   int BuyManagerEpicCardCost = 920;
-  // Legendary cards are not for sale unless this prices them (above 0).
+  // 0: Legendary cards are not for sale.
   int BuyManagerLegendaryCardCost = 0;
   double MinGachaSoftCurrency = 500;
   std::string MainCatalogVersion = "main";
@@ -59,8 +59,7 @@ struct GameSettingsObject {
             RateUsMinPrestige, RateUsMinMissions, AdBalloonMinPrestige, TimeBoxReward, HelperHandFinalPrestige,
             MainWorldId, CloudScriptVersion, Flag_GachaLerping, Flag_ShowTutorialText,
             Flag_LoadConfigsFromAssetBundles, IntroduceMovingPrestige, GeneratePlayStreamEvent,
-            BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost,
-            BuyManagerLegendaryCardCost,
+            BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost, BuyManagerLegendaryCardCost,
             MinGachaSoftCurrency, MainCatalogVersion, VIPReward, EventUnlockPrestige, SaleStores,
             SecondsBetweenStoreUpdates, SecondsTelemetryFlushes, AzureURL, UseChatSupport, BucketName)
 };

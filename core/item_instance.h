@@ -10,6 +10,7 @@
 #include "backend/call_layer/default_parameters.h"
 #include "backend/config/item_definition.h"
 #include "backend/config/config_tables.h"
+#include "backend/wire/purchase_manager_wire.h"  // the card purchase records, formerly declared here
 #include "engine/fields/fields.h"
 
 namespace Scripts {
@@ -51,26 +52,6 @@ class ItemInstance {
   // The rank costs of the active world (nullptr without configuration or world).
   static const Configs::ConfigTables* Tables();
   static std::string ActiveConfigWorldId();
-};
-
-// "PurchaseManager": buys missing cards of an item for in-game currency.
-struct PurchaseManagerRequest : Backend::DefaultParameters {
-  std::string ManagerId;
-  int32_t Count = 0;
-  ::Scripts::Rarity Rarity = ::Scripts::Rarity::INVALID;
-
-  VH_FIELDS_EXTENDS(PurchaseManagerRequest, Backend::DefaultParameters, ManagerId, Count, Rarity)
-};
-
-// The reply has no fields; the caller adds the cards through Inventory::AddLocalItems.
-struct PurchaseManagerResponse {
-  using FieldsOwner = PurchaseManagerResponse;
-  template <class VhSelf, class VhVisitor>
-  static void VisitFieldsOf(VhSelf&, VhVisitor&&) {}
-  template <class VhVisitor>
-  void VisitFields(VhVisitor&&) const {}
-  template <class VhVisitor>
-  void VisitFields(VhVisitor&&) {}
 };
 
 }  // namespace Scripts

@@ -25,6 +25,8 @@
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/vidlings/manager_details_ui.h"
+#include "screens/vidlings/card_grid_layout.h"
+#include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window.h"
 #include "screens/window_manager.h"
 #include "screens/window_types.h"
@@ -48,6 +50,8 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<NewRoomPopUp>();
   ComponentRegistry::Register<ManagerCard>();
   ComponentRegistry::Register<ManagerPanel>();
+  ComponentRegistry::Register<CardGridLayout>();
+  ComponentRegistry::Register<NotEnoughCardsWindow>();
   ComponentRegistry::Register<GameLibraryPanel>();
   ComponentRegistry::Register<ManagerDetailsUI>();
   ComponentRegistry::Register<MainUI>();
@@ -72,6 +76,7 @@ void RegisterScreenComponents() {
   WindowTypes::Register<ManagerDetailsUI>();
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
+  WindowTypes::Register<NotEnoughCardsWindow>("Scripts.UI.NotEnoughCardsWindow");
 }
 
 }  // namespace Scripts::UI

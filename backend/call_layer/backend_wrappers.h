@@ -112,13 +112,15 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   }
 
   // HTTP function on the function host; forceCall skips the queue (not a running save).
+  // With onRefused, a reply the server refused (Success false, nothing done
+  // there) moves the queue on and goes to the caller instead of the pop-up.
   template <class T, class Args>
   void ExecuteAzureFunction(ServerScriptRequest<Args> request, std::function<void(const T&)> reponseCallback,
-                            bool forceCall = false) {
+                            bool forceCall = false, RefusalFn onRefused = nullptr) {
     const std::string name = request.FunctionName;
     auto req = std::make_shared<ServerScriptRequest<Args>>(std::move(request));
     StartAzure(name, forceCall, [this, req] { return CompleteArgs(*req, true); },
-               PayloadHandler<T>(name, std::move(reponseCallback)));
+               PayloadHandler<T>(name, std::move(reponseCallback)), std::move(onRefused));
   }
 
   // HTTP function whose grant is checked against the device's prediction
@@ -205,7 +207,8 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
 
   void LoadHttpParameters(DefaultParameters& parameters);
   void SetUpScriptRequest(std::optional<int>& revision, std::optional<bool>& playStream, ScriptKind kind);
-  void StartAzure(const std::string& name, bool forceCall, std::function<std::string()> buildBody, PayloadFn onPayload);
+  void StartAzure(const std::string& name, bool forceCall, std::function<std::string()> buildBody, PayloadFn onPayload,
+                  RefusalFn onRefused = nullptr);
   void StartScript(const std::string& name, ScriptKind kind, std::string parametersText,
                    std::function<std::string()> buildBody, std::optional<int> revision, std::optional<bool> playStream,
                    PayloadFn onPayload, RefusalFn onRefused = nullptr);
@@ -215,7 +218,8 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   void MarkResponse(const Call& call);
   void FinishCall(const Call& call);
 
-  void HandleAzureReply(const Call& call, const Engine::Net::HttpResult& reply, const PayloadFn& onPayload);
+  void HandleAzureReply(const Call& call, const Engine::Net::HttpResult& reply, const PayloadFn& onPayload,
+                        const RefusalFn& onRefused);
   void HandleScriptReply(const Call& call, ScriptKind kind, const ExecuteScriptResult& result,
                          const PayloadFn& onPayload, const RefusalFn& onRefused);
 };

@@ -24,13 +24,14 @@ namespace Backend {
 using namespace CallLayerText;
 
 void BackendWrappers::StartAzure(const std::string& name, bool forceCall, std::function<std::string()> buildBody,
-                                 PayloadFn onPayload) {
+                                 PayloadFn onPayload, RefusalFn onRefused) {
   auto call = std::make_shared<Call>();
   call->Id = NewGuid();
   call->TimingName = name + "_Azure";
   call->ForceCall = forceCall;
   Engine::Handle<BackendWrappers> self(this);
-  call->Send = [self, name, buildBody = std::move(buildBody), onPayload = std::move(onPayload)](std::shared_ptr<Call> c) {
+  call->Send = [self, name, buildBody = std::move(buildBody), onPayload = std::move(onPayload),
+                onRefused = std::move(onRefused)](std::shared_ptr<Call> c) {
     std::string base = Hooks().Settings().AzureURL;
     if (base.empty()) base = BackendClient::BaseUrl() + "/api";
     Engine::Net::HttpRequest request;
@@ -39,15 +40,15 @@ void BackendWrappers::StartAzure(const std::string& name, bool forceCall, std::f
     request.ContentType = "application/json";
     request.Headers = {{"Accept", "application/json"}};
     request.TimeoutSeconds = BackendClient::TimeoutSeconds();
-    Engine::Net::HttpClient::Send(std::move(request), [self, c, onPayload](Engine::Net::HttpResult reply) {
-      if (BackendWrappers* layer = self.Get()) layer->HandleAzureReply(*c, reply, onPayload);
+    Engine::Net::HttpClient::Send(std::move(request), [self, c, onPayload, onRefused](Engine::Net::HttpResult reply) {
+      if (BackendWrappers* layer = self.Get()) layer->HandleAzureReply(*c, reply, onPayload, onRefused);
     });
   };
   StartQueued(std::move(call));
 }
 
 void BackendWrappers::HandleAzureReply(const Call& call, const Engine::Net::HttpResult& reply,
-                                       const PayloadFn& onPayload) {
+                                       const PayloadFn& onPayload, const RefusalFn& onRefused) {
   MarkResponse(call);
   const std::string name = call.TimingName.substr(0, call.TimingName.size() - 6);  // without "_Azure"
   auto& hooks = Hooks();
@@ -75,6 +76,15 @@ void BackendWrappers::HandleAzureReply(const Call& call, const Engine::Net::Http
   if (!BoolOf(*envelope, "Success")) {
     const std::string errorString = TextOf(*envelope, "ErrorString");
     Engine::Log::Error("Azure returned with a processing error: " + errorString);
+    if (onRefused) {
+      // The server refused and did nothing: the queue moves on, the caller tells the player.
+      CloudScriptResponse refusal;
+      refusal.ErrorString = errorString;
+      refusal.ShouldClientReload = BoolOf(*envelope, "ShouldClientReload");
+      FinishCall(call);
+      onRefused(refusal);
+      return;
+    }
     hooks.ShowServerIssuePopUp(BoolOf(*envelope, "ShouldClientReload"), "playfab-error-" + name,
                                name + " - " + errorString);
     return;

@@ -8,6 +8,10 @@
 #include "core/managers.h"
 #include "core/neighbour_services.h"
 #include "core/prestige.h"
+#include "engine/core/time.h"
+#include "presentation/effects/count_up_helper.h"
+#include "screens/vidlings/manager_details_ui.h"
+#include "screens/window_manager.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/ui/widget_factory.h"
 
@@ -28,6 +32,21 @@ template <class W>
 void Show(const Engine::Handle<W>& w, bool on) {
   if constexpr (std::is_same_v<W, Engine::SceneObject>) Show(w.Get(), on);
   else if (w) Show(w->GetSceneObject(), on);
+}
+
+// The first object named `name` below `root`, depth first.
+Engine::SceneObject* FindDeep(const Engine::SceneObject* root, std::string_view name) {
+  for (const auto& child : root->Children()) {
+    if (child->Name() == name) return child.get();
+    if (Engine::SceneObject* found = FindDeep(child.get(), name)) return found;
+  }
+  return nullptr;
+}
+template <class W>
+void BindTo(Engine::Handle<W>& handle, const Engine::SceneObject* root, std::string_view name) {
+  Engine::SceneObject* object = FindDeep(root, name);
+  if constexpr (std::is_same_v<W, Engine::SceneObject>) handle = object;
+  else handle = object ? object->GetComponent<W>() : nullptr;
 }
 
 }  // namespace
@@ -82,7 +101,71 @@ ManagerCardFlags ManagerCardFlags::ModalCard() {
   return f;
 }
 
+void ManagerCard::Bind() {
+  Engine::SceneObject* self = GetSceneObject();
+  if (boundTo_ == self) return;
+  boundTo_ = self;
+  group_ = self->GetComponent<Engine::CanvasGroup>();
+  BindTo(Background, self, "Background");
+  BindTo(BackgroundButton, self, "Background");
+  BindTo(MainContent, self, "MainContent");
+  BindTo(LockedContent, self, "LockedContent");
+  BindTo(Card, self, "Card");
+  BindTo(ManagerIcon, self, "ManagerIcon");
+  BindTo(BusinessIcon, self, "BusinessIcon");
+  BindTo(GeneratorIcon, self, "GeneratorIcon");
+  BindTo(Name, self, "Name");
+  BindTo(Rank, self, "Rank");
+  BindTo(UnlockLevel, self, "UnlockLevel");
+  BindTo(Amount, self, "Amount");
+  BindTo(Amount2, self, "Amount2");
+  BindTo(ProgressText, self, "ProgressText");
+  BindTo(AmountBg, self, "AmountBg");
+  BindTo(AmountBgInCard, self, "AmountBgInCard");
+  BindTo(ProgressFill, self, "ProgressFill");
+  BindTo(Lock, self, "Lock");
+  BindTo(RankBg, self, "RankBg");
+  // A copy's running sheen belonged to the original's bar.
+  s = 0;
+  if (BackgroundButton) {
+    BackgroundButton->OnClick.RemoveAllListeners();
+    Engine::Handle<ManagerCard> card(this);
+    BackgroundButton->OnClick.AddListener([card] {
+      if (card) card->Tapped();
+    });
+  }
+}
+
+void ManagerCard::Tapped() {
+  if (!Manager) return;
+  WindowManager* windows = WindowManager::Instance();
+  ManagerDetailsUI* details = windows ? windows->ShowWindow<ManagerDetailsUI>() : nullptr;
+  if (!details) return;
+  // The inventory's own instance is the freshest; the card's copy stands in for it.
+  Inventory* inventory = Inventory::Instance();
+  const ItemInstance* live = inventory ? inventory->GetItem(Manager->ItemId) : nullptr;
+  details->SetData(live ? *live : *Manager);
+}
+
+void ManagerCard::OnDisable() { RemoveSheen(); }
+void ManagerCard::OnDestroy() { RemoveSheen(); }
+
+void ManagerCard::RemoveSheen() {
+  if (s) Orrindale::ISheenService::Current().RemoveSheen(s);
+  s = 0;
+}
+
+void ManagerCard::AddSheen() {
+  if (s || !ProgressFill) return;
+  auto& sheens = Orrindale::ISheenService::Current();
+  if (sheens.Exists()) s = sheens.AddSheen(ProgressFill.Get(), &SheenConfig);
+}
+
 void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerCardFlags flags) {
+  Bind();
+  // A pooled card set from a bare definition must not keep an earlier item
+  // (a tap would open that item's details).
+  Manager.reset();
   Definition = definition;
   GetSceneObject()->SetName(definition.Id);
   Managers* managers = Managers::Instance();
@@ -109,7 +192,8 @@ void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerC
       BusinessIcon->SetSprite(icons->Icon);
       ManagerIcon->SetSprite(icons->FullIcon ? icons->FullIcon : icons->Icon);
     }
-  if (managers)
+  // Vanity items affect nothing and have no affect icon.
+  if (managers && !definition.AffectId.empty())
     if (Engine::SpritePtr affect = managers->GetAffectIcon(definition)) GeneratorIcon->SetSprite(affect);
   Name->SetText(definition.DisplayName);
   ManagerIcon->SetMaterial(nullptr);
@@ -122,8 +206,8 @@ void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerC
 }
 
 void ManagerCard::SetManager(const ItemInstance& item, ManagerCardFlags flags) {
-  Manager = item;
   SetManager(item.Definition, flags);
+  Manager = item;
   Inventory* inventory = Inventory::Instance();
   const bool owned = inventory && inventory->IsOwned(item.ItemId.empty() ? item.Definition.Id : item.ItemId);
   if (flags.ForceShowLocked || (!flags.ForceShowUnlocked && !owned)) {
@@ -141,15 +225,14 @@ void ManagerCard::SetManager(const ItemInstance& item, ManagerCardFlags flags) {
   if (flags.AmountReceived < 0) {
     Rank->SetText(std::to_string(item.Rank + 1));
     const auto [spare, needed] = item.GetRankProgress();
-    auto& sheens = Orrindale::ISheenService::Current();
     if (needed && *needed > 0) {
       const int32_t shown = flags.CountOverride >= 0 ? flags.CountOverride : spare;
-      ShowFill(std::clamp(static_cast<float>(shown) / static_cast<float>(*needed), 0.f, 1.f));
+      ShowFill(static_cast<float>(shown) / static_cast<float>(*needed));
       ProgressText->SetText(fmt::format("{}/{}", shown, *needed));
-      if (s) sheens.RemoveSheen(s);
-      s = 0;
-      if (shown >= *needed && sheens.Exists()) s = sheens.AddSheen(ProgressFill.Get(), &SheenConfig);
+      RemoveSheen();
+      if (shown >= *needed) AddSheen();
     } else {
+      RemoveSheen();
       ShowFill(1);
       ProgressText->SetText("Max");
     }
@@ -164,6 +247,8 @@ void ManagerCard::SetManager(const ItemInstance& item, ManagerCardFlags flags) {
 }
 
 void ManagerCard::ShowFill(float fill) {
+  fill = std::clamp(fill, 0.f, 1.f);
+  fill_ = fill;
   if (!ProgressFill) return;
   ProgressFill->GetSceneObject()->Rect.AnchorMax = {fill, 1};
   Engine::SpritePtr sprite = fill >= 1 ? ProgressBarComplete : ProgressBarIncomplete;
@@ -171,6 +256,9 @@ void ManagerCard::ShowFill(float fill) {
 }
 
 void ManagerCard::SetLocked() {
+  Bind();
+  // A locked card shows no progress, so no sheen either.
+  RemoveSheen();
   LockedContent->SetAlpha(1);
   MainContent->SetAlpha(0);
   BackgroundButton->SetInteractable(false);
@@ -180,6 +268,45 @@ void ManagerCard::SetLocked() {
   const bool below = current < Definition.UnlockPrestige;
   Show(Lock.Get(), below);
   Show(UnlockLevel, below);
+}
+
+Engine::Routine ManagerCard::AnimateProgression(int oldNumber, int newNumber, float time) {
+  CancelAnimation = false;
+  if (!Manager) co_return;
+  Bind();
+  const auto progress = Manager->GetRankProgress();
+  const std::optional<int32_t> need = progress.second;
+  CountUpHelper* counter = CountUpHelper::Instance();
+  Engine::TextLabel* text = ProgressText.Get();
+  const double start = Engine::Time::TimeSinceStart();
+  if (!need || *need <= 0) {
+    if (counter && text) counter->CountUp(text, oldNumber, newNumber, time, "{number}");
+    while (Engine::Time::TimeSinceStart() - start < time) {
+      co_await Engine::Wait::NextFrame();
+      if (CancelAnimation) {
+        if (counter && text) counter->ResetCounter(text);
+        co_return;
+      }
+    }
+    co_return;
+  }
+  const int needed = *need;
+  if (oldNumber < needed) RemoveSheen();
+  if (counter && text) counter->CountUp(text, oldNumber, newNumber, time, fmt::format("{{number}}/{0}", needed));
+  while (Engine::Time::TimeSinceStart() - start < time) {
+    co_await Engine::Wait::NextFrame();
+    if (CancelAnimation) {
+      if (counter && text) counter->ResetCounter(text);
+      break;
+    }
+    const float t = static_cast<float>((Engine::Time::TimeSinceStart() - start) / time);
+    ShowFill((t * t * static_cast<float>(newNumber - oldNumber) + static_cast<float>(oldNumber)) /
+             static_cast<float>(needed));
+  }
+  ShowFill(static_cast<float>(newNumber) / static_cast<float>(needed));
+  // A stopped count leaves its last number: the text shows the final count.
+  if (CancelAnimation && text) text->SetText(fmt::format("{}/{}", newNumber, needed));
+  if (newNumber >= needed) AddSheen();
 }
 
 ManagerCard* ManagerCard::Build(SceneObject* parent, const std::string& name) {
@@ -235,6 +362,7 @@ ManagerCard* ManagerCard::Build(SceneObject* parent, const std::string& name) {
   AddImage(lock, Engine::SpriteLibrary::FindSprite("Lock"), Color::White())->PreserveAspect = true;
   card->Lock = lock;
   card->UnlockLevel = AddLabel(Child(locked, "UnlockLevel", {0.5f, 0.5f}, {0, -70}, {300, 60}), "", 40, Color::White(), true);
+  card->Bind();
   return card;
 }
 

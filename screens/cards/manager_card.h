@@ -8,6 +8,7 @@
 #include "core/item_instance.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -57,19 +58,41 @@ class ManagerCard : public Engine::Component {
   Engine::Handle<Engine::SceneObject> Lock, RankBg;
   Engine::SpritePtr ProgressBarComplete, ProgressBarIncomplete;
 
+  // A card for a bare definition: no ownership check, no progress, no item.
   void SetManager(const Configs::ItemDefinition& definition, ManagerCardFlags flags);
+  // A card for an item: the owned look with rank and progress, or the locked look.
   void SetManager(const ItemInstance& item, ManagerCardFlags flags);
+  // The locked look of the current definition (grey icon; lock and "Level N"
+  // while the player's prestige is below the unlock level).
   void SetLocked();
+  // Runs the progress text and bar from `oldNumber` to `newNumber` cards over
+  // `time` seconds; the caller starts it on a routine host. CancelAnimation
+  // ends it early (at the final state when the item needs cards).
+  Engine::Routine AnimateProgression(int oldNumber, int newNumber, float time);
 
   Engine::CanvasGroup* Group() { return group_.Get(); }
   Engine::SceneObject* Container() { return Background ? Background->GetSceneObject() : GetSceneObject(); }
+  bool SheenRunning() const { return s != 0; }
+  // The bar's fill last shown (0 to 1).
+  float Fill() const { return fill_; }
 
   // Builds a card's widgets under `parent` (size 420 x 560).
   static ManagerCard* Build(Engine::SceneObject* parent, const std::string& name);
 
+  // A copy of a card (a pooled copy of a template) finds its own widgets by name.
+  void OnDisable() override;
+  void OnDestroy() override;
+
  private:
+  void Bind();
+  void Tapped();
   void ShowFill(float fill);
+  void RemoveSheen();
+  void AddSheen();
   Engine::Handle<Engine::CanvasGroup> group_;
+  // The object whose widgets the handles point to; a clone still names its template's.
+  const Engine::SceneObject* boundTo_ = nullptr;
+  float fill_ = 0;
 };
 
 }  // namespace Scripts::UI

@@ -397,7 +397,7 @@ MainUI* Build(SceneObject* worldRoot) {
   // The house belongs to the games page and slides with it.
   if (SceneObject* house = worldRoot->FindChild("House")) house->SetParent(games->GetSceneObject(), 0);
   auto* vidlings = Page<ManagerPanel>(pages, "ManagerPanel", -1, Hex(0xD6AEFF), Hex(0x8444EA), Color(1, 1, 1, 0.1f));
-  PlaceholderCard(vidlings->GetSceneObject(), "Vidlings", "Hire vidlings to run your rooms and rank them up with cards.");
+  ManagerPanel::BuildPage(*vidlings);
   auto* library = Page<GameLibraryPanel>(pages, "GameLibraryPanel", 3, Palette::GoldLight, Hex(0xF79600), Color(1, 1, 1, 0.1f));
   PlaceholderCard(library->GetSceneObject(), "Game Library", "Every game your house has made, with its best record.");
 

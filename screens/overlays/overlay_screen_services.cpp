@@ -9,6 +9,7 @@
 #include "screens/hud/main_shell.h"
 #include "screens/hud/main_ui.h"
 #include "screens/games/generators_panel.h"
+#include "screens/vidlings/manager_panel.h"
 #include "screens/pages/panel.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window_manager.h"
@@ -124,6 +125,10 @@ void OverlayScreenServices::GeneratorsPanelUpdateDisplay(float dt) {
 
 void OverlayScreenServices::GeneratorsPanelCleanUp() {
   if (GeneratorsPanel* games = Panel::FindPanel<GeneratorsPanel>()) games->CleanUp();
+}
+
+void OverlayScreenServices::ManagerPanelCleanUp() {
+  if (ManagerPanel* vidlings = Panel::FindPanel<ManagerPanel>()) vidlings->CleanUp();
 }
 
 OverlayScreenServices::UpperScreenHooks& OverlayScreenServices::Upper() {

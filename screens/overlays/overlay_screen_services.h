@@ -51,6 +51,7 @@ class OverlayScreenServices : public ScreenServices {
   void PanelClearStatics() override;
   void GeneratorsPanelUpdateDisplay(float dt) override;
   void GeneratorsPanelCleanUp() override;
+  void ManagerPanelCleanUp() override;
   void TutorialTextInitialize() override;
   void MissionUIInitialize() override;
   void MissionUIUpdateMissions() override;

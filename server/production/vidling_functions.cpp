@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "backend/wire/purchase_manager_wire.h"
 #include "backend/wire/rank_up_wire.h"
-#include "core/item_instance.h"
+#include "core/items/card_price.h"
 #include "core/items/item_rules.h"
+#include "server/items/idempotency_store.h"
 #include "server/items/item_grants.h"
 #include "server/items/server_tables.h"
 #include "server/production/server_tables.h"
@@ -122,26 +124,20 @@ bool RankUp(RequestContext& ctx, const Scripts::ManagerRankUpRequest& args, Scri
   return true;
 }
 
-// The price of one card of `rarity` (the server's own), or none when it is not for sale.
-std::optional<int64_t> CardPrice(const Scripts::GameSettingsObject& settings, const Json& rawSettings,
-                                 Scripts::Rarity rarity) {
-  switch (rarity) {
-    case Scripts::Rarity::Common: return settings.BuyManagerCommonCardCost;
-    case Scripts::Rarity::Rare: return settings.BuyManagerRareCardCost;
-    case Scripts::Rarity::Epic: return settings.BuyManagerEpicCardCost;
-    default: {
-      // Legendary cards have no free price: only a setting can put them on sale.
-      auto it = rawSettings.find("BuyManagerLegendaryCardCost");
-      if (it != rawSettings.end() && it->is_number_integer() && it->get<int64_t>() > 0) return it->get<int64_t>();
-      return std::nullopt;
-    }
-  }
+// What names one purchase: the item, the rank it was bought for and the card
+// total it brought the stack to, with the count bought. A repeat of the same
+// request finds the stack at that total and gets the first reply back.
+std::string PurchaseKey(const std::string& itemId, int32_t rank, int64_t cardsAfter, int32_t count) {
+  return fmt::format("{}:{}:{}:{}", itemId, rank, cardsAfter, count);
 }
 
 bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest& args,
                      Scripts::PurchaseManagerResponse&, FunctionResult& result) {
   Context c;
   if (!Resolve(ctx, args, args.ManagerId, c, result)) return false;
+  if (Idempotency::StoredReply(ctx, Scripts::PurchaseManagerFunction,
+                               PurchaseKey(args.ManagerId, c.Owned.Rank, c.Owned.ItemCount, args.Count)))
+    return true;  // already bought: nothing is taken or granted again
   const auto cost = Scripts::ItemRules::RankCosts(*c.Tables, c.World->ConfigId, c.Definition->Type,
                                                   c.Definition->Rarity, c.Owned.Rank);
   const int64_t missing = cost ? cost->first - (c.Owned.ItemCount - 1) : 0;
@@ -149,13 +145,18 @@ bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest&
     return Refuse(result, fmt::format("Count {} is not within the {} cards missing", args.Count, std::max<int64_t>(missing, 0)));
   const auto settings = Production::Settings(ctx.Settings);
   // Priced by the item's own rarity; the request's Rarity is not trusted.
-  const auto price = CardPrice(*settings, Production::RawSettings(ctx.Settings), c.Definition->Rarity);
+  const auto price = Scripts::ItemRules::CardPrice(*settings, c.Definition->Rarity);
+  // Nothing is free: a card without a positive price is not for sale.
   if (!price) return Refuse(result, args.ManagerId + " cards are not for sale");
   const int64_t total = *price * args.Count;
+  // Debit, grant and the repeat guard commit together or not at all.
   if (!ItemGrants::Debit(ctx, settings->BuyManagerCardCurrency, total))
     return Refuse(result, "Not enough " + settings->BuyManagerCardCurrency);
   c.Owned.ItemCount += args.Count;
   if (!WriteStack(ctx, c.Owned)) return Refuse(result, "Could not add the cards");
+  if (!Idempotency::StoreReply(ctx, Scripts::PurchaseManagerFunction,
+                               PurchaseKey(args.ManagerId, c.Owned.Rank, c.Owned.ItemCount, args.Count), Json::object()))
+    return Refuse(result, "Could not record the purchase");
   return true;
 }
 
@@ -163,7 +164,7 @@ bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest&
 
 void Register(ModuleRegistry& registry) {
   registry.AddTypedFunction<Scripts::ManagerRankUpRequest, Scripts::ManagerRankUpResult>("RankUpManager", RankUp);
-  registry.AddTypedFunction<Scripts::PurchaseManagerRequest, Scripts::PurchaseManagerResponse>("PurchaseManager",
+  registry.AddTypedFunction<Scripts::PurchaseManagerRequest, Scripts::PurchaseManagerResponse>(Scripts::PurchaseManagerFunction,
                                                                                             PurchaseManager);
 }
 

@@ -16,6 +16,7 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/vidlings/manager_details_ui.h"
+#include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window_manager.h"
 #include "server/local_server.h"
 #include "tests/e2e/game_harness.h"
@@ -72,12 +73,29 @@ class VidlingDetailsE2E : public ::testing::Test {
       auto item = db.Prepare(
           "INSERT INTO inventory_items (instance_id, player_id, item_id, item_class, remaining_uses, custom_data, "
           "catalog_version) VALUES (?1, ?2, ?3, 'Manager', ?4, '{\"Rank\":\"0\"}', 'main')");
-      if (!item.Bind(1, itemId + "-stack").Bind(2, player).Bind(3, itemId).Bind(4, static_cast<int64_t>(cards)).Run()) return false;
+      return item.Bind(1, itemId + "-stack").Bind(2, player).Bind(3, itemId).Bind(4, static_cast<int64_t>(cards)).Run();
+    }));
+    SetServerBalance(currency, amount);
+  }
+  void SetServerBalance(const std::string& currency, int64_t amount) {
+    const std::string player = PlayerId();
+    ASSERT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
       auto money = db.Prepare(
           "INSERT INTO inventory_currencies (player_id, currency, amount) VALUES (?1, ?2, ?3) "
           "ON CONFLICT (player_id, currency) DO UPDATE SET amount = excluded.amount");
       return money.Bind(1, player).Bind(2, currency).Bind(3, amount).Run();
     }));
+  }
+  // Gives the cards and currencies on the server, then lets the device fetch them.
+  void GiveAndFetch(E2E::GameSession& session, const std::string& itemId, int cards,
+                    const std::vector<std::pair<std::string, int64_t>>& currencies) {
+    GiveOnServer(itemId, cards, currencies.front().first, currencies.front().second);
+    for (const auto& [code, amount] : currencies) SetServerBalance(code, amount);
+    auto* inventory = Scripts::Inventory::Instance();
+    inventory->FetchInventory();
+    ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem(itemId) != nullptr; }, 600));
+    Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
+    session.Frames(150);  // the loading cover goes
   }
   static GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<GeneratorsPanel>(); }
   static ManagerDetailsUI* Details() {
@@ -94,12 +112,8 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(session.ReachMainWorld());
   // Ava (a Common vidling of the first room): 4 cards and 10 tickets on the server.
-  GiveOnServer("vid_ava", 4, "SC", 10);
+  GiveAndFetch(session, "vid_ava", 4, {{"SC", 10}});
   auto* inventory = Scripts::Inventory::Instance();
-  inventory->FetchInventory();
-  ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem("vid_ava") != nullptr; }, 600));
-  Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
-  session.Frames(150);  // the loading cover goes
 
   ASSERT_NE(Details(), nullptr) << "the details window lies in the world's window layer";
   Scripts::Generators::Instance()->ActiveGenerators.at(0).SaveData->Level = 3;
@@ -124,6 +138,33 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
       << "the vidling's room celebrates its new multiplier";
   session.Frames(120);
   EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 2})) << "the server ranked it up too";
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  EXPECT_FALSE(alerts && alerts->IsShowing());
+}
+
+TEST_F(VidlingDetailsE2E, MissingCardsBoughtFromTheDetailsMakeTheRankUpPossible) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  // Ava has no spare card; the player has gems for cards and tickets for the rank.
+  GiveAndFetch(session, "vid_ava", 1, {{"HA", 1000}, {"SC", 10}});
+  auto* inventory = Scripts::Inventory::Instance();
+  ASSERT_TRUE(ManagerDetailsUI::Open(*inventory->GetItem("vid_ava")));
+  session.Frames(30);
+  ManagerDetailsUI* details = Details();
+  EXPECT_EQ(details->ProgressBarText->GetText(), "0 / 2");
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  session.Frames(30);
+  auto* missing = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::NotEnoughCardsWindow>();
+  ASSERT_TRUE(missing && missing->IsOpen) << "the shop offers the two missing cards";
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(missing->YesButton->GetSceneObject()));
+  ASSERT_TRUE(session.StepUntil([&] { return details->ProgressBarText->GetText() == "2 / 2"; }, 600))
+      << "the details refill from the owned card once the server granted the cards";
+  ASSERT_TRUE(session.StepUntil([&] { return !missing->IsOpen && details->RankUpButton->IsInteractable(); }, 300));
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  EXPECT_EQ(inventory->GetItem("vid_ava")->Rank, 1);
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 900));
+  session.Frames(120);
+  EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 1}));
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
   EXPECT_FALSE(alerts && alerts->IsShowing());
 }
@@ -158,12 +199,8 @@ TEST_F(VidlingDetailsE2E, TheAutomationWindowComesBackOnceWhenTheDetailsItOpened
 TEST_F(VidlingDetailsE2E, ARankUpTheServerRefusesIsUndoneByTheReload) {
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(session.ReachMainWorld());
-  GiveOnServer("vid_ava", 1, "SC", 0);
+  GiveAndFetch(session, "vid_ava", 1, {{"SC", 0}});
   auto* inventory = Scripts::Inventory::Instance();
-  inventory->FetchInventory();
-  ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem("vid_ava") != nullptr; }, 600));
-  Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
-  session.Frames(150);
 
   // The device believes in cards and tickets the server never gave.
   Scripts::ItemInstance* ava = inventory->GetItem("vid_ava");

@@ -1,4 +1,9 @@
 // "RankUpManager" and "PurchaseManager" from the server's own state.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "tests/server/items_fixture.h"
 
 namespace {
@@ -130,6 +135,74 @@ TEST_F(VidlingFunctionsTest, PurchaseManagerRefusalsTakeNothing) {
                    .Body["Success"]);
   EXPECT_EQ(Balance("HA"), 79);
   EXPECT_EQ(Stack("vid_ava").second, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VidlingFunctionsTest, APurchaseRepeatedAfterALostReplyTakesAndGrantsNothingMore) {
+  ASSERT_TRUE(Give("vid_ava", 1).Body["Success"]);  // Common, 2 missing for rank 1
+  GiveCurrency("HA", 1000 - Balance("HA"));
+  const Json args = World({{"ManagerId", "vid_ava"}, {"Count", 2}, {"Rarity", 0}});
+  ASSERT_TRUE(Call("PurchaseManager", ticket, args).Body["Success"]);
+  // The device never saw the reply and sends the same request again.
+  auto again = Call("PurchaseManager", ticket, args);
+  EXPECT_TRUE(again.Body["Success"]) << "the repeat gets the first answer: " << again.Body.dump();
+  EXPECT_EQ(Balance("HA"), 1000 - 80);
+  EXPECT_EQ(Stack("vid_ava").second, 3);
+
+  // After the rank-up the next rank's missing cards are a new purchase.
+  GiveCurrency("SC", 100);
+  ASSERT_TRUE(Call("RankUpManager", ticket, World({{"ManagerId", "vid_ava"}})).Body["Success"]);
+  const auto [rank, cards] = Stack("vid_ava");
+  ASSERT_EQ(rank, 1);
+  auto next = Call("PurchaseManager", ticket, World({{"ManagerId", "vid_ava"}, {"Count", 1}, {"Rarity", 0}}));
+  ASSERT_TRUE(next.Body["Success"]) << next.Body.dump();
+  EXPECT_EQ(Stack("vid_ava").second, cards + 1);
+  EXPECT_EQ(Balance("HA"), 1000 - 80 - 40);
+}
+
+// The sample configuration with Legendary cards put on sale by a setting.
+class PricedLegendaryTest : public VidlingFunctionsTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    folder = fs::temp_directory_path() / ("vidhouse-legendary-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // The catalog and the stores lie beside the configuration folder.
+    const fs::path content = fs::path(SampleConfig()).parent_path();
+    for (const char* part : {"config", "catalog", "stores"})
+      if (fs::exists(content / part)) fs::copy(content / part, folder / part, fs::copy_options::recursive);
+    const fs::path file = folder / "config" / "tables" / "GameSettings.json";
+    std::ifstream in(file);
+    Json settingsTable = Json::parse(in);
+    in.close();
+    settingsTable["BuyManagerLegendaryCardCost"] = 2000;
+    std::ofstream(file) << settingsTable.dump();
+    auto settings = Settings();
+    settings.ConfigFolder = (folder / "config").string();
+    std::vector<std::unique_ptr<Server::ServerModule>> extra;
+    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
+    ASSERT_TRUE(server.Start(settings, std::move(extra)));
+    std::tie(player, ticket) = LoginDevice("device-legendary");
+  }
+  void TearDown() override {
+    VidlingFunctionsTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(PricedLegendaryTest, ASettingPutsLegendaryCardsOnSaleAtItsPrice) {
+  auto given = Give("vid_ivy", 1);
+  ASSERT_TRUE(given.Body["Success"]) << given.Body.dump();
+  GiveCurrency("HA", 5000 - Balance("HA"));
+  auto reply = Call("PurchaseManager", ticket, World({{"ManagerId", "vid_ivy"}, {"Count", 1}, {"Rarity", 3}}));
+  ASSERT_TRUE(reply.Body["Success"]) << reply.Body.dump();
+  EXPECT_EQ(Balance("HA"), 3000);
+  EXPECT_EQ(Stack("vid_ivy").second, 2);
 }
 
 }  // namespace

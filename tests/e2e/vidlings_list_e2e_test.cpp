@@ -1,0 +1,224 @@
+// The vidlings tab in the booted game against the loopback backend: the list
+// shows the player's cards, and missing cards are bought for a vidling (once,
+// whatever the taps), refused without losing anything, refused on the device
+// for a Legendary, and consistent with the server after a restart that cut a
+// purchase short. Screenshots of the moments go to <build>/vidlings-shots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "backend/call_layer/percent_escape.h"
+#include "backend/login/backend_login.h"
+#include "core/economy.h"
+#include "core/game.h"
+#include "core/inventory.h"
+#include "engine/net/http_client.h"
+#include "engine/render/renderer.h"
+#include "engine/render/software_renderer.h"
+#include "screens/cards/manager_card.h"
+#include "screens/crate_reveal/purchase_blocker.h"
+#include "screens/overlays/alerts_canvas.h"
+#include "screens/pages/panel.h"
+#include "screens/vidlings/manager_panel.h"
+#include "screens/vidlings/not_enough_cards_window.h"
+#include "screens/window_manager.h"
+#include "tests/e2e/game_harness.h"
+#include "tests/e2e/scripted_player.h"
+#include "tests/server/items_fixture.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Scripts::UI::ManagerCard;
+using Scripts::UI::ManagerPanel;
+using Scripts::UI::NotEnoughCardsWindow;
+
+std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "vidlings-shots"; }
+
+void Shot(const std::string& moment) {
+  std::filesystem::create_directories(Shots());
+  Engine::SoftwareRenderer picture;
+  picture.Draw(Engine::UiRendering::LastMesh());
+  picture.SavePng((Shots() / (moment + ".png")).string());
+}
+
+ManagerPanel* Vidlings() { return Scripts::UI::Panel::FindPanel<ManagerPanel>(); }
+NotEnoughCardsWindow* Missing() {
+  auto* windows = Scripts::UI::WindowManager::Instance();
+  return windows ? windows->GetWindow<NotEnoughCardsWindow>() : nullptr;
+}
+ManagerCard* CardOf(const std::string& id) {
+  for (const auto& card : Vidlings()->ManagerUIs)
+    if (card && card->Definition.Id == id) return card.Get();
+  return nullptr;
+}
+bool BlockerOpen() {
+  auto* windows = Scripts::UI::WindowManager::Instance();
+  auto* blocker = windows ? windows->GetWindow<Scripts::UI::PurchaseBlocker>() : nullptr;
+  return blocker && blocker->Holds() > 0;
+}
+bool PopUpShown() {
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  return alerts && alerts->IsShowing();
+}
+double DeviceHard() { return Scripts::Economy::Instance()->Balance("HA"); }
+int DeviceCards(const std::string& id) {
+  const Scripts::ItemInstance* item = Scripts::Inventory::Instance()->GetItem(id);
+  return item ? item->ItemCount : 0;
+}
+
+class VidlingsListEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Server::ServerSettings settings;
+    settings.DatabasePath = (serverDir.Path() / "backend.sqlite").string();
+    settings.ContentFolder = E2E::ContentDir().string();
+    settings.ConfigFolder = (E2E::SourceDir() / "content" / "config").string();
+    std::vector<std::unique_ptr<Server::ServerModule>> extra;
+    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
+    ASSERT_TRUE(server.Start(settings, std::move(extra)));
+    options.BackendUrl = server.BaseUrl();
+  }
+  void TearDown() override { server.Stop(); }
+
+  Json Function(const std::string& name, Json args) {
+    args["SessionTicket"] = ticket;
+    if (!args.contains("ConfigVersion")) args["ConfigVersion"] = 1;
+    Engine::Net::HttpRequest request;
+    request.Url = server.BaseUrl() + "/api/" + name;
+    request.Body = Backend::PercentEscapeBody(args.dump());
+    const auto result = Engine::Net::HttpClient::SendBlocking(request);
+    Json reply = Json::parse(result.Body, nullptr, false);
+    if (reply.is_string()) reply = Json::parse(reply.get<std::string>(), nullptr, false);
+    return reply;
+  }
+  int64_t ServerHard() { return Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0}); }
+  int64_t ServerCards(const std::string& id) {
+    int64_t cards = 0;
+    const Json reply = Function("FetchInventory", Json::object());
+    for (const auto& item : reply["Payload"]["Inventory"])
+      if (item["ItemId"] == id) cards += item.value("RemainingUses", int64_t{1});
+    return cards;
+  }
+  // A first start makes the player; the server then holds these cards and 1000 HA.
+  void PreparePlayer(const std::vector<std::pair<std::string, int>>& cards) {
+    E2E::GameSession first(data.Path(), options);
+    ASSERT_TRUE(first.ReachMainWorld());
+    ticket = Backend::BackendLogin::SessionTicketValue();
+    for (const auto& [id, count] : cards) Function("TestGive", Json{{"ItemId", id}, {"Count", count}});
+    Function("TestGive", Json{{"Currency", "HA"}, {"Amount", 1000 - ServerHard()}});
+  }
+  std::unique_ptr<E2E::GameSession> Boot() {
+    auto session = std::make_unique<E2E::GameSession>(data.Path(), options);
+    EXPECT_TRUE(session->ReachMainWorld());
+    ticket = Backend::BackendLogin::SessionTicketValue();
+    EXPECT_TRUE(session->StepUntil([] { return Scripts::Game::Instance()->FinishedEverything; }));
+    session->Frames(150);  // the loading cover goes
+    return session;
+  }
+  // Opens the missing-cards window for an owned vidling, as its details window does.
+  static bool OpenMissing(const std::string& id, bool* done = nullptr) {
+    const Scripts::ItemInstance* item = Scripts::Inventory::Instance()->GetItem(id);
+    NotEnoughCardsWindow* window = Missing();
+    if (!item || !window) return false;
+    Scripts::UI::WindowManager::Instance()->ShowWindow<NotEnoughCardsWindow>();
+    window->SetData(*item, [done] {
+      if (done) *done = true;
+    });
+    return true;
+  }
+
+  TestSupport::TempDir serverDir, data;
+  Server::LocalServer server;
+  Vidhouse::GameOptions options;
+  std::string ticket;
+};
+
+TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCardsOnce) {
+  // vid_ava (Common) lacks 2 cards for rank 1; vid_ben has 1 of 2; vid_ivy is a Legendary short of cards.
+  PreparePlayer({{"vid_ava", 1}, {"vid_ben", 2}, {"vid_ivy", 1}});
+  auto session = Boot();
+  ASSERT_NE(Vidlings(), nullptr);
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap("ManagersButton"));
+  ASSERT_TRUE(session->StepUntil([] { return Scripts::UI::Panel::IsActive<ManagerPanel>(); }, 120));
+  session->Frames(60);
+  ManagerCard* ava = CardOf("vid_ava");
+  ASSERT_NE(ava, nullptr);
+  EXPECT_EQ(ava->MainContent->Alpha, 1.f);
+  EXPECT_EQ(ava->ProgressText->GetText(), "0/2");
+  EXPECT_GE(Vidlings()->OwnedCount(), 3);
+  EXPECT_NE(Vidlings()->TitleText->GetText().find("Vidlings: "), std::string::npos);
+  EXPECT_TRUE(Vidlings()->LockedTitle->ActiveSelf());
+  Shot("vidlings-list");
+
+  // Buy vid_ava's two missing cards: 80 HA, taken once however often Yes is tapped.
+  bool done = false;
+  ASSERT_TRUE(OpenMissing("vid_ava", &done));
+  session->Frames(40);
+  EXPECT_TRUE(Missing()->IsOpen);
+  EXPECT_EQ(Missing()->CardCountText->GetText(), "2");
+  Shot("missing-cards-window");
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(Missing()->YesButton->GetSceneObject()));
+  E2E::ScriptedPlayer::Tap(Missing()->YesButton->GetSceneObject());
+  Missing()->Purchase();
+  EXPECT_EQ(DeviceHard(), 920) << "taken on the device at the tap";
+  EXPECT_EQ(DeviceCards("vid_ava"), 1) << "the cards come only with the server's answer";
+  ASSERT_TRUE(session->StepUntil([&] { return done; }, 600));
+  EXPECT_TRUE(session->StepUntil([] { return !BlockerOpen(); }, 60));
+  EXPECT_EQ(DeviceCards("vid_ava"), 3);
+  EXPECT_EQ(ServerCards("vid_ava"), 3);
+  EXPECT_EQ(ServerHard(), 920);
+  EXPECT_EQ(DeviceHard(), 920);
+  EXPECT_FALSE(PopUpShown());
+  session->Frames(60);
+  EXPECT_EQ(ava->ProgressText->GetText(), "2/2") << "the list's card was refreshed";
+  EXPECT_TRUE(ava->SheenRunning()) << "ready to rank up";
+  Shot("vidlings-rankable");
+
+  // A Legendary short of cards has no price: nothing is offered, taken or sent.
+  ASSERT_TRUE(OpenMissing("vid_ivy"));
+  session->Frames(40);
+  EXPECT_FALSE(Missing()->IsOpen);
+  Missing()->Purchase();
+  session->Frames(30);
+  EXPECT_EQ(DeviceHard(), 920);
+  EXPECT_EQ(ServerHard(), 920);
+  EXPECT_FALSE(BlockerOpen());
+
+  // The server refuses (its balance is gone): the device gives the price back,
+  // the busy window closes and the error pop-up shows; no card appears.
+  Function("TestGive", Json{{"Currency", "HA"}, {"Amount", -ServerHard()}});
+  bool refusedDone = false;
+  ASSERT_TRUE(OpenMissing("vid_ben", &refusedDone));
+  session->Frames(40);
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(Missing()->YesButton->GetSceneObject()));
+  EXPECT_EQ(DeviceHard(), 880);
+  ASSERT_TRUE(session->StepUntil([] { return PopUpShown(); }, 600));
+  EXPECT_FALSE(refusedDone);
+  EXPECT_FALSE(BlockerOpen());
+  EXPECT_EQ(DeviceHard(), 920) << "the price was given back";
+  EXPECT_EQ(DeviceCards("vid_ben"), 2);
+  EXPECT_EQ(ServerCards("vid_ben"), 2);
+  EXPECT_EQ(ServerHard(), 0);
+}
+
+TEST_F(VidlingsListEndToEndTest, APurchaseCutShortByARestartLeavesDeviceAndServerAgreeing) {
+  PreparePlayer({{"vid_ava", 1}});
+  {
+    auto session = Boot();
+    ASSERT_TRUE(OpenMissing("vid_ava"));
+    session->Frames(40);
+    ASSERT_TRUE(E2E::ScriptedPlayer::Tap(Missing()->YesButton->GetSceneObject()));
+    session->Frames(1);  // the request may be on its way; its answer is never handled
+  }
+  auto session = Boot();
+  const int64_t serverHard = ServerHard();
+  const int64_t serverCards = ServerCards("vid_ava");
+  // Either the server granted (80 taken, 3 cards) or it never saw the request; never half of it.
+  EXPECT_TRUE((serverHard == 920 && serverCards == 3) || (serverHard == 1000 && serverCards == 1))
+      << serverHard << " HA, " << serverCards << " cards";
+  EXPECT_EQ(DeviceHard(), serverHard);
+  EXPECT_EQ(DeviceCards("vid_ava"), serverCards);
+}
+
+}  // namespace
