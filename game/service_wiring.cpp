@@ -34,6 +34,7 @@
 #include "game/screens_shell_wiring.h"
 #include "game/vidling_details_wiring.h"
 #include "game/vidlings_list_wiring.h"
+#include "game/cut_scenes_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -222,6 +223,7 @@ void WireServices() {
   WireProduction();
   WireScreensShell();
   WireVidlingDetails();
+  WireCutScenes();
   WireRunOfWorld();
   WireVidlingsList();
 }

@@ -14,6 +14,7 @@
 #include "presentation/effects/sprite_tosser.h"
 #include "screens/booster/battery_window.h"
 #include "screens/crate_reveal/confirm_purchase.h"
+#include "screens/cut_scenes/cut_scene_components.h"
 #include "screens/crate_reveal/crate_revealer.h"
 #include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/hud/bottom_bar.h"
@@ -77,6 +78,7 @@ void RegisterScreenComponents() {
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
   WindowTypes::Register<NotEnoughCardsWindow>("Scripts.UI.NotEnoughCardsWindow");
+  RegisterCutSceneComponents();
 }
 
 }  // namespace Scripts::UI

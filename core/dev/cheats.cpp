@@ -39,6 +39,7 @@ void Cheats::Update(float) {
   if (Input::GetKeyDown(Key::F4)) Run(Hooks().ShowNewGoalForFirstMission);
   if (Input::GetKeyDown(Key::F5)) Run(Hooks().ShowGearRankUp);
   if (Input::GetKeyDown(Key::F6)) Run(Hooks().ShowVidlingRankUp);
+  if (Input::GetKeyDown(Key::F7)) Run(Hooks().CheckVidlingSkins);
 }
 
 }  // namespace Scripts::Dev

@@ -6,18 +6,20 @@
 //   F2  (held) run at SpedUpTimeScale
 //   F3  the unlock cut-scene     F4  the new-goal window for mission "0"
 //   F5  the gear rank-up window  F6  the vidling rank-up window
+//   F7  check that every vidling's skin is in its skeleton
 #include <functional>
 
 #include "toolkit/singleton.h"
 
 namespace Scripts::Dev {
 
-// The windows F3 to F6 open; their screens fill these. Empty: the key does nothing.
+// The windows F3 to F6 open and the check F7 runs; their screens fill these. Empty: the key does nothing.
 struct CheatHooks {
   std::function<void()> ShowUnlockAnimation;
   std::function<void()> ShowNewGoalForFirstMission;
   std::function<void()> ShowGearRankUp;
   std::function<void()> ShowVidlingRankUp;
+  std::function<void()> CheckVidlingSkins;
 };
 
 class Cheats : public Orrindale::Singleton<Cheats> {
