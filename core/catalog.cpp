@@ -2,8 +2,16 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/config/config.h"
+#include "backend/game_settings.h"
+#include "core/drop_check.h"
+#include "core/game_definitions.h"
+#include "core/prestige.h"
+#include "core/worlds.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/player_prefs.h"
 #include "engine/fields/json_fields.h"
@@ -84,6 +92,41 @@ const Backend::CatalogItem* Catalog::Find(const std::string& itemId) const {
     return nullptr;
   }
   return &it->second;
+}
+
+std::vector<std::string> Catalog::ValidateWorldDrops() const {
+  const Configs::Config* config = Configs::Config::Instance();
+  const Worlds* worlds = Worlds::Instance();
+  if (!config || !worlds || !worlds->ActiveWorldConfig) {
+    Engine::Log::Error("The drop check needs the configuration and a loaded world");
+    return {"The drop check needs the configuration and a loaded world"};
+  }
+  DropCheck::Input input;
+  input.Tables = config;
+  input.CatalogItems = &CatalogItems;
+  input.MainWorldId = GameSettings::SettingsOrDefaults().MainWorldId;
+  input.ConfigWorldId = worlds->ActiveWorldConfig->ConfigId;
+  input.NumPrestigesToTest = NumPrestigesToTest;
+  input.ProcessAllItems = ProcessAllItems;
+  input.InEvent = UI::GameDefinitions::InEvent && UI::GameDefinitions::InEvent();
+  if (input.InEvent) {
+    // The rewards of the events running now.
+    const double now = Engine::Clock::Current().UtcNowSeconds();
+    for (const auto& [id, event] : config->Events) {
+      if (now < event.Start || now >= event.End) continue;
+      for (const auto* rewards : {&event.ProgressRewards, &event.PlacingRewards})
+        for (const auto& reward : *rewards) input.EventRewards.push_back(reward.Reward);
+    }
+    input.EventPrestige = Prestige::SavedPrestigeCount(worlds->ActiveWorldConfig->Id);
+  }
+  const UI::GameDefinitions* definitions = UI::GameDefinitions::Instance();
+  input.CurrencyDefined = [definitions](const std::string& code) {
+    return definitions && definitions->Currencies.count(code) > 0;
+  };
+  std::vector<std::string> lines = DropCheck::Run(input);
+  for (const std::string& line : lines) Engine::Log::Error(line);
+  Engine::Log::Info(fmt::format("Drop check of world {}: {} problem(s)", input.ConfigWorldId, lines.size()));
+  return lines;
 }
 
 }  // namespace Scripts

@@ -35,6 +35,11 @@ class Catalog : public Orrindale::Singleton<Catalog> {
   const Backend::CatalogItem* Find(const std::string& itemId) const;
   bool Has(const std::string& itemId) const { return CatalogItems.count(itemId) > 0; }
 
+  // Developers' check (no caller in the game): logs an error for each bundle
+  // of the loaded world that cannot be opened soundly (core/drop_check.h).
+  // Returns the lines it logged.
+  std::vector<std::string> ValidateWorldDrops() const;
+
  private:
   bool LoadCached();
   // Fills CatalogItems from FullCatalog; items without an id or class are

@@ -1,6 +1,7 @@
 #include "core/gacha.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -345,6 +346,18 @@ Engine::Routine Gacha::ProcessItemsRoutine(std::vector<Pending> pending, std::fu
     co_await Engine::Wait::Until([flag = done.get()] { return *flag; });  // a plain pointer (routine.h)
   }
   if (onDone) onDone();
+}
+
+Engine::Routine Gacha::localGrantTest() {
+  co_await Engine::Wait::NextFrame();
+  const Backend::CatalogItem* crate = CatalogItemOrLog(TimingCrateId);
+  if (!crate) co_return;
+  const auto start = std::chrono::steady_clock::now();
+  const OpeningResult drawn = OpenForPlayer(*crate, TimingSeed);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  Engine::Log::Info(fmt::format("Execution Time: {0}", took.count()));
+  Engine::Log::Debug(fmt::format("{} drew {} card kind(s) and {} currency kind(s)", TimingCrateId, drawn.Items.size(),
+                                 drawn.Currencies.size()));
 }
 
 }  // namespace Scripts

@@ -116,6 +116,24 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
   void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
+  // Developers' timing (no caller in the game): a frame later, opens the
+  // largest shop crate with a fixed seed and logs "Execution Time: {0}" in
+  // seconds. It only draws: a grant the server did not make would vanish at
+  // the next inventory fetch.
+  static constexpr const char* TimingCrateId = "ShopLegendary";
+  static constexpr uint32_t TimingSeed = 1576521654;
+  Engine::Routine localGrantTest();
+
+  // A card slot's draw statistics, kept for balancing tools; nothing in the game fills it.
+  struct SlotData {
+    int32_t Slots = 0;
+    int32_t Count = 0;
+    double DropWeight = 0;
+    std::map<std::string, int32_t> Cards;
+    std::map<std::string, double> Drops;
+    std::vector<std::string> DropOrder;
+  };
+
  private:
   struct Pending {
     Backend::ItemInstance Instance;

@@ -24,7 +24,15 @@ std::function<double(double, bool)>& MissionHookups::SimulateTimeAway() {
 
 std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)>&
 MissionHookups::ItemObjective() {
-  static std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)> lookup;
+  // The world's vidlings, game cards and gear, with their icons.
+  static std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)> lookup =
+      [](const std::string& itemId) -> std::optional<std::pair<Engine::SpritePtr, std::string>> {
+    const Managers* managers = Managers::Instance();
+    const Configs::ItemDefinition* definition = managers ? managers->GetItemDefinition(itemId) : nullptr;
+    if (!definition) return std::nullopt;
+    const ItemIcons* icons = managers->GetIcons(itemId);
+    return std::pair{icons ? icons->Icon : nullptr, definition->DisplayName};
+  };
   return lookup;
 }
 

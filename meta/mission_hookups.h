@@ -21,7 +21,8 @@ struct MissionHookups {
   static std::function<void(MissionWorldState& state)>& FillWorldState();
   // The world currency the generators would earn in `seconds` with the booster off.
   static std::function<double(double seconds, bool forceAutomated)>& SimulateTimeAway();
-  // (icon, display name) of an item, when the item rules know it.
+  // (icon, display name) of an item, when the item rules know it (by
+  // default the loaded world's vidlings, game cards and gear).
   static std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string& itemId)>&
   ItemObjective();
   // Event sources beyond the ledger and the inventory (generator payouts,

@@ -1,5 +1,6 @@
 #include "core/dev/cheats.h"
 
+#include "core/catalog.h"
 #include "core/economy.h"
 #include "core/worlds.h"
 #include "engine/core/device.h"
@@ -40,6 +41,8 @@ void Cheats::Update(float) {
   if (Input::GetKeyDown(Key::F5)) Run(Hooks().ShowGearRankUp);
   if (Input::GetKeyDown(Key::F6)) Run(Hooks().ShowVidlingRankUp);
   if (Input::GetKeyDown(Key::F7)) Run(Hooks().CheckVidlingSkins);
+  if (Input::GetKeyDown(Key::F8))
+    if (const Catalog* catalog = Catalog::Instance()) catalog->ValidateWorldDrops();
 }
 
 }  // namespace Scripts::Dev

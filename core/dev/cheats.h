@@ -7,6 +7,7 @@
 //   F3  the unlock cut-scene     F4  the new-goal window for mission "0"
 //   F5  the gear rank-up window  F6  the vidling rank-up window
 //   F7  check that every vidling's skin is in its skeleton
+//   F8  the drop check of the loaded world's bundles (its lines go to the log)
 #include <functional>
 
 #include "toolkit/singleton.h"

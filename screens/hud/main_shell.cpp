@@ -398,8 +398,8 @@ MainUI* Build(SceneObject* worldRoot) {
   if (SceneObject* house = worldRoot->FindChild("House")) house->SetParent(games->GetSceneObject(), 0);
   auto* vidlings = Page<ManagerPanel>(pages, "ManagerPanel", -1, Hex(0xD6AEFF), Hex(0x8444EA), Color(1, 1, 1, 0.1f));
   ManagerPanel::BuildPage(*vidlings);
-  auto* library = Page<GameLibraryPanel>(pages, "GameLibraryPanel", 3, Palette::GoldLight, Hex(0xF79600), Color(1, 1, 1, 0.1f));
-  PlaceholderCard(library->GetSceneObject(), "Game Library", "Every game your house has made, with its best record.");
+  // The library builds its own list when it is initialised.
+  Page<GameLibraryPanel>(pages, "GameLibraryPanel", 3, Palette::GoldLight, Hex(0xF79600), Color(1, 1, 1, 0.1f));
 
   SceneObject* hudObject = Stretched(ui, "MainUI");
   auto* hud = hudObject->AddComponent<MainUI>();

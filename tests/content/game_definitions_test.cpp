@@ -16,6 +16,7 @@
 #include "core/definitions/genrator_definition.h"
 #include "core/definitions/house_definition.h"
 #include "core/definitions/sound_list.h"
+#include "meta/meta_components.h"
 #include "screens/screen_components.h"
 #include "tests/content/content_test_support.h"
 #include "tests/support/test_support.h"
@@ -175,11 +176,12 @@ TEST_F(GameDefinitionsTest, WithoutCommonNothingIsDefined) {
 }
 
 TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
-  // The world template uses widgets, the World component and the window layer.
+  // The world template uses widgets, the World component, the window layer and the goals.
   Engine::RegisterUiComponents();
   Scripts::Orrindale::RegisterToolkitUiComponents();
   Scripts::RegisterCoreComponents();
   Scripts::UI::RegisterScreenComponents();
+  Scripts::RegisterMetaComponents();
   ASSERT_TRUE(LoadBuilt("common"));
   auto world = LoadBuilt("main-world");
   auto generators = LoadBuilt("main-generators");

@@ -265,3 +265,30 @@ TEST_F(GachaTest, RewardClassification) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GachaTest, TheDevelopersTimingOpensTheShopCrateAFrameLaterAndGrantsNothing) {
+  Backend::CatalogItem crate;
+  crate.ItemId = Gacha::TimingCrateId;
+  crate.ItemClass = "Bundle";
+  catalog->CatalogItems[crate.ItemId] = crate;
+  config->ConfigBundleData["main"][crate.ItemId].HardcodedDrops = {MakeDrop("vid_a", 3)};
+  TestSupport::LogCapture log;
+  gacha->StartRoutine(gacha->localGrantTest());
+  EXPECT_EQ(log.Count("Execution Time: "), 0u) << "it waits a frame first";
+  Frames(2);
+  EXPECT_EQ(log.Count("Execution Time: "), 1u);
+  EXPECT_FALSE(inventory->IsOwned("vid_a")) << "a draw the server did not grant is never added";
+  EXPECT_TRUE(shown->Reveals.empty());
+}
+
+TEST_F(GachaTest, TheDevelopersTimingWithoutTheShopCrateSaysSoAndTimesNothing) {
+  TestSupport::LogCapture log;
+  gacha->StartRoutine(gacha->localGrantTest());
+  Frames(2);
+  EXPECT_EQ(log.Count(std::string("No catalog item ") + Gacha::TimingCrateId), 1u);
+  EXPECT_EQ(log.Count("Execution Time: "), 0u);
+}
+
+}  // namespace

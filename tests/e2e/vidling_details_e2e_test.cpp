@@ -7,12 +7,17 @@
 #include <cstdlib>
 
 #include "backend/config/config.h"
+#include "backend/save_game.h"
+#include "core/worlds.h"
 #include "core/economy.h"
 #include "core/generators.h"
 #include "core/inventory.h"
 #include "core/managers.h"
+#include "screens/cut_scenes/upgrade_game.h"
+#include "screens/cut_scenes/vidling_upgrade_window.h"
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
+#include "screens/library/game_library_panel.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/vidlings/manager_details_ui.h"
@@ -67,13 +72,16 @@ class VidlingDetailsE2E : public ::testing::Test {
     });
     return stack;
   }
-  void GiveOnServer(const std::string& itemId, int cards, const std::string& currency, int64_t amount) {
+  void GiveOnServer(const std::string& itemId, int cards, const std::string& currency, int64_t amount,
+                    const std::string& itemClass = "Manager") {
     const std::string player = PlayerId();
     ASSERT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
       auto item = db.Prepare(
           "INSERT INTO inventory_items (instance_id, player_id, item_id, item_class, remaining_uses, custom_data, "
-          "catalog_version) VALUES (?1, ?2, ?3, 'Manager', ?4, '{\"Rank\":\"0\"}', 'main')");
-      return item.Bind(1, itemId + "-stack").Bind(2, player).Bind(3, itemId).Bind(4, static_cast<int64_t>(cards)).Run();
+          "catalog_version) VALUES (?1, ?2, ?3, ?5, ?4, '{\"Rank\":\"0\"}', 'main')");
+      return item.Bind(1, itemId + "-stack").Bind(2, player).Bind(3, itemId).Bind(4, static_cast<int64_t>(cards))
+          .Bind(5, itemClass)
+          .Run();
     }));
     SetServerBalance(currency, amount);
   }
@@ -88,14 +96,25 @@ class VidlingDetailsE2E : public ::testing::Test {
   }
   // Gives the cards and currencies on the server, then lets the device fetch them.
   void GiveAndFetch(E2E::GameSession& session, const std::string& itemId, int cards,
-                    const std::vector<std::pair<std::string, int64_t>>& currencies) {
-    GiveOnServer(itemId, cards, currencies.front().first, currencies.front().second);
+                    const std::vector<std::pair<std::string, int64_t>>& currencies,
+                    const std::string& itemClass = "Manager") {
+    GiveOnServer(itemId, cards, currencies.front().first, currencies.front().second, itemClass);
     for (const auto& [code, amount] : currencies) SetServerBalance(code, amount);
     auto* inventory = Scripts::Inventory::Instance();
     inventory->FetchInventory();
     ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem(itemId) != nullptr; }, 600));
     Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
     session.Frames(150);  // the loading cover goes
+  }
+  // The cut-scene on top freezes at its prompt; the player's tap on it lets it end.
+  template <class CutScene>
+  static bool TapThroughCutScene(E2E::GameSession& session) {
+    auto* windows = Scripts::UI::WindowManager::Instance();
+    auto* scene = windows ? windows->GetWindow<CutScene>() : nullptr;
+    if (!scene) return false;
+    if (!session.StepUntil([&] { return scene->IsOpen && scene->CanClose; }, 900)) return false;
+    windows->BackgroundClicked();
+    return session.StepUntil([&] { return !scene->IsOpen; }, 600);
   }
   static GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<GeneratorsPanel>(); }
   static ManagerDetailsUI* Details() {
@@ -134,8 +153,10 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
 
   const int before = Games()->StatUpsFinished;
   ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 600));
-  ASSERT_TRUE(session.StepUntil([&] { return Games()->StatUpsFinished > before; }, 900))
-      << "the vidling's room celebrates its new multiplier";
+  ASSERT_TRUE(TapThroughCutScene<Scripts::UI::VidlingUpgradeWindow>(session)) << "the vidling's cut-scene plays";
+  EXPECT_EQ(Games()->StatUpsFinished, before) << "the rooms wait for the cut-scene";
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->StatUpsFinished >= before + 2; }, 900))
+      << "the vidling's room celebrates its new speed and views";
   session.Frames(120);
   EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 2})) << "the server ranked it up too";
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
@@ -163,8 +184,50 @@ TEST_F(VidlingDetailsE2E, MissingCardsBoughtFromTheDetailsMakeTheRankUpPossible)
   ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
   EXPECT_EQ(inventory->GetItem("vid_ava")->Rank, 1);
   ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 900));
-  session.Frames(120);
+  ASSERT_TRUE(TapThroughCutScene<Scripts::UI::VidlingUpgradeWindow>(session));
+  session.Frames(240);  // the room's celebration
   EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 1}));
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  EXPECT_FALSE(alerts && alerts->IsShowing());
+}
+
+TEST_F(VidlingDetailsE2E, AGameRankedUpFromTheLibraryPlaysTheGameCutSceneAndItsRoomCelebrates) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  // The sound studio (a Rare game card of the music room): 3 cards and 20 tickets.
+  GiveAndFetch(session, "biz_studio", 3, {{"SC", 20}}, "Business");
+  // The music room is bought, so the library shows its game as seen.
+  const std::string worldId = Scripts::Worlds::Instance()->ActiveWorldConfig->Id;
+  Scripts::GeneratorSlot* music = nullptr;
+  for (auto& slot : Scripts::Generators::Instance()->ActiveGenerators)
+    if (slot.Id() == "gen_music") music = &slot;
+  ASSERT_NE(music, nullptr);
+  music->SaveData->Level = 1;
+  Scripts::SaveGame::GlobalData->SeenGenerators[worldId].push_back(music->Slot());
+  auto* library = Scripts::UI::Panel::FindPanel<Scripts::UI::GameLibraryPanel>();
+  ASSERT_NE(library, nullptr);
+  Scripts::UI::Panel::ShowPanel(library);
+  session.Frames(60);
+  Scripts::UI::GameLibraryEntry* entry = library->FindEntry("biz_studio");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(entry->UpgradeButton->GetSceneObject()));
+  session.Frames(30);
+  ManagerDetailsUI* details = Details();
+  ASSERT_TRUE(details->IsOpen);
+  EXPECT_EQ(details->VidlingName->GetText(), "Sound Studio");
+  EXPECT_FALSE(details->Rarity->GetSceneObject()->ActiveSelf()) << "games show no rarity";
+  const int before = Games()->StatUpsFinished;
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  EXPECT_EQ(Scripts::Inventory::Instance()->GetItem("biz_studio")->Rank, 1);
+  auto* cutScene = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::UpgradeGame>();
+  ASSERT_TRUE(cutScene && cutScene->IsOpen) << "the game's cut-scene plays";
+  ASSERT_TRUE(TapThroughCutScene<Scripts::UI::UpgradeGame>(session));
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 300));
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->StatUpsFinished > before; }, 900))
+      << "the music room celebrates, bought or not";
+  session.Frames(120);
+  EXPECT_EQ(ServerStack("biz_studio"), (std::pair<std::string, int64_t>{"1", 1}));
+  EXPECT_EQ(library->FindEntry("biz_studio")->Instance->Rank, 1) << "the library was refreshed";
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
   EXPECT_FALSE(alerts && alerts->IsShowing());
 }

@@ -19,6 +19,8 @@ MAIN = "main"
 FEST = "festival"
 MAX_PRESTIGE = 12      # the last main-world prestige with goals
 FINAL_PRESTIGE = MAX_PRESTIGE + 1  # reached from it: no goals, so no further prestige, but every table has its rows
+# Bundles the worlds' prestige rows name as their free crate.
+FREE_CRATES = ("FreeCrate", "FreeCrateBig", "FestivalFreeCrate")
 FEST_FINAL_PRESTIGE = 1  # the festival auto-prestiges once, into a goal-free final run
 CONFIG_VERSION = 1
 
@@ -550,8 +552,8 @@ def catalog(bundle_table):
             continue
         look = next((v for k, v in crate_look.items() if k in bundle_id), "CommonCrate")
         prices = {}
-        if bundle_id == "FreeCrate":
-            prices = {"FC": 1}
+        if bundle_id in FREE_CRATES:
+            prices = {"FC": 1}  # a free crate costs the one "FC" the timer gives
         items.append(catalog_item(bundle_id, "Bundle", bundle_id, "A reward crate", image=look, prices=prices))
     for hours, price in ((1, 20), (4, 60), (24, 300)):
         items.append(catalog_item(f"Timewarp{hours}h", "timewarp", f"{hours} Hour Time Warp",
