@@ -25,9 +25,12 @@ constexpr float StageScale = 2.4f;
 constexpr Vector2 Centre{0.5f, 0.5f};
 const Color Gold = Palette::GoldLight;
 
+// A night sky over the whole screen, so the scene reads as a moment of its
+// own; like everything on the stage it lets taps through to the blocker.
 SceneObject* Stage(SceneObject* layer, const char* name) {
   SceneObject* root = Stretched(layer, name);
   root->AddComponent<Engine::CanvasGroup>();
+  AddImage(Stretched(root, "Backdrop"), OverlayArt::VerticalGradient(Palette::DeepBlue, Palette::Shade), Color(1, 1, 1, 0.9f));
   return root;
 }
 
@@ -85,7 +88,7 @@ UpgradeGame* UpgradeGame::Build(SceneObject* windowLayer) {
   window->Computer = computer;
   window->Computer2 = computer2;
   window->BannerText = Label(root, "BannerText", {0, 120 + 480}, {720, 150}, "{gen} Upgraded!", 58, Palette::Ink);
-  window->BannerIcon = Picture(root, "BannerIcon", {0, 800}, {200, 200});
+  window->BannerIcon = Picture(root, "BannerIcon", {-390, 120 + 480}, {170, 170});
   window->LevelNumber = Label(root, "LevelNumber", {0, -290}, {500, 200}, "1", 130, Gold);
   window->DetailsText = Label(root, "DetailsText", {0, -470}, {940, 180}, "{affect}: {icon} {mult}", 56);
   window->TapToContinue = Label(root, "TapToContinue", {0, -760}, {900, 100}, "Tap to continue", 48);
@@ -102,7 +105,7 @@ VidlingUpgradeWindow* VidlingUpgradeWindow::Build(SceneObject* windowLayer) {
   window->Vidling = figure;
   window->RayBone = AddRay(scene);
   window->BannerText = Label(root, "BannerText", {0, 100 + 624}, {720, 150}, "{vidling} Ranked Up!", 58, Palette::Ink);
-  window->BannerIcon = Picture(root, "BannerIcon", {0, 900}, {180, 180});
+  window->BannerIcon = Picture(root, "BannerIcon", {-390, 100 + 624}, {170, 170});
   window->LevelText = Label(root, "LevelText", {288, 100 + 288}, {260, 200}, "1", 110, Palette::Ink);
   window->DetailsText = Label(root, "DetailsText", {0, -560}, {940, 180}, "{affect}: {icon} {mult}", 56);
   window->TapToContinue = Label(root, "TapToContinue", {0, -780}, {900, 100}, "Tap to continue", 48);

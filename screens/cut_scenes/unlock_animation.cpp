@@ -66,6 +66,10 @@ void UnlockAnimation::CleanUp() {
   Window::CleanUp();
   if (Inventory* inventory = Inventory::Instance()) inventory->ItemAddedToInventory -= itemAddedToken_;
   itemAddedToken_ = {};
+  // A prestige's reload keeps the queue for the next world; any other end of
+  // the world (a restart, another account) drops it.
+  const Prestige* prestige = Prestige::Instance();
+  if (!prestige || !prestige->PrestigeInProgress) Pending().clear();
 }
 
 void UnlockAnimation::BindBase() {

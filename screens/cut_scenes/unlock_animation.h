@@ -55,8 +55,8 @@ class UnlockAnimation : public Window {
   // One of the scene's named events.
   void HandleEvent(std::string_view name);
 
-  // Items waiting for their cut-scene, first to play first. It outlives the
-  // world, so a card that arrives just before a world reload still plays.
+  // Items waiting for their cut-scene, first to play first. It outlives a
+  // prestige's world reload, so a card that arrives just before still plays.
   static std::deque<std::string>& Pending();
   bool Draining() const { return drainer_.IsRunning(); }
   // The item whose cut-scene plays or played last ("" before the first).

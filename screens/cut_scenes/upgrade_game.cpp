@@ -71,9 +71,14 @@ void UpgradeGame::StartAnimation(const ItemInstance& game, Engine::SpritePtr roo
 
   level = newLevel;
   if (LevelNumber) LevelNumber->SetText(std::to_string(newLevel - 1));
-  if (Computer) Computer->SetSprite(std::move(oldComputer));
-  if (Computer2) Computer2->SetSprite(std::move(newComputer));
-  if (Room) Room->SetSprite(std::move(room));
+  // A picture the caller has not got (a card of every game has no room) is
+  // left out rather than drawn as a blank rectangle.
+  for (auto [image, sprite] : {std::pair{Computer.Get(), &oldComputer}, std::pair{Computer2.Get(), &newComputer},
+                               std::pair{Room.Get(), &room}}) {
+    if (!image) continue;
+    image->GetSceneObject()->SetActive(*sprite != nullptr);
+    image->SetSprite(std::move(*sprite));
+  }
 
   const Managers* managers = Managers::Instance();
   affectName_ = managers ? managers->GetAffectName(game.Definition) : std::string();

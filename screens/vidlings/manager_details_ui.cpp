@@ -288,10 +288,14 @@ void ManagerDetailsUI::RankUpTapped() {
     SetData(*owned);
     return;
   }
-  CurrentManager = *owned;
-  if (auto* vidlings = Panel::FindPanel<ManagerPanel>()) vidlings->RefreshManager(*owned);
+  // The rank-up's listeners may have added cards and moved the owned list: look the card up again.
+  owned = OwnedInstance();
+  if (owned) CurrentManager = *owned;
+  if (auto* vidlings = Panel::FindPanel<ManagerPanel>(); vidlings && owned) vidlings->RefreshManager(*owned);
 
-  const std::string& id = owned->Definition.Id;
+  // A copy: the cut-scene's end refills CurrentManager while the cut-scene may still hold its card.
+  const ItemInstance ranked = *CurrentManager;
+  const std::string& id = ranked.Definition.Id;
   Engine::Handle<ManagerDetailsUI> self(this);
   if (AmongDefinitions(managers->AllManagers, id)) {
     auto done = [self, oldTime, oldView] {
@@ -299,11 +303,11 @@ void ManagerDetailsUI::RankUpTapped() {
     };
     WindowManager* manager = WindowManager::Instance();
     if (auto* cutScene = manager ? manager->ShowWindow<VidlingUpgradeWindow>() : nullptr)
-      cutScene->StartAnimation(*CurrentManager, done);
+      cutScene->StartAnimation(ranked, done);
     else
       done();
   } else if (AmongDefinitions(managers->AllBusinesses, id)) {
-    if (!StartGameCutScene(*CurrentManager, oldTime, oldView)) return;
+    if (!StartGameCutScene(ranked, oldTime, oldView)) return;
   }
   ShowGamesPage();
 }

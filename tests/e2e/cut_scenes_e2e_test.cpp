@@ -195,7 +195,13 @@ TEST_F(CutScenesE2ETest, RankUpCutScenesFreezeAtTheirPromptsAndATapClosesThem) {
 
   // A game card raised to rank 2 (level 3), with its room's pictures.
   Scripts::ItemInstance game;
+  // A card of one game, whose room the house has.
   game.Definition = managers->AllBusinesses.front();
+  for (const auto& business : managers->AllBusinesses)
+    if (games->FindDisplay(business.AffectId)) {
+      game.Definition = business;
+      break;
+    }
   game.ItemId = game.Definition.Id;
   game.Rank = 2;
   game.ItemCount = 1;

@@ -4,20 +4,24 @@
 // refuses is undone by the reload. Screenshots go to <build>/vidling-shots.
 #include <gtest/gtest.h>
 
-#include "screens/cut_scenes/vidling_upgrade_window.h"
-
 #include <cstdlib>
 
 #include "backend/config/config.h"
+#include "backend/save_game.h"
+#include "core/worlds.h"
 #include "core/economy.h"
 #include "core/generators.h"
 #include "core/inventory.h"
 #include "core/managers.h"
+#include "screens/cut_scenes/upgrade_game.h"
+#include "screens/cut_scenes/vidling_upgrade_window.h"
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
+#include "screens/library/game_library_panel.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/vidlings/manager_details_ui.h"
+#include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window_manager.h"
 #include "server/local_server.h"
 #include "tests/e2e/game_harness.h"
@@ -68,18 +72,49 @@ class VidlingDetailsE2E : public ::testing::Test {
     });
     return stack;
   }
-  void GiveOnServer(const std::string& itemId, int cards, const std::string& currency, int64_t amount) {
+  void GiveOnServer(const std::string& itemId, int cards, const std::string& currency, int64_t amount,
+                    const std::string& itemClass = "Manager") {
     const std::string player = PlayerId();
     ASSERT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
       auto item = db.Prepare(
           "INSERT INTO inventory_items (instance_id, player_id, item_id, item_class, remaining_uses, custom_data, "
-          "catalog_version) VALUES (?1, ?2, ?3, 'Manager', ?4, '{\"Rank\":\"0\"}', 'main')");
-      if (!item.Bind(1, itemId + "-stack").Bind(2, player).Bind(3, itemId).Bind(4, static_cast<int64_t>(cards)).Run()) return false;
+          "catalog_version) VALUES (?1, ?2, ?3, ?5, ?4, '{\"Rank\":\"0\"}', 'main')");
+      return item.Bind(1, itemId + "-stack").Bind(2, player).Bind(3, itemId).Bind(4, static_cast<int64_t>(cards))
+          .Bind(5, itemClass)
+          .Run();
+    }));
+    SetServerBalance(currency, amount);
+  }
+  void SetServerBalance(const std::string& currency, int64_t amount) {
+    const std::string player = PlayerId();
+    ASSERT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
       auto money = db.Prepare(
           "INSERT INTO inventory_currencies (player_id, currency, amount) VALUES (?1, ?2, ?3) "
           "ON CONFLICT (player_id, currency) DO UPDATE SET amount = excluded.amount");
       return money.Bind(1, player).Bind(2, currency).Bind(3, amount).Run();
     }));
+  }
+  // Gives the cards and currencies on the server, then lets the device fetch them.
+  void GiveAndFetch(E2E::GameSession& session, const std::string& itemId, int cards,
+                    const std::vector<std::pair<std::string, int64_t>>& currencies,
+                    const std::string& itemClass = "Manager") {
+    GiveOnServer(itemId, cards, currencies.front().first, currencies.front().second, itemClass);
+    for (const auto& [code, amount] : currencies) SetServerBalance(code, amount);
+    auto* inventory = Scripts::Inventory::Instance();
+    inventory->FetchInventory();
+    ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem(itemId) != nullptr; }, 600));
+    Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
+    session.Frames(150);  // the loading cover goes
+  }
+  // The cut-scene on top freezes at its prompt; the player's tap on it lets it end.
+  template <class CutScene>
+  static bool TapThroughCutScene(E2E::GameSession& session) {
+    auto* windows = Scripts::UI::WindowManager::Instance();
+    auto* scene = windows ? windows->GetWindow<CutScene>() : nullptr;
+    if (!scene) return false;
+    if (!session.StepUntil([&] { return scene->IsOpen && scene->CanClose; }, 900)) return false;
+    windows->BackgroundClicked();
+    return session.StepUntil([&] { return !scene->IsOpen; }, 600);
   }
   static GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<GeneratorsPanel>(); }
   static ManagerDetailsUI* Details() {
@@ -96,12 +131,8 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(session.ReachMainWorld());
   // Ava (a Common vidling of the first room): 4 cards and 10 tickets on the server.
-  GiveOnServer("vid_ava", 4, "SC", 10);
+  GiveAndFetch(session, "vid_ava", 4, {{"SC", 10}});
   auto* inventory = Scripts::Inventory::Instance();
-  inventory->FetchInventory();
-  ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem("vid_ava") != nullptr; }, 600));
-  Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
-  session.Frames(150);  // the loading cover goes
 
   ASSERT_NE(Details(), nullptr) << "the details window lies in the world's window layer";
   Scripts::Generators::Instance()->ActiveGenerators.at(0).SaveData->Level = 3;
@@ -122,18 +153,81 @@ TEST_F(VidlingDetailsE2E, RankingAVidlingUpShowsTheGamesPageAnimatesItsRoomAndRe
 
   const int before = Games()->StatUpsFinished;
   ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 600));
-  // The rank-up's cut-scene ends with the player's tap.
-  ASSERT_TRUE(session.StepUntil(
-      [&] {
-        auto* windows = Scripts::UI::WindowManager::Instance();
-        auto* cutScene = windows ? windows->GetWindow<Scripts::UI::VidlingUpgradeWindow>() : nullptr;
-        if (cutScene && cutScene->IsOpen && cutScene->CanClose) cutScene->BackgroundClicked();
-        return Games()->StatUpsFinished > before;
-      },
-      900))
-      << "the vidling's room celebrates its new multiplier";
+  ASSERT_TRUE(TapThroughCutScene<Scripts::UI::VidlingUpgradeWindow>(session)) << "the vidling's cut-scene plays";
+  EXPECT_EQ(Games()->StatUpsFinished, before) << "the rooms wait for the cut-scene";
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->StatUpsFinished >= before + 2; }, 900))
+      << "the vidling's room celebrates its new speed and views";
   session.Frames(120);
   EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 2})) << "the server ranked it up too";
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  EXPECT_FALSE(alerts && alerts->IsShowing());
+}
+
+TEST_F(VidlingDetailsE2E, MissingCardsBoughtFromTheDetailsMakeTheRankUpPossible) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  // Ava has no spare card; the player has gems for cards and tickets for the rank.
+  GiveAndFetch(session, "vid_ava", 1, {{"HA", 1000}, {"SC", 10}});
+  auto* inventory = Scripts::Inventory::Instance();
+  ASSERT_TRUE(ManagerDetailsUI::Open(*inventory->GetItem("vid_ava")));
+  session.Frames(30);
+  ManagerDetailsUI* details = Details();
+  EXPECT_EQ(details->ProgressBarText->GetText(), "0 / 2");
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  session.Frames(30);
+  auto* missing = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::NotEnoughCardsWindow>();
+  ASSERT_TRUE(missing && missing->IsOpen) << "the shop offers the two missing cards";
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(missing->YesButton->GetSceneObject()));
+  ASSERT_TRUE(session.StepUntil([&] { return details->ProgressBarText->GetText() == "2 / 2"; }, 600))
+      << "the details refill from the owned card once the server granted the cards";
+  ASSERT_TRUE(session.StepUntil([&] { return !missing->IsOpen && details->RankUpButton->IsInteractable(); }, 300));
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  EXPECT_EQ(inventory->GetItem("vid_ava")->Rank, 1);
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 900));
+  ASSERT_TRUE(TapThroughCutScene<Scripts::UI::VidlingUpgradeWindow>(session));
+  session.Frames(240);  // the room's celebration
+  EXPECT_EQ(ServerStack("vid_ava"), (std::pair<std::string, int64_t>{"1", 1}));
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  EXPECT_FALSE(alerts && alerts->IsShowing());
+}
+
+TEST_F(VidlingDetailsE2E, AGameRankedUpFromTheLibraryPlaysTheGameCutSceneAndItsRoomCelebrates) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(session.ReachMainWorld());
+  // The sound studio (a Rare game card of the music room): 3 cards and 20 tickets.
+  GiveAndFetch(session, "biz_studio", 3, {{"SC", 20}}, "Business");
+  // The music room is bought, so the library shows its game as seen.
+  const std::string worldId = Scripts::Worlds::Instance()->ActiveWorldConfig->Id;
+  Scripts::GeneratorSlot* music = nullptr;
+  for (auto& slot : Scripts::Generators::Instance()->ActiveGenerators)
+    if (slot.Id() == "gen_music") music = &slot;
+  ASSERT_NE(music, nullptr);
+  music->SaveData->Level = 1;
+  Scripts::SaveGame::GlobalData->SeenGenerators[worldId].push_back(music->Slot());
+  auto* library = Scripts::UI::Panel::FindPanel<Scripts::UI::GameLibraryPanel>();
+  ASSERT_NE(library, nullptr);
+  Scripts::UI::Panel::ShowPanel(library);
+  session.Frames(60);
+  Scripts::UI::GameLibraryEntry* entry = library->FindEntry("biz_studio");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(entry->UpgradeButton->GetSceneObject()));
+  session.Frames(30);
+  ManagerDetailsUI* details = Details();
+  ASSERT_TRUE(details->IsOpen);
+  EXPECT_EQ(details->VidlingName->GetText(), "Sound Studio");
+  EXPECT_FALSE(details->Rarity->GetSceneObject()->ActiveSelf()) << "games show no rarity";
+  const int before = Games()->StatUpsFinished;
+  ASSERT_TRUE(E2E::ScriptedPlayer::Tap(details->RankUpButton->GetSceneObject()));
+  EXPECT_EQ(Scripts::Inventory::Instance()->GetItem("biz_studio")->Rank, 1);
+  auto* cutScene = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::UpgradeGame>();
+  ASSERT_TRUE(cutScene && cutScene->IsOpen) << "the game's cut-scene plays";
+  ASSERT_TRUE(TapThroughCutScene<Scripts::UI::UpgradeGame>(session));
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->IsOpen && !details->IsOpen; }, 300));
+  ASSERT_TRUE(session.StepUntil([&] { return Games()->StatUpsFinished > before; }, 900))
+      << "the music room celebrates, bought or not";
+  session.Frames(120);
+  EXPECT_EQ(ServerStack("biz_studio"), (std::pair<std::string, int64_t>{"1", 1}));
+  EXPECT_EQ(library->FindEntry("biz_studio")->Instance->Rank, 1) << "the library was refreshed";
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
   EXPECT_FALSE(alerts && alerts->IsShowing());
 }
@@ -168,12 +262,8 @@ TEST_F(VidlingDetailsE2E, TheAutomationWindowComesBackOnceWhenTheDetailsItOpened
 TEST_F(VidlingDetailsE2E, ARankUpTheServerRefusesIsUndoneByTheReload) {
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(session.ReachMainWorld());
-  GiveOnServer("vid_ava", 1, "SC", 0);
+  GiveAndFetch(session, "vid_ava", 1, {{"SC", 0}});
   auto* inventory = Scripts::Inventory::Instance();
-  inventory->FetchInventory();
-  ASSERT_TRUE(session.StepUntil([&] { return inventory->GetItem("vid_ava") != nullptr; }, 600));
-  Scripts::Managers::Instance()->Build(*Scripts::Configs::Config::Instance(), "main", "main");
-  session.Frames(150);
 
   // The device believes in cards and tickets the server never gave.
   Scripts::ItemInstance* ava = inventory->GetItem("vid_ava");

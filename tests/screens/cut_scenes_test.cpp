@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "core/prestige.h"
+#include "engine/core/scene.h"
 #include "engine/skeleton/skeleton_library.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "screens/games/generators_panel.h"
 #include "screens/cut_scenes/cut_scene_support.h"
+#include "screens/cut_scenes/manager_upgrade.h"
 #include "screens/cut_scenes/manager_validator.h"
+#include "screens/cut_scenes/unlock_rooms_animation.h"
 #include "screens/cut_scenes/unlock_animation.h"
 #include "screens/cut_scenes/upgrade_game.h"
 #include "screens/cut_scenes/vidling_upgrade_window.h"
@@ -116,6 +121,7 @@ TEST_F(CutSceneTest, GameCutSceneCountsTheLevelUpFreezesAtThePromptAndClosesOnce
   EXPECT_EQ(upgradeGame->LevelNumber->GetText(), "2");
   EXPECT_EQ(upgradeGame->LevelNumber->GetAlpha(), 0.f);
   EXPECT_EQ(upgradeGame->TapToContinue->GetAlpha(), 0.f);
+  EXPECT_FALSE(upgradeGame->Room->GetSceneObject()->ActiveSelf()) << "no room picture: no blank rectangle";
   EXPECT_FALSE(HasPlaceholder(upgradeGame->BannerText->GetText())) << upgradeGame->BannerText->GetText();
   EXPECT_NE(upgradeGame->BannerText->GetText().find("gen_a"), std::string::npos);
   EXPECT_FALSE(HasPlaceholder(upgradeGame->DetailsText->GetText())) << upgradeGame->DetailsText->GetText();
@@ -331,6 +337,33 @@ TEST_F(CutSceneTest, ACardArrivingDuringACutSceneLeavesItVisible) {
   EXPECT_EQ(unlock->CurrentItem(), "vid_a");
 }
 
+// A prestige reloads the world: a first card that came just before plays in the next one.
+TEST_F(CutSceneTest, ACardQueuedAsTheWorldGoesPlaysInTheNextWorld) {
+  Vidling("vid_a");
+  prestige->PrestigeInProgress = true;
+  inventory->ItemAddedToInventory.Invoke("vid_a", 1);
+  Step(5);
+  Manager().CleanUp();
+  Engine::Scene::Destroy(windows->Root);
+  Step(2);
+  prestige->PrestigeInProgress = false;
+
+  windows = std::make_unique<WindowWorld>();
+  unlock = UnlockAnimation::Build(windows->Layer);
+  windows->Manager->Initialize();
+  ASSERT_TRUE(StepUntil([&] { return unlock->IsOpen; }));
+  EXPECT_EQ(unlock->CurrentItem(), "vid_a");
+}
+
+TEST_F(CutSceneTest, AWorldThatEndsOutsideAPrestigeDropsTheQueue) {
+  Vidling("vid_a");
+  Manager().ShowWindow(other, false);
+  inventory->ItemAddedToInventory.Invoke("vid_a", 1);
+  ASSERT_FALSE(UnlockAnimation::Pending().empty());
+  Manager().CleanUp();
+  EXPECT_TRUE(UnlockAnimation::Pending().empty());
+}
+
 TEST_F(CutSceneTest, UnlockTextsUseTheNamesTheWindowFillsAndTheRightPicture) {
   ItemInstance& vidling = Vidling("vid_a");
   ItemInstance& gear = Vidling("gear_a", 0, 1.5, 1, ItemType::Gear);
@@ -379,6 +412,51 @@ TEST_F(CutSceneTest, TheSkinCheckNamesEveryVidlingWhoseSkinIsMissing) {
   auto data = Engine::Skeletal::SkeletonLibrary::Find("vidling");
   EXPECT_EQ(Scripts::ManagerValidator::Check(data.get()), (std::vector<std::string>{"No skin: vid_nobody, vid_z"}));
   EXPECT_EQ(Scripts::ManagerValidator::Check(nullptr).size(), 2u) << "no skeleton: every skin is missing";
+}
+
+TEST_F(CutSceneTest, TheRoomsAfterAnUnlockAreTheOpenedOnesTheItemBoosts) {
+  Engine::SceneObject* canvas = Engine::SceneObject::Create("UI", root);
+  canvas->Rect.Stretch();
+  canvas->AddComponent<Engine::Canvas>();
+  Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel", canvas);
+  page->Rect.Stretch();
+  auto* panel = page->AddComponent<Scripts::UI::GeneratorsPanel>();
+  panel->Initialize();
+  generators->ActiveGenerators.at(0).SaveData->Level = 1;
+  generators->ActiveGenerators.at(1).SaveData->Level = 0;
+  struct Case {
+    const char* Affect;
+    std::vector<std::string> Rooms;
+  };
+  for (const Case& c : {Case{"global", {"gen_a"}}, Case{"gen_a", {"gen_a"}}, Case{"gen_b", {}}, Case{"Global", {}},
+                        Case{"vid_other", {}}}) {
+    ItemInstance item;
+    item.Definition.AffectId = c.Affect;
+    std::vector<std::string> rooms;
+    for (const auto& gd : Scripts::UI::UnlockRooms::RoomsFor(*panel, item)) rooms.push_back(gd->ActiveGeneratorSlot->Id());
+    EXPECT_EQ(rooms, c.Rooms) << c.Affect;
+  }
+  generators->ActiveGenerators.at(1).SaveData->Level = 3;
+  ItemInstance global;
+  global.Definition.AffectId = "global";
+  EXPECT_EQ(Scripts::UI::UnlockRooms::RoomsFor(*panel, global).size(), 2u);
+}
+
+TEST_F(CutSceneTest, TheOlderRankUpWindowWaitsForItsTextsThenATapClosesItOnce) {
+  auto* older = Scripts::UI::ManagerUpgrade::Build(windows->Layer);
+  windows->Manager->Initialize();
+  EXPECT_FALSE(Scripts::UI::ManagerUpgrade::TestWindow()) << "no vidling owned";
+  Vidling("vid_a", 2);
+  ASSERT_TRUE(Scripts::UI::ManagerUpgrade::TestWindow());
+  EXPECT_TRUE(older->IsOpen);
+  EXPECT_FALSE(older->BG->Interactable) << "not before the texts show";
+  ASSERT_TRUE(StepUntil([&] { return older->BG->Interactable; }));
+  EXPECT_NE(older->ProductionIncrease->GetText().find("Name of vid_a increases"), std::string::npos);
+  EXPECT_NE(older->ImprovementText->GetText().find("<sprite name=Arrow>"), std::string::npos);
+  older->BG->OnClick.Invoke();
+  older->BG->OnClick.Invoke();
+  Step(30);
+  EXPECT_FALSE(older->IsOpen);
 }
 
 }  // namespace
