@@ -40,7 +40,7 @@ struct GameSettingsObject {
   int BuyManagerCommonCardCost = 40;
   int BuyManagerRareCardCost = 152;
   int BuyManagerEpicCardCost = 920;
-  // 0: Legendary cards are not for sale.
+  // Legendary cards are not for sale unless this prices them (above 0).
   int BuyManagerLegendaryCardCost = 0;
   double MinGachaSoftCurrency = 500;
   std::string MainCatalogVersion = "main";
@@ -59,7 +59,8 @@ struct GameSettingsObject {
             RateUsMinPrestige, RateUsMinMissions, AdBalloonMinPrestige, TimeBoxReward, HelperHandFinalPrestige,
             MainWorldId, CloudScriptVersion, Flag_GachaLerping, Flag_ShowTutorialText,
             Flag_LoadConfigsFromAssetBundles, IntroduceMovingPrestige, GeneratePlayStreamEvent,
-            BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost, BuyManagerLegendaryCardCost,
+            BuyManagerCardCurrency, BuyManagerCommonCardCost, BuyManagerRareCardCost, BuyManagerEpicCardCost,
+            BuyManagerLegendaryCardCost,
             MinGachaSoftCurrency, MainCatalogVersion, VIPReward, EventUnlockPrestige, SaleStores,
             SecondsBetweenStoreUpdates, SecondsTelemetryFlushes, AzureURL, UseChatSupport, BucketName)
 };

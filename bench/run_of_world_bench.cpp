@@ -3,7 +3,7 @@
 // "Prestige" under 8 client threads (each iteration is one player's whole
 // run: a goal collected, then the prestige it allows), and the game's
 // prestige from PrestigeMethod until the reward is granted (headless, the
-// default screens that finish at once).
+// level-up screen and the subscriber counter tapped through at once).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,6 +23,9 @@
 #include "engine/net/http_client.h"
 #include "game/game_app.h"
 #include "meta/missions.h"
+#include "screens/prestige/level_up_screen.h"
+#include "screens/prestige/sub_counter_screen.h"
+#include "screens/window_manager.h"
 #include "bench/support/bench_server.h"
 #include "server/local_server.h"
 
@@ -125,6 +128,15 @@ bool ReachPrestige() {
   return prestige->CanPrestige();
 }
 
+// The player's tap as soon as a prestige screen waits for one.
+void TapPrestigeScreens() {
+  auto* manager = Scripts::UI::WindowManager::Instance();
+  Scripts::UI::Window* top = manager ? manager->TopWindow() : nullptr;
+  auto* levelUp = dynamic_cast<Scripts::UI::LevelUpScreen*>(top);
+  auto* counter = dynamic_cast<Scripts::UI::SubCounterScreen*>(top);
+  if ((levelUp && levelUp->WaitingForTap()) || (counter && counter->WaitingForTap())) manager->BackgroundClicked();
+}
+
 void BM_GamePrestigeToRewardGranted(benchmark::State& state) {
   Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
   std::filesystem::remove_all(GameData());
@@ -146,7 +158,10 @@ void BM_GamePrestigeToRewardGranted(benchmark::State& state) {
     state.ResumeTiming();
     auto* prestige = Scripts::Prestige::Instance();
     prestige->PrestigeMethod({}, false);
-    for (int i = 0; i < 2000 && prestige->PrestigeInProgress; ++i, ++frames) Engine::Application::Step();
+    for (int i = 0; i < 4000 && prestige->PrestigeInProgress; ++i, ++frames) {
+      TapPrestigeScreens();
+      Engine::Application::Step();
+    }
     if (prestige->PrestigeInProgress) state.SkipWithError("the prestige did not finish");
   }
   state.counters["frames"] =

@@ -28,11 +28,13 @@
 #include "engine/ui/sprite.h"
 #include "game/items_wiring.h"
 #include "game/presentation_wiring.h"
+#include "game/prestige_screens_wiring.h"
 #include "game/production_wiring.h"
 #include "game/outside_services_wiring.h"
 #include "game/run_wiring.h"
 #include "game/screens_shell_wiring.h"
 #include "game/cut_scenes_wiring.h"
+#include "game/vidling_details_wiring.h"
 #include "game/vidlings_list_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
@@ -220,8 +222,10 @@ void WireServices() {
   WireItems();
   WireProduction();
   WireScreensShell();
+  WireVidlingDetails();
   WireCutScenes();
   WireRunOfWorld();
+  WirePrestigeScreens();
   WireVidlingsList();
 }
 

@@ -24,7 +24,9 @@
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
 #include "screens/pages/panel.h"
+#include "screens/prestige/prestige_screens.h"
 #include "screens/tutorial/tutorial_text.h"
+#include "screens/vidlings/manager_details_ui.h"
 #include "screens/vidlings/card_grid_layout.h"
 #include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window.h"
@@ -53,6 +55,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<CardGridLayout>();
   ComponentRegistry::Register<NotEnoughCardsWindow>();
   ComponentRegistry::Register<GameLibraryPanel>();
+  ComponentRegistry::Register<ManagerDetailsUI>();
   ComponentRegistry::Register<MainUI>();
   ComponentRegistry::Register<TutorialText>();
   ComponentRegistry::Register<BatteryWindow>();
@@ -72,10 +75,12 @@ void RegisterScreenComponents() {
   WindowTypes::Register<BatteryWindow>();
   WindowTypes::Register<CrateReveal::CrateRevealer>("Scripts.CrateReveal.CrateRevealer");
   WindowTypes::Register<::ConfirmPurchase>();
+  WindowTypes::Register<ManagerDetailsUI>();
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
   RegisterCutSceneComponents();
   WindowTypes::Register<NotEnoughCardsWindow>("Scripts.UI.NotEnoughCardsWindow");
+  PrestigeScreens::Register();
 }
 
 }  // namespace Scripts::UI

@@ -23,6 +23,7 @@
 #include "engine/ui/rect_math.h"
 #include "screens/games/milestones_crossed.h"
 #include "screens/games/room_builder.h"
+#include "screens/vidlings/manager_details_ui.h"
 #include "screens/window_manager.h"
 #include "toolkit/orr_format.h"
 #include "toolkit/orr_time.h"
@@ -306,11 +307,15 @@ void GeneratorsPanel::SetUpManagers() {
       figure->Button->OnClick.RemoveAllListeners();
       figure->Button->OnClick.AddListener([raw] {
         Inventory* inventory = Inventory::Instance();
-        if (!inventory || !inventory->GetItem(raw->ManagerId)) {
+        const ItemInstance* owned = nullptr;
+        if (inventory)
+          for (const ItemInstance& item : inventory->PlayerManagerInventory)
+            if (item.ItemId == raw->ManagerId) owned = &item;
+        if (!owned) {
           Engine::Log::Error("Player can click on manager but manager does not exist. " + raw->ManagerId);
           return;
         }
-        if (Managers::OpenManagersUIHook) Managers::OpenManagersUIHook();
+        ManagerDetailsUI::Open(*owned);
       });
       if (automating) gd.AutoManager = raw;
       else if (!gd.Manager1) gd.Manager1 = raw;

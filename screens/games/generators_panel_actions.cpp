@@ -293,18 +293,21 @@ Engine::Routine GeneratorsPanel::LevelUpAnimation(GeneratorDisplay* gd, double o
   const std::string id = gd->ActiveGeneratorSlot->Id();
   while (runningMilestoneAnimations[id]) co_await Engine::Wait::NextFrame();
   runningMilestoneAnimations[id] = true;
-  // Every way out of the celebration gives the room and the scrolling back.
+  // Every way out of the celebration gives the room and the scrolling back,
+  // unless the page itself is gone (a routine outliving its page at shutdown).
   struct Restore {
-    GeneratorsPanel* panel;
+    Engine::Handle<GeneratorsPanel> panel;
     std::string id;
     bool scrolling;
     GeneratorDisplay* room;
     ~Restore() {
-      panel->runningMilestoneAnimations[id] = false;
-      if (scrolling) panel->ResumeScrolling();
-      if (room->StatUpSkeleton) room->StatUpSkeleton->GetSceneObject()->SetActive(false);
+      GeneratorsPanel* page = panel.Get();
+      if (!page) return;
+      page->runningMilestoneAnimations[id] = false;
+      if (scrolling) page->ResumeScrolling();
+      if (room && room->StatUpSkeleton) room->StatUpSkeleton->GetSceneObject()->SetActive(false);
     }
-  } restore{this, id, pauseScrolling, gd};
+  } restore{Engine::Handle<GeneratorsPanel>(this), id, pauseScrolling, gd};
   if (pauseScrolling) PauseScrolling();
 
   gd->StatText->SetText(MultiplierText(oldMultiplier, newMultiplier));

@@ -1,5 +1,7 @@
 #include "screens/overlays/overlay_screen_services.h"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "screens/overlays/alerts_canvas.h"
@@ -11,6 +13,7 @@
 #include "screens/games/generators_panel.h"
 #include "screens/vidlings/manager_panel.h"
 #include "screens/pages/panel.h"
+#include "screens/prestige/prestige_screens.h"
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window_manager.h"
 
@@ -146,6 +149,27 @@ void OverlayScreenServices::MissionUIUpdateMissions() {
 
 void OverlayScreenServices::TutorialTextInitialize() {
   if (TutorialText* bubble = MainShell::EnsureTutorialText()) bubble->Initialize();
+}
+
+void OverlayScreenServices::LoadingScreenSetProgress(float progress, float minimumProgress) {
+  LoadingScreen* screen = LoadingScreen::Instance();
+  if (!screen) return;
+  // The bar starts again from here rather than standing full from the last load.
+  screen->SetProgress(progress);
+  screen->MinProgress = minimumProgress;
+  screen->CurrentDisplayProgress = std::max(progress, minimumProgress);
+}
+
+void OverlayScreenServices::LoadingScreenHide() {
+  if (LoadingScreen* screen = LoadingScreen::Instance()) screen->Hide();
+}
+
+void OverlayScreenServices::LevelUpScreenShow(int fromSubs, int toSubs, Action onDone) {
+  PrestigeScreens::ShowLevelUp(fromSubs, toSubs, std::move(onDone));
+}
+
+void OverlayScreenServices::SubCounterScreenShow(int fromSubs, int toSubs, double totalViews, Action onDone) {
+  PrestigeScreens::ShowSubCounter(fromSubs, toSubs, totalViews, std::move(onDone));
 }
 
 }  // namespace Scripts::UI

@@ -55,6 +55,12 @@ class OverlayScreenServices : public ScreenServices {
   void TutorialTextInitialize() override;
   void MissionUIInitialize() override;
   void MissionUIUpdateMissions() override;
+
+  // The prestige's loading cover, then its presentation's two steps (screens/prestige).
+  void LoadingScreenSetProgress(float progress, float minimumProgress) override;
+  void LoadingScreenHide() override;
+  void LevelUpScreenShow(int fromSubs, int toSubs, Action onDone) override;
+  void SubCounterScreenShow(int fromSubs, int toSubs, double totalViews, Action onDone) override;
 };
 
 }  // namespace Scripts::UI

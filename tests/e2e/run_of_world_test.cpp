@@ -25,6 +25,7 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "server/local_backend.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/prestige_steps.h"
 
 namespace {
 
@@ -80,14 +81,16 @@ bool CollectUntilCanPrestige(E2E::GameSession& session) {
   return prestige->CanPrestige();
 }
 
+// The player taps through the level-up screen and the subscriber counter.
 bool PrestigeSettled(E2E::GameSession& session) {
-  return session.StepUntil(
+  return E2E::StepThroughPrestige(
+      session,
       [] {
         const Prestige* p = Prestige::Instance();
         return p && !p->PrestigeInProgress && Vidhouse::GameApp::ReachedMainWorld() &&
                Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1) == 0;
       },
-      1200);
+      2400);
 }
 
 std::filesystem::path BackendDatabase(const std::filesystem::path& data) {
