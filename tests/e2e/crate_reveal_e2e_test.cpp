@@ -29,6 +29,7 @@
 #include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/prestige_steps.h"
 
 namespace {
 
@@ -336,7 +337,11 @@ TEST_F(CrateRevealE2ETest, APrestigeReplayShowsTheCrateAndChangesNothing) {
   ASSERT_TRUE(record) << "a prestige keeps its request until the server answered";
   auto settle = [&] {
     for (int i = 0; i < 300; ++i) {
-      session->Frames(10);
+      for (int f = 0; f < 10; ++f) {
+        // The level-up screen and the subscriber counter each wait for a tap.
+        E2E::TapPrestigeScreens();
+        session->Frames(1);
+      }
       // The reload built a new world with its own windows.
       manager = Scripts::UI::WindowManager::Instance();
       revealer = manager ? manager->GetWindow<CrateRevealer>() : nullptr;
@@ -367,7 +372,8 @@ TEST_F(CrateRevealE2ETest, APrestigeReplayShowsTheCrateAndChangesNothing) {
   Scripts::PrestigeStatus::Store(*record);
   Scripts::Prestige::Instance()->PrestigeMethod({}, true);
   bool revealed = false;
-  for (int i = 0; i < 600 && !revealed; ++i) {
+  for (int i = 0; i < 1200 && !revealed; ++i) {
+    E2E::TapPrestigeScreens();
     session->Frames(1);
     manager = Scripts::UI::WindowManager::Instance();
     revealer = manager ? manager->GetWindow<CrateRevealer>() : nullptr;
