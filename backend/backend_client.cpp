@@ -5,6 +5,7 @@
 #include "backend/backend_replies.h"
 #include "backend/reply_members.h"
 #include "engine/core/bounded_json.h"
+#include "engine/fields/json_fields.h"
 #include "engine/net/http_client.h"
 
 namespace Backend {
@@ -16,9 +17,7 @@ struct ClientState {
   std::string BaseUrl;
   std::string TitleId;
   double TimeoutSeconds = BackendClient::DefaultTimeoutSeconds;
-  std::string SessionTicket;
-  std::string EntityToken;
-  EntityKey Entity;
+  Session Current;
 };
 
 ClientState& State() {
@@ -38,9 +37,9 @@ void Post(const std::string& endpoint, Json body, bool entityAuth, DataReader ok
   request.Body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   request.TimeoutSeconds = s.TimeoutSeconds;
   if (entityAuth) {
-    if (!s.EntityToken.empty()) request.Headers.emplace_back("X-EntityToken", s.EntityToken);
-  } else if (!s.SessionTicket.empty()) {
-    request.Headers.emplace_back("X-Authorization", s.SessionTicket);
+    if (!s.Current.EntityToken.empty()) request.Headers.emplace_back("X-EntityToken", s.Current.EntityToken);
+  } else if (!s.Current.SessionTicket.empty()) {
+    request.Headers.emplace_back("X-Authorization", s.Current.SessionTicket);
   }
   Engine::Net::HttpClient::Send(
       std::move(request), [endpoint, ok = std::move(ok), fail = std::move(fail),
@@ -62,19 +61,27 @@ void Post(const std::string& endpoint, Json body, bool entityAuth, DataReader ok
       });
 }
 
-void Login(const std::string& endpoint, Json body, const InfoRequestParameters& info, BackendClient::LoginCallback ok,
-           BackendClient::ErrorCallback fail, Json customData) {
-  body["TitleId"] = State().TitleId;
-  body["InfoRequestParameters"] = info.ToJson();
-  Post(endpoint, std::move(body), false,
+// Every login: the title, the combined information asked for, and the reply
+// moved into the session record.
+template <class Request>
+void Login(const std::string& endpoint, Request request, const InfoRequestParameters& info,
+           BackendClient::LoginCallback ok, BackendClient::ErrorCallback fail, Json customData) {
+  request.TitleId = State().TitleId;
+  request.InfoRequestParameters = info;
+  Post(endpoint, Engine::Fields::ToJson(request), false,
        [ok = std::move(ok)](const Json& data) {
          std::string fault;
          std::optional<LoginResult> result = ReadLogin(data, fault);
          if (!result) return fault;
-         ClientState& s = State();
+         // The newest login's session is the one the server keeps: the whole
+         // record moves to it at once, never the ticket of one reply beside
+         // the entity of another.
+         Session& s = State().Current;
+         s.PlayerId = result->PlayerId;
          s.SessionTicket = result->SessionTicket;
          s.EntityToken = result->EntityToken;
          s.Entity = result->Entity;
+         s.PlayerInfo = result->InfoResultPayload;
          if (ok) ok(*result);
          return std::string();
        },
@@ -108,19 +115,6 @@ std::optional<std::vector<std::string>> LoginResult::ProfileTags() const {
   return tags;
 }
 
-Json InfoRequestParameters::ToJson() const {
-  return Json{{"GetUserAccountInfo", GetUserAccountInfo},
-              {"GetTitleData", GetTitleData},
-              {"TitleDataKeys", TitleDataKeys},
-              {"GetUserData", GetUserData},
-              {"UserDataKeys", UserDataKeys},
-              {"GetUserReadOnlyData", GetUserReadOnlyData},
-              {"UserReadOnlyDataKeys", UserReadOnlyDataKeys},
-              {"GetPlayerProfile", GetPlayerProfile},
-              {"ProfileConstraints",
-               Json{{"ShowDisplayName", ShowDisplayName}, {"ShowLocations", ShowLocations}, {"ShowTags", ShowTags}}}};
-}
-
 void BackendClient::SetBaseUrl(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
   State().BaseUrl = std::move(url);
@@ -130,43 +124,51 @@ void BackendClient::SetTitleId(std::string titleId) { State().TitleId = std::mov
 const std::string& BackendClient::TitleId() { return State().TitleId; }
 void BackendClient::SetTimeoutSeconds(double seconds) { State().TimeoutSeconds = seconds > 0 ? seconds : DefaultTimeoutSeconds; }
 double BackendClient::TimeoutSeconds() { return State().TimeoutSeconds; }
-const std::string& BackendClient::SessionTicket() { return State().SessionTicket; }
-const EntityKey& BackendClient::Entity() { return State().Entity; }
-
-void BackendClient::ClearSession() {
-  State().SessionTicket.clear();
-  State().EntityToken.clear();
-  State().Entity = {};
-}
+const Session& BackendClient::CurrentSession() { return State().Current; }
+Session& BackendClient::EditSession() { return State().Current; }
+void BackendClient::ClearSession() { State().Current = {}; }
 
 void BackendClient::LoginWithAndroidDeviceID(const std::string& deviceId, const std::string& deviceModel,
                                              const std::string& os, bool createAccount,
                                              const InfoRequestParameters& info, LoginCallback ok, ErrorCallback fail,
                                              Json customData) {
-  Login("/Client/LoginWithAndroidDeviceID",
-        Json{{"AndroidDeviceId", deviceId}, {"AndroidDevice", deviceModel}, {"OS", os}, {"CreateAccount", createAccount}},
-        info, std::move(ok), std::move(fail), std::move(customData));
+  LoginWithAndroidDeviceIDRequest request;
+  request.AndroidDeviceId = deviceId;
+  request.AndroidDevice = deviceModel;
+  request.OS = os;
+  request.CreateAccount = createAccount;
+  Login("/Client/LoginWithAndroidDeviceID", std::move(request), info, std::move(ok), std::move(fail),
+        std::move(customData));
 }
 
 void BackendClient::LoginWithPlatformAccount(const std::string& serverAuthCode, bool createAccount,
                                              const InfoRequestParameters& info, LoginCallback ok, ErrorCallback fail,
                                              Json customData) {
-  Login("/Client/LoginWithPlatformAccount", Json{{"ServerAuthCode", serverAuthCode}, {"CreateAccount", createAccount}},
-        info, std::move(ok), std::move(fail), std::move(customData));
+  LoginWithPlatformAccountRequest request;
+  request.ServerAuthCode = serverAuthCode;
+  request.CreateAccount = createAccount;
+  Login("/Client/LoginWithPlatformAccount", std::move(request), info, std::move(ok), std::move(fail),
+        std::move(customData));
 }
 
 void BackendClient::LoginWithCustomID(const std::string& customId, bool createAccount,
                                       const InfoRequestParameters& info, LoginCallback ok, ErrorCallback fail,
                                       Json customData) {
-  Login("/Client/LoginWithCustomID", Json{{"CustomId", customId}, {"CreateAccount", createAccount}}, info,
-        std::move(ok), std::move(fail), std::move(customData));
+  LoginWithCustomIDRequest request;
+  request.CustomId = customId;
+  request.CreateAccount = createAccount;
+  Login("/Client/LoginWithCustomID", std::move(request), info, std::move(ok), std::move(fail), std::move(customData));
 }
 
 void BackendClient::LinkAndroidDeviceID(const std::string& deviceId, const std::string& deviceModel,
                                         const std::string& os, bool forceLink, std::function<void()> ok,
                                         ErrorCallback fail) {
-  Post("/Client/LinkAndroidDeviceID",
-       Json{{"AndroidDeviceId", deviceId}, {"AndroidDevice", deviceModel}, {"OS", os}, {"ForceLink", forceLink}}, false,
+  LinkAndroidDeviceIDRequest request;
+  request.AndroidDeviceId = deviceId;
+  request.AndroidDevice = deviceModel;
+  request.OS = os;
+  request.ForceLink = forceLink;
+  Post("/Client/LinkAndroidDeviceID", Engine::Fields::ToJson(request), false,
        [ok = std::move(ok)](const Json&) {
          if (ok) ok();
          return std::string();

@@ -2,7 +2,7 @@
 // The game's client for the backend's requests (logins, player and title
 // data, server scripts, ...). Each call returns at once; its success or error
 // callback runs on the main thread. After a login succeeds the client keeps
-// the session ticket and the entity token and sends them with later requests.
+// the session record and sends its ticket or entity token with later requests.
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +13,9 @@
 
 #include "backend/backend_errors.h"
 #include "backend/call_layer/server_script_request.h"
+#include "backend/session.h"
+#include "backend/wire/client_wire.h"
+#include "backend/wire/login_wire.h"
 
 namespace Backend {
 
@@ -45,41 +48,6 @@ struct LoginResult {
   std::optional<std::vector<std::string>> ProfileTags() const;
 };
 
-struct UserDataRecord {
-  std::string Value;
-  std::string LastUpdated;
-};
-
-struct ScriptError {
-  std::string Error;       // e.g. "CloudScriptNotFound"
-  std::string Message;
-  std::string StackTrace;
-};
-
-struct ExecuteScriptResult {
-  std::string FunctionName;
-  Json FunctionResult;     // null when the script returned nothing
-  std::vector<std::string> LogMessages;
-  std::optional<ScriptError> Error;
-};
-
-// The combined information every login asks for.
-struct InfoRequestParameters {
-  bool GetUserAccountInfo = false;
-  bool GetTitleData = false;
-  std::vector<std::string> TitleDataKeys;
-  bool GetUserData = false;
-  std::vector<std::string> UserDataKeys;
-  bool GetUserReadOnlyData = false;
-  std::vector<std::string> UserReadOnlyDataKeys;
-  bool GetPlayerProfile = false;
-  bool ShowDisplayName = false;
-  bool ShowLocations = false;
-  bool ShowTags = false;
-
-  Json ToJson() const;
-};
-
 class BackendClient {
  public:
   using ErrorCallback = std::function<void(const BackendError&)>;
@@ -94,8 +62,10 @@ class BackendClient {
   static void SetTimeoutSeconds(double seconds);
   static double TimeoutSeconds();
 
-  static const std::string& SessionTicket();
-  static const EntityKey& Entity();
+  // The signed-in player (see backend/session.h). A login reply replaces the
+  // player, ticket, entity and player information together.
+  static const Session& CurrentSession();
+  static Session& EditSession();
   static void ClearSession();
 
   static void LoginWithAndroidDeviceID(const std::string& deviceId, const std::string& deviceModel,

@@ -12,24 +12,10 @@
 #include "backend/call_layer/cloud_script_response.h"
 #include "backend/call_layer/default_parameters.h"
 #include "backend/game_settings_object.h"
+#include "backend/wire/game_settings_wire.h"
 #include "toolkit/singleton.h"
 
 namespace Scripts {
-
-struct VersionedGameSettingsRequest : Backend::DefaultParameters {
-  std::string Version;
-  std::string Platform;
-
-  VH_FIELDS_EXTENDS(VersionedGameSettingsRequest, Backend::DefaultParameters, Version, Platform)
-};
-
-struct VersionedGameSettingsResult : Backend::DefaultParameters {
-  std::map<std::string, nlohmann::json> GameSettings;  // field name -> value
-
-  VH_FIELDS_EXTENDS(VersionedGameSettingsResult, Backend::DefaultParameters, GameSettings)
-};
-
-using VersionedGameSettingsReply = Backend::CloudScriptResponseOf<VersionedGameSettingsResult>;
 
 // How the settings request reaches the backend: the entity script call of the
 // call layer. The default does nothing (no reply ever comes).

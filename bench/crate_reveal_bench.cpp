@@ -3,7 +3,8 @@
 // currencies and five vidlings: seven cards, then the overview grid), run
 // reveal after reveal with a tap every ten frames. Frame CPU without drawing
 // (layout and mesh with the null renderer) and heap allocations per frame,
-// first reveal excluded: currency cards are kept, vidling cards pooled.
+// first reveals excluded: currency cards are kept, vidling cards pooled, and
+// each card's entrance and overview moves are made once and replayed.
 #include <benchmark/benchmark.h>
 
 #include <memory>

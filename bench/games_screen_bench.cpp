@@ -109,11 +109,14 @@ GamesWorld Build(bool automated, float cycle) {
   return {panel, generators};
 }
 
+// Steady state: the mesh buffers, glyph caches and tween pools have grown
+// to what these frames need before anything is counted.
 void Warm(GamesWorld& w, int frames) {
   for (int i = 0; i < frames; ++i) {
     Engine::Application::Step();
     w.generators->UpdateGenerators(1.0f / 60);
     w.panel->UpdateDisplay(1.0f / 60);
+    Engine::UiRendering::RenderNow();
   }
 }
 
@@ -153,4 +156,13 @@ BENCHMARK(BM_GamesFrame)->Arg(0)->Arg(1)->ArgName("automated");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The scene goes before the statics it registers with are torn down at exit.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Engine::Scene::Clear();
+  Engine::Tweens::Clear();
+  return 0;
+}

@@ -13,10 +13,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/renderer.h"
+#include "engine/render/software_renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input.h"
+#include "engine/ui/screen.h"
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sheen_controller.h"
 #include "screens/hud/bottom_bar.h"
@@ -49,7 +51,7 @@ MainUI* BuildWorld() {
   return hud;
 }
 
-void Setup() {
+void Setup(std::shared_ptr<Renderer> renderer = std::make_shared<NullRenderer>()) {
   MainThread::MarkCurrent();
   Application::ClearSystems();
   AppConfig config;
@@ -58,7 +60,7 @@ void Setup() {
   Input::UseHeadless();
   EventSystem::InstallSystem();
   Tweens::InstallSystem();
-  UiRendering::Install(std::make_shared<NullRenderer>());
+  UiRendering::Install(std::move(renderer));
 }
 
 // Counts long enough to outlast the benchmark; each frame's number changes.
@@ -104,6 +106,36 @@ void BM_MainScreenFrameIdle(benchmark::State& state) {
   Scene::Clear();
 }
 BENCHMARK(BM_MainScreenFrameIdle)->Unit(benchmark::kMicrosecond);
+
+// The windowed game's frame: the same screen drawn by the software renderer
+// at the window's size (540 x 960), counting (arg 1) or idle (arg 0), drawn
+// whole every frame ("whole") or only where the mesh changed ("changes").
+void MainScreenSoftware(benchmark::State& state, bool changesOnly) {
+  Screen::SetSize(540, 960);
+  auto renderer = std::make_shared<SoftwareRenderer>();
+  renderer->RedrawChangesOnly = changesOnly;
+  Setup(renderer);
+  MainUI* hud = BuildWorld();
+  if (state.range(0)) StartCounting(hud);
+  Application::RunFrames(10);
+  uint64_t allocations = 0;
+  int64_t redrawn = 0;
+  for (auto _ : state) {
+    BenchSupport::AllocationScope scope;
+    Application::Step();
+    hud->UpdateUi(1.f / 60);
+    allocations += scope.Allocations();
+    redrawn += renderer->LastRedrawn().Area();
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+  state.counters["redrawn %"] = 100.0 * static_cast<double>(redrawn) / state.iterations() / (540.0 * 960.0);
+  Scripts::UI::Panel::ClearStatics();
+  Scene::Clear();
+}
+void BM_MainScreenSoftwareWhole(benchmark::State& state) { MainScreenSoftware(state, false); }
+void BM_MainScreenSoftwareChanges(benchmark::State& state) { MainScreenSoftware(state, true); }
+BENCHMARK(BM_MainScreenSoftwareWhole)->Arg(0)->Arg(1)->ArgName("counting")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainScreenSoftwareChanges)->Arg(0)->Arg(1)->ArgName("counting")->Unit(benchmark::kMillisecond);
 
 // A deposit while the counter is already counting: a retarget, no new count.
 void BM_CountUpRetarget(benchmark::State& state) {

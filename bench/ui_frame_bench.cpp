@@ -100,18 +100,26 @@ void BM_UiFrameLayoutAndMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrameLayoutAndMesh)->Unit(benchmark::kMicrosecond);
 
+// Arg 0: every frame drawn whole; arg 1: only where the mesh changed (the
+// twenty scaling widgets).
 void BM_UiFrameSoftwareRender(benchmark::State& state) {
-  Setup(std::make_shared<SoftwareRenderer>());
+  auto renderer = std::make_shared<SoftwareRenderer>();
+  renderer->RedrawChangesOnly = state.range(0) != 0;
+  Setup(renderer);
   uint64_t allocations = 0;
+  int64_t redrawn = 0;
   for (auto _ : state) {
     BenchSupport::AllocationScope scope;
     Application::Step();
     allocations += scope.Allocations();
+    redrawn += renderer->LastRedrawn().Area();
   }
   state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+  state.counters["redrawn %"] = 100.0 * static_cast<double>(redrawn) / state.iterations() /
+                                (static_cast<double>(renderer->Width()) * renderer->Height());
   Scene::Clear();
 }
-BENCHMARK(BM_UiFrameSoftwareRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiFrameSoftwareRender)->Arg(0)->Arg(1)->ArgName("changes_only")->Unit(benchmark::kMillisecond);
 
 void BM_RichTextRelayout(benchmark::State& state) {
   Setup(std::make_shared<NullRenderer>());

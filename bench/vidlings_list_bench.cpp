@@ -67,7 +67,7 @@ ManagerPanel* BuildWorld() {
     d.World = "main";
     d.Rarity = static_cast<Scripts::Rarity>(i % 4);
     d.UnlockPrestige = i / 3;
-    d.AffectId = "gen_a";
+    d.AffectId = "global";
     d.Multipliers = {{0, {2.0, 1.5, 1.0, 1.0}}};
     tables->Managers[d.Id] = d;
   }

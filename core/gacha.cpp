@@ -11,7 +11,7 @@
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
 #include "backend/items/purchase_date.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "core/catalog.h"
 #include "core/economy.h"
 #include "core/game_definitions.h"
@@ -289,7 +289,7 @@ void Gacha::LocalGrantItemInstancesToPlayer(std::vector<Backend::ItemInstance>& 
   ItemList items;
   std::vector<Pending> pending;
   std::vector<Backend::ItemInstance> kept;
-  const std::string backendId = Backend::BackendLogin::BackendIdValue();
+  const std::string backendId = Backend::BackendClient::CurrentSession().PlayerId;
   // The server opens these one at a time, each after the last one's cards are
   // granted: so does the device, with the cards drawn so far counted as owned.
   OwnedItems owned = inventory ? inventory->getAllItems() : OwnedItems{};
@@ -338,7 +338,7 @@ Engine::Routine Gacha::ProcessItemsRoutine(std::vector<Pending> pending, std::fu
     request.FunctionName = "ProcessItems";
     request.FunctionParameter.ItemInstanceIds = {p.Instance.ItemInstanceId};
     request.FunctionParameter.Seed =
-        Orrindale::BackendExtensions::GetStableHashcode(p.Instance, Backend::BackendLogin::BackendIdValue());
+        Orrindale::BackendExtensions::GetStableHashcode(p.Instance, Backend::BackendClient::CurrentSession().PlayerId);
     auto done = std::make_shared<bool>(false);
     wrappers->ExecuteAzureGrantItemsFunction(
         std::move(request), [done](const Backend::GrantItemsResponse&) { *done = true; }, p.Drawn.Items.ToMap(),

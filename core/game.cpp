@@ -46,8 +46,7 @@ std::string JoinVersions(const std::vector<std::string>& versions) {
 
 std::string BackendPlayerId() {
   if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
-  const auto* login = Backend::BackendLogin::Instance();
-  return login ? login->BackendId : std::string();
+  return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
 }  // namespace
@@ -122,10 +121,10 @@ Engine::Routine Game::InitializationRoutine() {
     Engine::Handle<Backend::BackendLogin> handle(login);
     co_await Engine::Wait::While([handle] { return handle && handle->AuthenticationInProgress; });
     if (handle) {
-      const std::string playerId = handle->BackendId;
+      const std::string playerId = Backend::BackendClient::CurrentSession().PlayerId;
       if (Hooks().SetPlayerId) Hooks().SetPlayerId(playerId);
       screens.LoadingScreenSetPlayerId(playerId);  // the loading screen writes the "ID: " itself
-      if (handle->ForceDebugConfigs) Call(Hooks().StartDebugConsole);
+      if (Backend::BackendClient::CurrentSession().ForceDebugConfigs) Call(Hooks().StartDebugConsole);
     }
   }
 

@@ -34,7 +34,6 @@ struct GameHooks {
                      bool forceNoSnapshot)>
       SendSupportMail;
   std::function<void()> UnloadContentPackages;
-  std::function<void()> KillAllTweens;
   std::function<std::string()> BackendPlayerId;
 };
 
@@ -45,7 +44,6 @@ class Game : public Orrindale::Singleton<Game> {
   static constexpr const char* PrestigeStatusKey = "PRESTIGE_STATUS";
 
   static GameHooks& Hooks();
-  static inline std::function<void()> KillAllTweens;
 
   Orrindale::Event<> GameLoaded;
   bool GameReady = false;

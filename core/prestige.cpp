@@ -5,7 +5,7 @@
 #include "backend/analytics/orr_analytics.h"
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/game_settings.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "backend/rules/run_rules.h"
 #include "backend/save_game.h"
 #include "core/catalog.h"
@@ -45,7 +45,7 @@ int32_t Prestige::SavedPrestigeCount(const std::string& worldId) {
 
 std::string Prestige::PlayerId() const {
   if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
-  return Backend::BackendLogin::BackendIdValue();
+  return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
 void Prestige::WorldInitialize() {

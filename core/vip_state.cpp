@@ -17,7 +17,7 @@ void VipState::ReadServerValue(const std::optional<std::string>& value) {
 }
 
 void VipState::Refresh() {
-  if (Backend::BackendClient::SessionTicket().empty()) return;
+  if (!Backend::BackendClient::CurrentSession().SignedIn()) return;
   Backend::BackendClient::GetUserReadOnlyData(
       {ReadOnlyDataKey},
       [](const std::map<std::string, Backend::UserDataRecord>& data) {

@@ -12,6 +12,7 @@
 #include "core/prestige.h"
 #include "backend/server_time/server_time.h"
 #include "engine/core/log.h"
+#include "engine/tween/tween.h"
 #include "toolkit/orr_time.h"
 
 namespace Scripts {
@@ -84,7 +85,7 @@ void World::CleanUp() {
   screens.MainUICleanup();
   Neighbours::Presentation().CountUpHelperCleanUp();
   meta.HelperHandCleanUp();
-  if (Game::KillAllTweens) Game::KillAllTweens();
+  Engine::Tweens::KillAll();  // the tween library is below the core: no hook needed
 }
 
 void World::OnApplicationPause(bool paused) {

@@ -14,29 +14,15 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/painting.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
 
 namespace Engine::Gallery {
 namespace {
 
-using PixelFn = std::function<Color(float x, float y)>;  // x, y in 0..1, y down
-
-std::shared_ptr<Texture> Paint(const std::string& name, int w, int h, const PixelFn& fn) {
-  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Color c = fn((x + 0.5f) / w, (y + 0.5f) / h);
-      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-      p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.f, 1.f) * 255));
-      p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.f, 1.f) * 255));
-      p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.f, 1.f) * 255));
-      p[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.f, 1.f) * 255));
-    }
-  return Texture::Create(name, w, h, std::move(px));
-}
-
-float Smooth(float d) { return std::clamp(0.5f - d, 0.f, 1.f); }  // d in pixels outside the edge
+using Painting::Coverage;
+using Painting::PaintTexture;
 
 SpritePtr Register(const std::string& name, std::shared_ptr<Texture> t, SpriteBorder border = {}) {
   auto s = Sprite::FromTexture(name, std::move(t), border);
@@ -47,25 +33,25 @@ SpritePtr Register(const std::string& name, std::shared_ptr<Texture> t, SpriteBo
 void MakeSprites() {
   if (SpriteLibrary::FindSprite("gallery_panel")) return;
   // A rounded panel with a darker rim, sliced 24 px in from each edge.
-  Register("gallery_panel", Paint("gallery_panel", 64, 64, [](float x, float y) {
+  Register("gallery_panel", PaintTexture("gallery_panel", 64, 64, [](float x, float y) {
              const float px = x * 64, py = y * 64, r = 20;
              const float cx = std::clamp(px, r, 64 - r), cy = std::clamp(py, r, 64 - r);
              const float d = std::hypot(px - cx, py - cy) - r;
-             const float a = Smooth(d);
+             const float a = Coverage(d);
              const bool rim = d > -5;
              return rim ? Color{0.22f, 0.35f, 0.62f, a} : Color{0.93f, 0.95f, 1.f, a};
            }),
            {24, 24, 24, 24});
-  Register("gallery_circle", Paint("gallery_circle", 64, 64, [](float x, float y) {
+  Register("gallery_circle", PaintTexture("gallery_circle", 64, 64, [](float x, float y) {
              const float d = std::hypot(x - 0.5f, y - 0.5f) * 64 - 30;
-             return Color{1, 1, 1, Smooth(d)};
+             return Color{1, 1, 1, Coverage(d)};
            }));
-  Register("gallery_wide", Paint("gallery_wide", 128, 64, [](float x, float) {
+  Register("gallery_wide", PaintTexture("gallery_wide", 128, 64, [](float x, float) {
              const bool stripe = static_cast<int>(x * 8) % 2 == 0;
              return stripe ? Color{0.98f, 0.62f, 0.2f, 1} : Color{0.99f, 0.85f, 0.3f, 1};
            }));
   // Avatar parts in the tint key colours: red hair, green skin, blue top, yellow legs, magenta shoes.
-  Register("gallery_avatar", Paint("gallery_avatar", 64, 128, [](float x, float y) {
+  Register("gallery_avatar", PaintTexture("gallery_avatar", 64, 128, [](float x, float y) {
              const float dx = x - 0.5f;
              if (y < 0.12f && std::fabs(dx) < 0.28f) return Color{0.9f, 0, 0, 1};
              if (y < 0.32f && std::hypot(dx, (y - 0.22f) * 2) < 0.25f) return Color{0, 0.9f, 0, 1};
@@ -76,14 +62,14 @@ void MakeSprites() {
            }));
   if (!SpriteLibrary::FindAtlas("TextIcons")) {
     auto atlas = std::make_shared<SpriteAtlas>("TextIcons");
-    atlas->Add(Sprite::FromTexture("coin", Paint("coin", 48, 48, [](float x, float y) {
+    atlas->Add(Sprite::FromTexture("coin", PaintTexture("coin", 48, 48, [](float x, float y) {
                                      const float d = std::hypot(x - 0.5f, y - 0.5f) * 48;
                                      const Color c = d < 15 ? Color{1, 0.85f, 0.2f, 1} : Color{0.85f, 0.6f, 0.1f, 1};
-                                     return Color{c.r, c.g, c.b, Smooth(d - 22)};
+                                     return Color{c.r, c.g, c.b, Coverage(d - 22)};
                                    })));
-    atlas->Add(Sprite::FromTexture("gem", Paint("gem", 48, 48, [](float x, float y) {
+    atlas->Add(Sprite::FromTexture("gem", PaintTexture("gem", 48, 48, [](float x, float y) {
                                      const float d = std::fabs(x - 0.5f) + std::fabs(y - 0.5f);
-                                     return Color{0.55f, 0.3f, 1, Smooth((d - 0.45f) * 48)};
+                                     return Color{0.55f, 0.3f, 1, Coverage((d - 0.45f) * 48)};
                                    })));
     SpriteLibrary::RegisterAtlas(atlas);
   }

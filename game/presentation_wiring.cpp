@@ -6,6 +6,7 @@
 #include "engine/render/sdl_audio_device.h"
 #include "core/inventory.h"
 #include "presentation/character_customization.h"
+#include "presentation/generator_managers.h"
 #include "presentation/room_paths.h"
 #include "screens/games/generators_panel.h"
 #include "screens/pages/panel.h"
@@ -26,6 +27,7 @@ void WirePresentation() {
   Scripts::RoomManager::GamesScreenHidden = [] {
     return Scripts::UI::Panel::ActivePanel && !Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>();
   };
+  Scripts::InstallGeneratorWalkers();
   // The avatar's wardrobe: gear the player owns, at its rank.
   Scripts::CharacterCustomization::OwnedGear = [](const std::string& id) -> std::optional<Scripts::GearPiece> {
     Scripts::Inventory* inventory = Scripts::Inventory::Instance();

@@ -32,9 +32,9 @@
 #include "game/outside_services_wiring.h"
 #include "game/run_wiring.h"
 #include "game/screens_shell_wiring.h"
+#include "game/cut_scenes_wiring.h"
 #include "game/vidling_details_wiring.h"
 #include "game/vidlings_list_wiring.h"
-#include "game/cut_scenes_wiring.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/overlays/loading_screen.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -203,7 +203,6 @@ void WireGame() {
   };
   hooks.UnloadContentPackages = [] { Scripts::Orrindale::OrrAssetBundles::UnloadAll(); };
   hooks.OpenUrl = [](const std::string& url) { Engine::Log::Info("Open URL: " + url); };
-  Scripts::Game::KillAllTweens = [] { Engine::Tweens::KillAll(); };
   // Rich text asks for sprite atlases by name; they live in whichever content package is loaded.
   Engine::SpriteLibrary::SetAtlasRequestHandler(
       [](std::string_view name) { return Engine::Content::LoadedPackages::FindAtlas(name); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/game_settings.h"
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
@@ -14,6 +15,7 @@
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/rect_math.h"
 #include "presentation/effects/sprite_sprayer.h"
+#include "screens/crate_reveal/confirm_purchase.h"
 #include "screens/hud/main_ui.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/pages/panel.h"
@@ -92,6 +94,13 @@ void MissionUIChild::Initialize(MissionUI& owner) {
     for (const auto& sprite : owner.RewardSprites)
       if (sprite.RewardType == Mission->Config.RewardType && sprite.Icon) RewardIcon->SetSprite(sprite.Icon);
     RewardIcon->SetAlpha(RewardIcon->SourceSprite ? 1 : 0);
+  }
+  if (BG) {
+    BG->OnClick.RemoveAllListeners();
+    const size_t index = static_cast<size_t>(this - owner.Children.data());
+    BG->OnClick.AddListener([self = Engine::Handle<MissionUI>(&owner), index] {
+      if (MissionUI* list = self.Get()) list->ShowRewardPreview(index);
+    });
   }
   if (CollectButton) {
     CollectButton->Interactable = true;
@@ -174,6 +183,69 @@ void MissionUI::Refresh() {
 void MissionUI::Collect(size_t row) {
   if (row >= Children.size()) return;
   MissionUIChild& child = Children[row];
+  if (!child.Mission || !child.Mission->SaveData) return;
+  const bool lerping = GameSettings::SettingsOrDefaults().Flag_GachaLerping;
+  if (child.Mission->Config.RewardType == Configs::MissionRewardType::PACK && !lerping) {
+    ShowRewardPreview(row);
+    return;
+  }
+  CollectNow(child);
+}
+
+void MissionUI::ShowRewardPreview(size_t row) {
+  if (row >= Children.size() || GameSettings::SettingsOrDefaults().Flag_GachaLerping) return;
+  const MissionUIChild& child = Children[row];
+  if (!child.Mission || !child.Mission->SaveData || child.Mission->Completing) return;
+  WindowManager* manager = WindowManager::Instance();
+  auto* dialog = manager ? manager->GetWindow<ConfirmPurchase>() : nullptr;
+  if (!dialog) {
+    Engine::Log::Error("There is no confirm dialog to show the reward of mission " + child.Mission->Config.Id);
+    return;
+  }
+  ConfirmPurchase::MissionView view;
+  view.Id = child.Mission->Config.Id;
+  view.RewardId = child.Mission->Config.RewardId;
+  view.Objective = child.Mission->GetObjective().second;
+  if (view.Objective.empty()) view.Objective = child.Mission->Config.DisplayName;
+  view.Required = child.Mission->AmountRequired();
+  // Read through the missions service each frame: the goal's record may go
+  // while the dialog is open.
+  view.Progress = [id = view.Id]() -> double {
+    if (const Missions* missions = Missions::Instance())
+      for (const MissionPtr& m : missions->ActiveMissions)
+        if (m && m->SaveData && m->Config.Id == id) return m->SaveData->MissionProgress;
+    return 0;
+  };
+  view.Collect = [self = Engine::Handle<MissionUI>(this), id = view.Id] {
+    if (MissionUI* list = self.Get()) list->CollectFromPreview(id);
+  };
+  manager->ShowWindow(dialog, true);
+  dialog->SetMissionData(std::move(view));
+}
+
+void MissionUI::CollectFromPreview(const std::string& missionId) {
+  Missions* missions = Missions::Instance();
+  if (!missions) return;
+  for (MissionUIChild& child : Children) {
+    if (!child.Mission || child.Mission->Config.Id != missionId || !child.Mission->SaveData) continue;
+    MissionInstance& mission = *child.Mission;
+    if (mission.Completing || MissionUIChild::Fraction(mission.SaveData->MissionProgress, mission.AmountRequired()) < 1)
+      return;
+    if (child.CollectButton) child.CollectButton->Interactable = false;
+    missions->CompleteMission(mission, {}, [self = Engine::Handle<MissionUI>(this), missionId] {
+      if (MissionUI* list = self.Get()) list->GiveRowBack(missionId);
+    });
+    return;
+  }
+  Engine::Log::Warning("Mission " + missionId + " is no longer listed; nothing collected");
+}
+
+void MissionUI::GiveRowBack(const std::string& missionId) {
+  for (MissionUIChild& c : Children)
+    if (c.Mission && c.Mission->Config.Id == missionId && c.CollectButton) c.CollectButton->Interactable = true;
+}
+
+void MissionUI::CollectNow(MissionUIChild& child) {
   Missions* missions = Missions::Instance();
   if (!child.Mission || !missions || !child.Mission->SaveData) return;
   MissionInstance& mission = *child.Mission;
@@ -183,7 +255,6 @@ void MissionUI::Collect(size_t row) {
   }
   if (mission.Completing) return;
   if (child.CollectButton) child.CollectButton->Interactable = false;
-
   // The icons only show the reward; the server's grant is what is deposited.
   if (SpriteSprayer* sprayer = SpriteSprayer::Instance(); sprayer && child.ProgressBarFill) {
     const Engine::Vector2 from = Engine::RectMath::WorldBounds(*child.ProgressBarFill.Get()).Center();
@@ -207,7 +278,10 @@ void MissionUI::Collect(size_t row) {
       default: break;
     }
   }
-  missions->CompleteMission(mission);
+  // A refused collection gives the row back, so the player can collect again.
+  missions->CompleteMission(mission, {}, [self = Engine::Handle<MissionUI>(this), id = mission.Config.Id] {
+    if (MissionUI* list = self.Get()) list->GiveRowBack(id);
+  });
 }
 
 void MissionUI::UpdateMissions() {

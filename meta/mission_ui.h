@@ -69,11 +69,21 @@ class MissionUI : public Orrindale::WorldSingleton<MissionUI> {
   void CleanUp();
   void OnDestroy() override;
 
-  // The collect action of a row (by index).
+  // The collect button of a row (by index): a pack opens the reward preview
+  // (unless rewards are granted without the crate); any other reward is
+  // sprayed and collected at once.
   void Collect(size_t row);
+  // The row's background tap: the confirm dialog with the goal's reward and
+  // progress; its "Collect" collects the goal. Nothing with the
+  // no-crate flag on, or for a row without a goal.
+  void ShowRewardPreview(size_t row);
 
  private:
   Engine::Routine RefreshWhenReady();
+  void CollectNow(MissionUIChild& child);
+  // The dialog's collect: the row of `missionId`, if it is still listed.
+  void CollectFromPreview(const std::string& missionId);
+  void GiveRowBack(const std::string& missionId);
   bool initialized_ = false;
   Orrindale::ListenerToken updated_, completed_;
 };

@@ -7,9 +7,10 @@
 
 #include "backend/analytics/orr_analytics.h"
 #include "backend/call_layer/backend_wrappers.h"
+#include "backend/call_layer/call_layer_hooks.h"
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "backend/rules/run_rules.h"
 #include "backend/save_game.h"
 #include "core/catalog.h"
@@ -51,7 +52,7 @@ double GameTime() { return SaveGame::GlobalData ? SaveGame::GlobalData->GameTime
 
 std::string PlayerId() {
   if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
-  return Backend::BackendLogin::BackendIdValue();
+  return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -319,7 +320,16 @@ void Missions::CleanUp() {
   unsubscribe_.clear();
 }
 
-void Missions::CompleteMission(MissionInstance& mission, Action done) {
+bool Missions::CollectionPending(const std::string& missionId) const {
+  if (!RecordIsCurrent()) return false;
+  // Collected on the device, and its record kept until the server confirms.
+  const auto& completed = record_->CompletedMissions;
+  if (std::find(completed.begin(), completed.end(), missionId) == completed.end()) return false;
+  const auto& kept = record_->Missions;
+  return std::any_of(kept.begin(), kept.end(), [&](const MissionSaveData& m) { return m.MissionId == missionId; });
+}
+
+void Missions::CompleteMission(MissionInstance& mission, Action done, Action refused) {
   if (mission.Completing) return;
   if (!RecordIsCurrent() || !mission.SaveData) {
     Engine::Log::Error("Cannot collect a mission of a world that is not loaded");
@@ -327,6 +337,16 @@ void Missions::CompleteMission(MissionInstance& mission, Action done) {
   }
   mission.Completing = true;
   const Configs::MissionConfig& row = mission.Config;
+  if (CollectionPending(row.Id)) {
+    // Collected on the device before and refused: only the call is sent again.
+    std::optional<Prediction> predicted;
+    if (auto it = refusedPredictions_.find(row.Id); it != refusedPredictions_.end()) {
+      predicted = std::move(it->second);
+      refusedPredictions_.erase(it);
+    }
+    SendCollection(row.Id, mission.SaveData->MissionProgress, std::move(predicted), std::move(done), std::move(refused));
+    return;
+  }
   ::Orrindale::OrrAnalytics::SendEvent("mission_collected", {{"mission", row.Id},
                                                              {"is_active", TrueFalse(mission.SaveData->Acitve)},
                                                              {"mission_position", PositionName(row.Position)}});
@@ -355,11 +375,11 @@ void Missions::CompleteMission(MissionInstance& mission, Action done) {
     predicted = Prediction{{granted.Items.begin(), granted.Items.end()},
                            {granted.Currencies.begin(), granted.Currencies.end()}};
   }
-  SendCollection(row.Id, mission.SaveData->MissionProgress, std::move(predicted), std::move(done));
+  SendCollection(row.Id, mission.SaveData->MissionProgress, std::move(predicted), std::move(done), std::move(refused));
 }
 
 void Missions::SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted,
-                              Action done) {
+                              Action done, Action refused) {
   auto* wrappers = Backend::BackendWrappers::Instance();
   if (!wrappers) {
     Engine::Log::Error("No call layer to collect mission " + missionId);
@@ -369,16 +389,39 @@ void Missions::SendCollection(const std::string& missionId, double progress, std
   request.FunctionName = FunctionName;
   request.FunctionParameter.MissionId = missionId;
   request.FunctionParameter.MissionProgress = progress;
+  auto refusal = [self = Engine::Handle<Missions>(this), missionId, predicted,
+                  refused = std::move(refused)](const Backend::CloudScriptResponse& response) {
+    if (Missions* missions = self.Get()) missions->OnRefused(missionId, response, predicted, refused);
+  };
   wrappers->ExecuteAzureFunction<Backend::RunGrantResponse>(
-      std::move(request), [self = Engine::Handle<Missions>(this), missionId, predicted = std::move(predicted),
-                           done = std::move(done)](const Backend::RunGrantResponse& reply) {
+      std::move(request),
+      [self = Engine::Handle<Missions>(this), missionId, predicted = std::move(predicted),
+       done = std::move(done)](const Backend::RunGrantResponse& reply) {
         if (Missions* missions = self.Get()) {
           missions->OnCollected(missionId, reply, predicted, done);
         } else if (!predicted && !reply.Replayed) {
           // The world went before the reply came: the grant still belongs to the player.
           RunGrants::ApplyServerGrant(reply, "mission");
         }
-      });
+      },
+      false, std::move(refusal));
+}
+
+void Missions::OnRefused(const std::string& missionId, const Backend::CloudScriptResponse& refusal,
+                         std::optional<Prediction> predicted, const Action& refused) {
+  Engine::Log::Error("The server refused the collection of mission " + missionId + ": " + refusal.ErrorString);
+  if (refusal.ShouldClientReload) {
+    Backend::Hooks().ReloadGame();
+    return;
+  }
+  // The collection stays pending on the device; a new tap sends it again.
+  if (RecordIsCurrent()) refusedPredictions_[missionId] = std::move(predicted);
+  for (const auto& list : {&ActiveMissions, &InactiveMissions})
+    for (const MissionPtr& m : *list)
+      if (m && m->Config.Id == missionId) m->Completing = false;
+  Neighbours::Screens().ShowPopUp("Not Collected", "The server could not confirm this goal. Please try again.", "OK",
+                                  "mission-collect-refused", [] { Neighbours::Screens().HidePopUp(); });
+  if (refused) refused();
 }
 
 void Missions::ResendPendingCollections() {

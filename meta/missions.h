@@ -18,6 +18,7 @@
 
 #include "backend/config/mission_config.h"
 #include "backend/records/world_data.h"
+#include "backend/call_layer/cloud_script_response.h"
 #include "backend/wire/run_wire.h"
 #include "engine/core/component.h"
 #include "engine/ui/asset_codecs.h"
@@ -83,8 +84,13 @@ class Missions : public Orrindale::WorldSingleton<Missions> {
   void CurrencyChanged(const std::string& currency, double change);
   void ItemAddedToInventory(const std::string& itemId, int count);
   void CleanUp();
-  // Collects a finished mission; `done` runs after the server confirmed it.
-  void CompleteMission(MissionInstance& mission, Action done = {});
+  // Collects a finished mission; `done` runs after the server confirmed it,
+  // `refused` after the server refused it. A refused collection stays pending
+  // (sent again at the next start); collecting it again sends it again,
+  // without granting a second time on the device.
+  void CompleteMission(MissionInstance& mission, Action done = {}, Action refused = {});
+  // True while `missionId` is collected on the device but not yet confirmed by the server.
+  bool CollectionPending(const std::string& missionId) const;
   static int32_t GetMissionChestSeed(const std::string& missionId, int prestige, const std::string& playerId);
 
   // The world's state the frame kinds read, refreshed once per frame.
@@ -101,12 +107,17 @@ class Missions : public Orrindale::WorldSingleton<Missions> {
     std::map<std::string, int> Cards;
     std::map<std::string, int> Currencies;
   };
-  void SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted, Action done);
+  void SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted, Action done,
+                      Action refused = {});
+  void OnRefused(const std::string& missionId, const Backend::CloudScriptResponse& refusal,
+                 std::optional<Prediction> predicted, const Action& refused);
   void OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply,
                    const std::optional<Prediction>& predicted, Action done);
   void ResendPendingCollections();
 
   WorldData* record_ = nullptr;  // the world record the lists point into
+  // What the device granted for collections the server refused, kept for the retry.
+  std::map<std::string, std::optional<Prediction>> refusedPredictions_;
   MissionWorldState worldState_;
   std::vector<std::function<void()>> unsubscribe_;
 };

@@ -12,7 +12,14 @@
 #include "core/economy.h"
 #include "core/game_definitions.h"
 #include "engine/core/log.h"
+#include "engine/tween/tween.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/rect_math.h"
+#include "engine/ui/screen.h"
+#include "presentation/effects/sprite_sprayer.h"
+#include "screens/hud/main_ui.h"
 #include "screens/overlays/toast_text.h"
+#include "toolkit/ui/ui_services.h"
 #include "toolkit/orr_format.h"
 #include "toolkit/orr_time.h"
 
@@ -91,6 +98,33 @@ void IdleEarningsWindow::ShowUI(double earned, double timeAway, double awayStart
   Economy* economy = Economy::Instance();
   const bool affordable = economy && economy->Currencies[spendCurrency_] >= price_;
   if (SpendCurrencyButton) SpendCurrencyButton->SetInteractable(affordable);
+  if (Character && DressAvatar) DressAvatar(Character.Get());
+}
+
+Engine::Vector2 IdleEarningsWindow::CentreOf(const Engine::Handle<Orrindale::OrrButton>& button) const {
+  if (!button) return {Engine::Screen::Width() * 0.5f, Engine::Screen::Height() * 0.5f};
+  return Engine::RectMath::WorldBounds(*button->GetSceneObject()).Center();
+}
+
+void IdleEarningsWindow::SprayViews(Engine::Vector2 from) {
+  SpriteSprayer* sprayer = SpriteSprayer::Instance();
+  MainUI* hud = MainUI::Instance();
+  const GameDefinitions* definitions = GameDefinitions::Instance();
+  auto view = definitions ? definitions->GetCurrencyDefinition(viewCurrency_) : nullptr;
+  if (!sprayer || !hud || !hud->SoftCurrency.Icon || !view) return;
+  const Engine::Vector2 to = Engine::RectMath::WorldBounds(*hud->SoftCurrency.Icon->GetSceneObject()).Center();
+  // The views are paid already; the icons only show them landing.
+  sprayer->Spray(view->Icon, SprayIcons, from, to,
+                 [self = Engine::Handle<IdleEarningsWindow>(this),
+                  group = Engine::Handle<Engine::SceneObject>(hud->SoftCurrency.Parent), sound = view->LerpSound] {
+                   if (Engine::SceneObject* counter = group.Get()) {
+                     // Icons land faster than a bump lasts: finish the running one first.
+                     Engine::Tweens::Complete(counter);
+                     Engine::TweenTo::PunchPosition(counter, Engine::Vector3{0, 5, 0}, 0.1f, 10, 1);
+                   }
+                   if (!sound.empty()) Orrindale::IButtonSound::Current().PlayOneShot(sound);
+                   if (IdleEarningsWindow* window = self.Get()) ++window->iconsLanded_;
+                 });
 }
 
 void IdleEarningsWindow::UpdateIfOpen(float dt) {
@@ -119,6 +153,7 @@ void IdleEarningsWindow::ContinueChoice() {
   if (choiceMade_) return;
   choiceMade_ = true;
   SetButtonsEnabled(false);
+  SprayViews(CentreOf(ContinueButton));
   Finish(false, false);
 }
 
@@ -151,6 +186,7 @@ void IdleEarningsWindow::AdChoice() {
                                 "Congrats! You doubled the " + (view ? view->DisplayName : self->viewCurrency_) +
                                     " you earned!",
                                 view ? view->Icon : nullptr);
+        self->SprayViews({Engine::Screen::Width() * 0.5f, Engine::Screen::Height() * 0.5f});
         Log::Info(fmt::format("Watched an ad and earned {}", bonus));
         self->Finish(true, false);
       },
@@ -177,6 +213,7 @@ void IdleEarningsWindow::SpendChoice() {
     wrappers->ExecuteAzureFunction<IdleEarningsResult>(std::move(request),
                                                        [bonus](const IdleEarningsResult&) { IdleEarnings::GiveMoney(bonus); });
   }
+  SprayViews(CentreOf(SpendCurrencyButton));
   Finish(false, true);
 }
 

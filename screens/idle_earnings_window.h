@@ -2,10 +2,15 @@
 // The welcome-back window: shows what the generators earned while the player
 // was away (already paid) and offers to multiply it by watching a rewarded
 // ad or by spending a currency. Any choice disables every button at once,
-// so a second tap can never pay twice.
+// so a second tap can never pay twice. Each choice ends with the views'
+// icons flying to the heads-up counter, which bumps and chimes as they land;
+// the avatar wears the player's outfit.
+#include <functional>
 #include <string>
 
 #include "core/idle_earnings.h"
+#include "engine/core/math.h"
+#include "engine/skeleton/skeleton_graphic.h"
 #include "engine/ui/text_label.h"
 #include "screens/window.h"
 #include "toolkit/ui/orr_button.h"
@@ -27,9 +32,16 @@ class IdleEarningsWindow : public Window, public IdleEarningsView {
   Engine::Handle<Engine::TextLabel> WatchAdText;
   Engine::Handle<Orrindale::OrrButton> ContinueButton;
   Engine::Handle<Orrindale::OrrButton> Close;
+  Engine::Handle<Engine::SkeletonGraphic> Character;  // may be absent
   VH_UI_REFS(IdleEarningsWindow, UI_REF(AwayLengthText); UI_REF(EarnedText); UI_REF(SpendCurrencyButton);
              UI_REF(SpendCurrencyText); UI_REF(WatchAdButton); UI_REF(WatchAdText); UI_REF(ContinueButton);
-             UI_REF(Close))
+             UI_REF(Close); UI_REF(Character))
+
+  static constexpr int SprayIcons = 7;
+
+  // Paints the player's outfit on an avatar (the wardrobe lies above the
+  // screens; unset, the avatar keeps its default look).
+  static inline std::function<void(Engine::SkeletonGraphic* avatar)> DressAvatar;
 
   // The window of the loaded world; empty once the world's windows are gone.
   static inline Engine::Handle<IdleEarningsWindow> Instance;
@@ -48,10 +60,15 @@ class IdleEarningsWindow : public Window, public IdleEarningsView {
   double Price() const { return price_; }
   double TimeAway() const { return timeAway_; }
   bool ChoiceMade() const { return choiceMade_; }
+  // Icons of this window's sprays that reached the counter (tests read it).
+  int IconsLanded() const { return iconsLanded_; }
 
  private:
   void SetButtonsEnabled(bool on);
   void Finish(bool ad, bool currency);
+  // The views' icons from `from` (a world point) to the heads-up counter.
+  void SprayViews(Engine::Vector2 from);
+  Engine::Vector2 CentreOf(const Engine::Handle<Orrindale::OrrButton>& button) const;
 
   double earned_ = 0;
   double awayStart_ = 0;
@@ -60,6 +77,7 @@ class IdleEarningsWindow : public Window, public IdleEarningsView {
   std::string spendCurrency_;
   std::string viewCurrency_;
   bool choiceMade_ = false;
+  int iconsLanded_ = 0;
 };
 
 }  // namespace Scripts::UI

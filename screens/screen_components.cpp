@@ -77,8 +77,8 @@ void RegisterScreenComponents() {
   WindowTypes::Register<ManagerDetailsUI>();
   WindowTypes::Register<PurchaseBlocker>("Scripts.UI.PurchaseBlocker");
   WindowTypes::Register<IdleEarningsWindow>("IdleEarnings");
-  WindowTypes::Register<NotEnoughCardsWindow>("Scripts.UI.NotEnoughCardsWindow");
   RegisterCutSceneComponents();
+  WindowTypes::Register<NotEnoughCardsWindow>("Scripts.UI.NotEnoughCardsWindow");
 }
 
 }  // namespace Scripts::UI

@@ -16,7 +16,9 @@
 
 #include "backend/backend_errors.h"
 #include "backend/call_layer/percent_escape.h"
+#include "backend/wire/client_wire.h"
 #include "engine/core/log.h"
+#include "engine/fields/json_fields.h"
 #include "server/core/http_front.h"
 #include "server/core/outside_json.h"
 #include "server/listen_address.h"
@@ -430,9 +432,8 @@ struct LocalServer::Impl final : ModuleRegistry {
     auto found = functions.find(name);
     if (found == functions.end()) {
       data["FunctionResult"] = nullptr;
-      data["Error"] = Json{{"Error", "CloudScriptNotFound"},
-                           {"Message", "No function named " + name + " was found"},
-                           {"StackTrace", ""}};
+      data["Error"] =
+          Engine::Fields::ToJson(Backend::ScriptError{"CloudScriptNotFound", "No function named " + name + " was found", ""});
       return ClientResult::Success(std::move(data));
     }
     // A savepoint, so a refused function leaves nothing behind while the
@@ -443,7 +444,7 @@ struct LocalServer::Impl final : ModuleRegistry {
     ctx.Db.Exec("RELEASE script");
     if (!result.Success && result.ErrorString == kInternalError) {
       data["FunctionResult"] = nullptr;
-      data["Error"] = Json{{"Error", "ScriptError"}, {"Message", result.ErrorString}, {"StackTrace", ""}};
+      data["Error"] = Engine::Fields::ToJson(Backend::ScriptError{"ScriptError", result.ErrorString, ""});
     } else {
       data["FunctionResult"] = EnvelopeJson(result);
     }

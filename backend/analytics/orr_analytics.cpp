@@ -113,14 +113,14 @@ std::vector<std::pair<std::string, std::string>> OrrAnalytics::CommonParameters(
       {"test_bucket", settings.BucketName.value_or(std::string())},
       {"game_version", Engine::Device::AppVersion()},
       {"session_id", login ? login->LoginAttemptToken : std::string()},
-      {"playfab_id", login ? login->BackendId : std::string()},
+      {"playfab_id", Backend::BackendClient::CurrentSession().PlayerId},
       {"device_id", Backend::BackendLogin::GetDeviceID()},
       {"game_time", Scripts::SaveGame::GlobalData ? General(Scripts::SaveGame::GlobalData->GameTime, separator) : "-1"},
       {"received_conversion_data", Bool(Scripts::SDKs::AttributionCallbacks::ReceivedConversionData)},
       {"organic", Bool(Scripts::SDKs::AttributionCallbacks::Organic)},
       {"local_time", General(Engine::Clock::UtcNow(), '.')},
       {"server_time", General(serverTime ? serverTime->EstimatedServerSeconds : 0.0, '.')},
-      {"country", login ? Country(login->PlayerInfo) : std::string("--")},
+      {"country", Backend::BackendClient::CurrentSession().SignedIn() ? Country(Backend::BackendClient::CurrentSession().PlayerInfo) : std::string("--")},
   };
 }
 
@@ -176,7 +176,7 @@ void OrrAnalytics::LogEvent(const std::string& name, AnalyticsParameters paramet
 void OrrAnalytics::FlushTelemetryEvents() {
   // Before login the write could only be refused: the events wait for the
   // first flush with a session (the batch is bounded).
-  if (!S().Writer && Backend::BackendClient::SessionTicket().empty()) return;
+  if (!S().Writer && !Backend::BackendClient::CurrentSession().SignedIn()) return;
   std::vector<TelemetryEventRecord> events;
   {
     std::lock_guard batch(S().BatchLock);

@@ -20,6 +20,7 @@
 #include "backend/call_layer/default_parameters.h"
 #include "backend/call_layer/grant_items_response.h"
 #include "backend/call_layer/server_script_request.h"
+#include "backend/wire/items_wire.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
 #include "engine/fields/json_fields.h"
@@ -35,19 +36,10 @@ struct ExecutionTimings {
   double EndTime = 0;
 };
 
-// A queued catalog purchase with virtual currency.
-struct PurchaseItemRequest {
-  std::string ItemId;
-  std::string VirtualCurrency;
-  int32_t Price = 0;
-  std::string StoreId;
-  std::string CatalogVersion;
-};
-
-struct ConsumeItemRequest {
-  std::string ItemInstanceId;
-  int32_t ConsumeCount = 1;
-};
+// A queued catalog purchase with virtual currency, and a consume: the wire
+// records the server reads (backend/wire/items_wire.h).
+using PurchaseItemRequest = PurchaseItemWireRequest;
+using ConsumeItemRequest = ConsumeItemWireRequest;
 
 class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappers> {
  public:

@@ -12,7 +12,7 @@
 #include "backend/call_layer/guid.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/call_layer/queued_call.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/net/http_client.h"
@@ -35,7 +35,7 @@ void BackendWrappers::LoadDefaultParamters(DefaultParameters& p) {
   }
   p.MainCatalogVersion = settings.MainCatalogVersion;
   const bool developmentBuild = Engine::Device::IsEditor() || Engine::Device::IsDebugBuild();
-  p.IsEditor = developmentBuild && !PullFromProd ? true : BackendLogin::ForceDebugConfigsValue();
+  p.IsEditor = developmentBuild && !PullFromProd ? true : BackendClient::CurrentSession().ForceDebugConfigs;
   p.GameVersion = Engine::Device::AppVersion();
   // Read when the call is made: the settings of that moment.
   p.Bucket = settings.Exists ? std::optional<std::string>(settings.BucketName) : std::nullopt;
@@ -45,7 +45,7 @@ void BackendWrappers::LoadDefaultParamters(DefaultParameters& p) {
 void BackendWrappers::LoadHttpParameters(DefaultParameters& p) {
   const ActiveWorldInfo world = Hooks().ActiveWorld();
   if (world.HasActiveWorldData) {
-    p.SessionTicket = BackendLogin::SessionTicketValue();
+    p.SessionTicket = BackendClient::CurrentSession().SessionTicket;
     p.CharacterId = world.CharacterId;
     p.CatalogVersion = world.CatalogId;
     p.Prestige = world.Prestige;
@@ -54,7 +54,7 @@ void BackendWrappers::LoadHttpParameters(DefaultParameters& p) {
   }
   p.MainCatalogVersion = Hooks().Settings().MainCatalogVersion;
   p.GameVersion = Engine::Device::AppVersion();
-  p.ConfigVersion = BackendLogin::ConfigVersionValue();
+  p.ConfigVersion = BackendClient::CurrentSession().ConfigVersion;
 }
 
 void BackendWrappers::SetUpScriptRequest(std::optional<int>& revision, std::optional<bool>& playStream,

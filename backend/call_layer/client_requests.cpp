@@ -12,7 +12,7 @@
 #include "backend/call_layer/guid.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/call_layer/queued_call.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/net/http_client.h"
@@ -40,13 +40,8 @@ void BackendWrappers::PurchaseItem(PurchaseItemRequest request, std::function<vo
       return;
     }
     Engine::Log::Info("Sending purchase of " + request.ItemId);
-    Json body{{"ItemId", request.ItemId},
-              {"VirtualCurrency", request.VirtualCurrency},
-              {"Price", request.Price},
-              {"StoreId", request.StoreId},
-              {"CatalogVersion", request.CatalogVersion}};
     BackendClient::Call(
-        "/Client/PurchaseItem", std::move(body),
+        "/Client/PurchaseItem", Engine::Fields::ToJson(request),
         [self, c, success, analyticId, flags](const Json& data) {
           BackendWrappers* layer = self.Get();
           if (!layer) return;
@@ -116,8 +111,7 @@ void BackendWrappers::ConsumeItem(ConsumeItemRequest request, std::function<void
   Engine::Handle<BackendWrappers> self(this);
   StartClientRequest("ConsumeItem-" + request.ItemInstanceId, [self, request, success = std::move(success),
                                                                analyticId](std::shared_ptr<Call> c) {
-    BackendClient::Call("/Client/ConsumeItem",
-                        Json{{"ItemInstanceId", request.ItemInstanceId}, {"ConsumeCount", request.ConsumeCount}},
+    BackendClient::Call("/Client/ConsumeItem", Engine::Fields::ToJson(request),
                         QueuedRequestSuccess(self, c, success),
                         QueuedRequestFailure(self, c, analyticId, "ConsumeItem", "Consume Item"));
   });
@@ -156,7 +150,7 @@ bool BackendWrappers::SetDisplayName(std::string displayName, std::function<void
 }
 
 void BackendWrappers::RegisterForPushNotifications() {
-  const std::string backendId = BackendLogin::BackendIdValue();
+  const std::string backendId = BackendClient::CurrentSession().PlayerId;
   const std::string pushToken = Hooks().PushToken();
   if (backendId.empty() || pushToken.empty()) return;
   BackendClient::Call(

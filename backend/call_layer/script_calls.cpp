@@ -12,7 +12,7 @@
 #include "backend/call_layer/guid.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/call_layer/queued_call.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/net/http_client.h"
@@ -48,7 +48,7 @@ void BackendWrappers::StartScript(const std::string& name, ScriptKind kind, std:
       layer->HandleError(error, name);
     };
     if (kind == ScriptKind::Entity) {
-      BackendClient::ExecuteEntityFunction(BackendLogin::AuthenticationContextEntity(), name, std::move(args),
+      BackendClient::ExecuteEntityFunction(BackendClient::CurrentSession().Entity, name, std::move(args),
                                            playStream, ok, fail);
     } else {
       BackendClient::ExecuteCloudScript(name, std::move(args), revision, playStream, ok, fail);

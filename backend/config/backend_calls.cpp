@@ -4,7 +4,6 @@
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
-#include "backend/login/backend_login.h"
 #include "backend/save_game.h"
 #include "backend/save_game_migration.h"
 #include "engine/core/log.h"
@@ -13,14 +12,13 @@ namespace Scripts {
 
 namespace {
 
-using Backend::BackendLogin;
 using Backend::BackendWrappers;
 
 const nlohmann::json* PlayerInfoMember(const char* name) {
-  BackendLogin* login = BackendLogin::Instance();
-  if (!login || !login->PlayerInfo.is_object()) return nullptr;
-  auto it = login->PlayerInfo.find(name);
-  return it != login->PlayerInfo.end() && it->is_object() ? &*it : nullptr;
+  const nlohmann::json& info = Backend::BackendClient::CurrentSession().PlayerInfo;
+  if (!info.is_object()) return nullptr;
+  auto it = info.find(name);
+  return it != info.end() && it->is_object() ? &*it : nullptr;
 }
 
 BackendWrappers* Wrappers() {
@@ -40,11 +38,9 @@ void InstallConfigAndSaveBackendCalls() {
         out[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
     return out;
   };
-  config.ForceDebugConfigs = [] { return BackendLogin::ForceDebugConfigsValue(); };
+  config.ForceDebugConfigs = [] { return Backend::BackendClient::CurrentSession().ForceDebugConfigs; };
   config.PullFromProd = [] { return BackendWrappers::PullFromProd; };
-  config.SetBackendConfigVersion = [](int version) {
-    if (BackendLogin* login = BackendLogin::Instance()) login->ConfigVersion = version;
-  };
+  config.SetBackendConfigVersion = [](int version) { Backend::BackendClient::EditSession().ConfigVersion = version; };
   config.GetConfigs = [](const Configs::GetConfigsRequest& request,
                          std::function<void(const Configs::GetConfigsResponse&)> onReply) {
     if (BackendWrappers* w = Wrappers())

@@ -11,21 +11,10 @@
 #include "backend/call_layer/default_parameters.h"
 #include "backend/config/config_loader.h"
 #include "backend/config/config_tables.h"
+#include "backend/wire/config_wire.h"
 #include "toolkit/singleton.h"
 
 namespace Scripts::Configs {
-
-struct GetConfigsRequest : Backend::DefaultParameters {
-  std::vector<std::string> Keys;
-
-  VH_FIELDS_EXTENDS(GetConfigsRequest, Backend::DefaultParameters, Keys)
-};
-
-struct GetConfigsResponse {
-  std::map<std::string, std::string> Configs;  // table key -> JSON text
-
-  VH_FIELDS(GetConfigsResponse, Configs)
-};
 
 // What Config needs from the login and the call layer. The defaults: no title
 // data, no tag, no call (a download then never answers).

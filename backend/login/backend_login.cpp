@@ -33,9 +33,9 @@ InfoRequestParameters BackendLogin::GenerateInfoRequest() {
   info.UserDataKeys = {GlobalSaveDataKey};
   info.GetUserReadOnlyData = true;
   info.GetPlayerProfile = true;
-  info.ShowLocations = true;
-  info.ShowDisplayName = true;
-  info.ShowTags = true;
+  info.ProfileConstraints.ShowLocations = true;
+  info.ProfileConstraints.ShowDisplayName = true;
+  info.ProfileConstraints.ShowTags = true;
   return info;
 }
 
@@ -80,10 +80,10 @@ void BackendLogin::TimeoutWatcher(const std::string& currentAttemptToken) {
 
 Engine::Routine BackendLogin::WatchAttempt(std::string token) {
   const double started = Engine::Time::TimeSinceStart();
-  while (BackendId.empty() && Engine::Time::TimeSinceStart() - started < LoginTimeoutThreshold) {
+  while (!signedIn && Engine::Time::TimeSinceStart() - started < LoginTimeoutThreshold) {
     co_await Engine::Wait::NextFrame();
   }
-  if (BackendId.empty() && token == LoginAttemptToken && !gaveUp) {
+  if (!signedIn && token == LoginAttemptToken && !gaveUp) {
     Engine::Log::Warning(fmt::format("Login attempt {} timed out after {} seconds; trying again", token,
                                      Engine::Time::TimeSinceStart() - started));
     Authenticate();
@@ -140,26 +140,30 @@ void BackendLogin::OnAppleLoginSuccess(const LoginResult& result) {
 }
 
 void BackendLogin::OnBackendLoginSuccess(const LoginResult& result) {
-  AuthenticationContext = result.Entity;
-  // A late answer to an older attempt, after one already succeeded.
-  if (!BackendId.empty()) return;
+  // A late answer to an older attempt, after one already succeeded (the
+  // client has already moved the session record to its newer ticket).
+  if (signedIn) return;
   // After the last failure the player has been told to restart; nothing changes that.
   if (gaveUp) return;
   Engine::Log::Info("Backend login succeeded: " + result.PlayerId);
-  SessionTicket = result.SessionTicket;
-  BackendId = result.PlayerId;
+  signedIn = true;
   AuthenticationInProgress = false;
-  PlayerInfo = result.InfoResultPayload;
+  Session& session = BackendClient::EditSession();
+  session.PlayerId = result.PlayerId;
+  session.SessionTicket = result.SessionTicket;
+  session.Entity = result.Entity;
+  session.EntityToken = result.EntityToken;
+  session.PlayerInfo = result.InfoResultPayload;
   if (auto tags = result.ProfileTags()) {
     for (std::string tag : *tags) {
       std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (tag.find("forcedebugconfig") != std::string::npos) ForceDebugConfigs = true;
+      if (tag.find("forcedebugconfig") != std::string::npos) session.ForceDebugConfigs = true;
     }
   }
 }
 
 void BackendLogin::OnBackendLoginFailed(const BackendError& error) {
-  if (!BackendId.empty() || gaveUp) return;
+  if (signedIn || gaveUp) return;
   if (!error.CustomData.is_string() || error.CustomData.get<std::string>() != LoginAttemptToken) return;
   if (error.TimedOut) {
     // No answer is a silent attempt, not a failure: the watcher tries again
@@ -178,26 +182,6 @@ void BackendLogin::OnBackendLoginFailed(const BackendError& error) {
   Hooks().ShowPopUpWithReport("Connection Error",
                               "Could not connect to our servers. Please ensure you're connected to the internet and try again.",
                               "Restart", "login-fail", [] { Hooks().QuitApplication(); });
-}
-
-std::string BackendLogin::SessionTicketValue() {
-  BackendLogin* login = Instance();
-  return login ? login->SessionTicket : std::string();
-}
-
-std::string BackendLogin::BackendIdValue() {
-  BackendLogin* login = Instance();
-  return login ? login->BackendId : std::string();
-}
-
-int BackendLogin::ConfigVersionValue() {
-  BackendLogin* login = Instance();
-  return login ? login->ConfigVersion : 0;
-}
-
-bool BackendLogin::ForceDebugConfigsValue() {
-  BackendLogin* login = Instance();
-  return login && login->ForceDebugConfigs;
 }
 
 }  // namespace Backend

@@ -28,14 +28,8 @@ class BackendLogin final : public Scripts::Orrindale::Singleton<BackendLogin> {
   static constexpr int MaxFailedAttempts = 7;
 
   float LoginTimeoutThreshold = 15;
-  std::string BackendId;
-  std::string SessionTicket;
   std::string LoginAttemptToken;
-  int ConfigVersion = 0;
   bool AuthenticationInProgress = false;
-  nlohmann::json PlayerInfo = nlohmann::json::object();
-  bool ForceDebugConfigs = false;
-  static inline EntityKey AuthenticationContext;
   // The backend title id this build is configured with.
   std::string ConfiguredTitleId = "VIDHOUSE";
 
@@ -57,12 +51,9 @@ class BackendLogin final : public Scripts::Orrindale::Singleton<BackendLogin> {
   // True after the last allowed failure: no more attempts; the player must restart.
   bool GaveUp() const { return gaveUp; }
 
-  // What the call layer reads (empty / 0 / false without a login service).
-  static std::string SessionTicketValue();
-  static std::string BackendIdValue();
-  static int ConfigVersionValue();
-  static bool ForceDebugConfigsValue();
-  static EntityKey AuthenticationContextEntity() { return AuthenticationContext; }
+  // True once an attempt succeeded. The player, ticket and player
+  // information are in the one session record, `BackendClient::CurrentSession()`.
+  bool SignedIn() const { return signedIn; }
 
  private:
   Engine::Routine WatchAttempt(std::string token);
@@ -71,6 +62,7 @@ class BackendLogin final : public Scripts::Orrindale::Singleton<BackendLogin> {
 
   int attempts = 0;
   bool gaveUp = false;
+  bool signedIn = false;
 };
 
 }  // namespace Backend

@@ -5,7 +5,6 @@
 
 #include "backend/backend_client.h"
 #include "backend/call_layer/guid.h"
-#include "backend/login/backend_login.h"
 #include "backend/save_game.h"
 #include "backend/support_mail/log_capture.h"
 #include "engine/core/device.h"
@@ -17,17 +16,7 @@
 namespace Scripts {
 namespace {
 
-EmailHandler::UrlOpener& Opener() {
-  static EmailHandler::UrlOpener opener;
-  return opener;
-}
-
-void Open(const std::string& url) {
-  if (Opener())
-    Opener()(url);
-  else
-    ::Orrindale::Sdk::UrlOpener::Open(url);
-}
+void Open(const std::string& url) { ::Orrindale::Sdk::UrlOpener::Open(url); }
 
 std::string SnapshotJson() {
   nlohmann::ordered_json worlds = nlohmann::ordered_json::object();
@@ -55,14 +44,12 @@ void OpenMail(bool loading, const std::string& snapshotId, const std::string& lo
 
 }  // namespace
 
-void EmailHandler::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 
 std::string EmailHandler::Body(const std::string& snapshotId, const std::string& logsLine) {
-  const auto* login = Backend::BackendLogin::Instance();
   return fmt::format(
       "\r\n--- Don't Change Anything Below This ---\r\nUser Id: {0}\r\nVersion: {1}\r\n\r\nDevice: {2}\r\nOS: {3}\r\n\r\n"
       "Network: {4}\r\nSnapshot Id: {5}\r\nLogs: {6}\r\n",
-      login ? login->BackendId : std::string(), Engine::Device::AppVersion(), Engine::Device::Model(),
+      Backend::BackendClient::CurrentSession().PlayerId, Engine::Device::AppVersion(), Engine::Device::Model(),
       Engine::Device::OperatingSystem(),
       Engine::Device::InternetReachable() ? "ReachableViaLocalAreaNetwork" : "NotReachable", snapshotId, logsLine);
 }
@@ -70,8 +57,7 @@ std::string EmailHandler::Body(const std::string& snapshotId, const std::string&
 void EmailHandler::SendEmailAndSnapshot(bool loading, Callback snapshotSucceeded, Callback snapshopFailed,
                                         bool forceNoSnapshot) {
   const std::string id = Backend::NewGuid().substr(0, 10);
-  const auto* login = Backend::BackendLogin::Instance();
-  const bool noSnapshot = forceNoSnapshot || !login || login->BackendId.empty();
+  const bool noSnapshot = forceNoSnapshot || Backend::BackendClient::CurrentSession().PlayerId.empty();
   if (noSnapshot) {
     OpenMail(loading, "N/A", EncodedLogs());
     if (snapshotSucceeded) snapshotSucceeded();

@@ -16,7 +16,6 @@ namespace Scripts {
 class EmailHandler {
  public:
   using Callback = std::function<void()>;
-  using UrlOpener = std::function<void(const std::string& url)>;
 
   // The support address is configuration of the build.
   static inline std::string SupportAddress = "support@vidhouse.example";
@@ -28,8 +27,6 @@ class EmailHandler {
                                    bool forceNoSnapshot = false);
   static std::string EscapeURL(std::string_view text);
 
-  // How links are opened (the platform's URL opener by default).
-  static void SetUrlOpener(UrlOpener opener);
   // The mail body for the given facts (used by SendEmailAndSnapshot).
   static std::string Body(const std::string& snapshotId, const std::string& logsLine);
 };

@@ -76,6 +76,11 @@ ContentCache OrrAssetBundles::Cache() const {
   return ContentCache(CacheFolder.empty() ? Engine::DataFolder::Path() / "content-cache" : CacheFolder);
 }
 
+OrrAssetBundles::BundleCalls& OrrAssetBundles::Calls() {
+  static BundleCalls calls;
+  return calls;
+}
+
 void OrrAssetBundles::Initialize() {
   if (calledInitialize_) {
     Engine::Log::Warning("AssetBundles should only be initialized once.");
@@ -279,7 +284,7 @@ Engine::Routine OrrAssetBundles::ProgressRoutine(std::shared_ptr<BundleDownloadP
     const auto& values = progress->Progress;
     float mean = values.empty() ? 1.f
                                 : std::accumulate(values.begin(), values.end(), 0.f) / static_cast<float>(values.size());
-    if (SetLoadingProgress) SetLoadingProgress(mean >= 1 ? 1.f : mean);
+    if (Calls().SetLoadingProgress) Calls().SetLoadingProgress(mean >= 1 ? 1.f : mean);
     if (auto* label = progress->Label.Get())
       label->SetText(mean >= 1 ? std::string("Done!") : fmt::format("Loading {:.2f} %", mean * 100));
     if (auto* root = progress->Root.Get()) root->SetActive(true);

@@ -53,8 +53,13 @@ class OrrAssetBundles : public Singleton<OrrAssetBundles> {
   Event<> BundlesLoadFailure;
   Event<bool> ShowingDownloadWindow;
 
-  // The loading screen's progress (Part of the loading overlay); set each frame.
-  static inline std::function<void(float)> SetLoadingProgress;
+  // What the package service calls above itself; filled by the game's wiring,
+  // an empty entry is skipped.
+  struct BundleCalls {
+    // The loading screen's download progress, 0..1, each frame of a download.
+    std::function<void(float)> SetLoadingProgress;
+  };
+  static BundleCalls& Calls();
 
   void Initialize();
   ::Orrindale::ContentCache Cache() const;

@@ -40,9 +40,9 @@ void Cheats::Update(float) {
   if (Input::GetKeyDown(Key::F4)) Run(Hooks().ShowNewGoalForFirstMission);
   if (Input::GetKeyDown(Key::F5)) Run(Hooks().ShowGearRankUp);
   if (Input::GetKeyDown(Key::F6)) Run(Hooks().ShowVidlingRankUp);
-  if (Input::GetKeyDown(Key::F7)) Run(Hooks().CheckVidlingSkins);
-  if (Input::GetKeyDown(Key::F8))
+  if (Input::GetKeyDown(Key::F7))
     if (const Catalog* catalog = Catalog::Instance()) catalog->ValidateWorldDrops();
+  if (Input::GetKeyDown(Key::F8)) Run(Hooks().CheckVidlingSkins);
 }
 
 }  // namespace Scripts::Dev

@@ -6,15 +6,15 @@
 //   F2  (held) run at SpedUpTimeScale
 //   F3  the unlock cut-scene     F4  the new-goal window for mission "0"
 //   F5  the gear rank-up window  F6  the vidling rank-up window
-//   F7  check that every vidling's skin is in its skeleton
-//   F8  the drop check of the loaded world's bundles (its lines go to the log)
+//   F7  the drop check of the loaded world's bundles (its lines go to the log)
+//   F8  check that every vidling's skin is in its skeleton
 #include <functional>
 
 #include "toolkit/singleton.h"
 
 namespace Scripts::Dev {
 
-// The windows F3 to F6 open and the check F7 runs; their screens fill these. Empty: the key does nothing.
+// The windows F3 to F6 open and the check F8 runs; their screens fill these. Empty: the key does nothing.
 struct CheatHooks {
   std::function<void()> ShowUnlockAnimation;
   std::function<void()> ShowNewGoalForFirstMission;

@@ -4,7 +4,7 @@
 
 #include "backend/analytics/attribution_callbacks.h"
 #include "backend/analytics/orr_analytics.h"
-#include "backend/login/backend_login.h"
+#include "backend/backend_client.h"
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
@@ -121,8 +121,7 @@ void SdkInitialization::Initialize() {
   }
 
   // 5. Deep-link attribution.
-  const auto* login = Backend::BackendLogin::Instance();
-  Sdk::DeepLinkSdk::SetCustomUserId(login ? login->BackendId : std::string());
+  Sdk::DeepLinkSdk::SetCustomUserId(Backend::BackendClient::CurrentSession().PlayerId);
   Sdk::DeepLinkSdk::SetLinkHandler([](const std::string& link, const std::string& data, bool deferred) {
     if (auto* service = Instance()) service->OnDeepLinkResolved(link, data, deferred);
   });

@@ -161,7 +161,7 @@ const GlyphImage* SdlFontBackend::Glyph(const Font& font, char32_t c, int pixelS
     }
   }
   SDL_UnlockSurface(rgba);
-  ++page.Version;
+  page.Touch();
   GlyphImage g;
   g.Page = &page;
   g.Region = {x, y, rgba->w, rgba->h};

@@ -155,6 +155,111 @@ void SoftwareRenderer::Resize(int w, int h) {
   width_ = w;
   height_ = h;
   pixels_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+  havePrevious_ = false;
+}
+
+namespace {
+
+SoftwareRenderer::PixelBox Union(SoftwareRenderer::PixelBox a, const SoftwareRenderer::PixelBox& b) {
+  if (b.Empty()) return a;
+  if (a.Empty()) return b;
+  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+}
+
+// The vertex counts may differ: the shapes are compared one by one.
+bool SameBatchSettings(const UiBatch& a, const UiBatch& b) {
+  return a.Tex == b.Tex && a.Mat == b.Mat && a.Clipped == b.Clipped && (!a.Clipped || a.Clip == b.Clip);
+}
+
+}  // namespace
+
+// The pixels `count` vertices from `first` can touch: their bounds (within
+// the batch's clip), a pixel wider on every side, inside the image.
+SoftwareRenderer::PixelBox SoftwareRenderer::RangeBox(const std::vector<UiVertex>& vertices, const UiBatch& batch,
+                                                      uint32_t first, uint32_t count) const {
+  if (count == 0) return {};
+  float x0 = vertices[first].Pos.x, x1 = x0;
+  float y0 = vertices[first].Pos.y, y1 = y0;
+  for (uint32_t i = first + 1; i < first + count; ++i) {
+    const Vector2 p = vertices[i].Pos;
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  if (batch.Clipped) {
+    x0 = std::max(x0, batch.Clip.x);
+    y0 = std::max(y0, batch.Clip.y);
+    x1 = std::min(x1, batch.Clip.XMax());
+    y1 = std::min(y1, batch.Clip.YMax());
+  }
+  // Non-finite positions: the whole image, to be safe.
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+    return {0, 0, width_, height_};
+  auto clampTo = [](float v, int hi) { return static_cast<int>(std::clamp(v, 0.f, static_cast<float>(hi))); };
+  return {clampTo(std::floor(x0) - 1, width_), clampTo(std::floor(y0) - 1, height_),
+          clampTo(std::ceil(x1) + 1, width_), clampTo(std::ceil(y1) + 1, height_)};
+}
+
+SoftwareRenderer::PixelBox SoftwareRenderer::BatchBox(const std::vector<UiVertex>& vertices,
+                                                      const UiBatch& batch) const {
+  return RangeBox(vertices, batch, batch.FirstVertex, batch.VertexCount);
+}
+
+// Where this frame can differ from the last. Batches are paired by their
+// place in the draw order; a pair with other settings marks both whole.
+// Inside a pair with the same settings the shapes are walked as DrawBatch
+// walks them (an aligned quad, else a triangle), and each shape that differs
+// marks where it was and where it is; if the two walks stop agreeing on the
+// shapes, the rest of both batches is marked. A pixel outside every mark is
+// touched, in the same order, by the same shapes with the same texels and
+// material values as last frame, so it comes out the same.
+SoftwareRenderer::PixelBox SoftwareRenderer::ChangedPixels(const UiMesh& mesh) const {
+  PixelBox changed;
+  const size_t common = std::min(mesh.Batches.size(), previousBatches_.size());
+  for (size_t i = 0; i < common; ++i) {
+    const UiBatch& now = mesh.Batches[i];
+    const DrawnBatch& before = previousBatches_[i];
+    const UiBatch& old = before.Batch;
+    const bool sameSettings = SameBatchSettings(now, old) && (!now.Tex || now.Tex->Version == before.TexVersion) &&
+                              (!now.Mat || now.Mat->Version() == before.MatVersion);
+    if (!sameSettings) {
+      changed = Union(changed, BatchBox(previousVertices_, old));
+      changed = Union(changed, BatchBox(mesh.Vertices, now));
+      continue;
+    }
+    const UiVertex* a = &mesh.Vertices[now.FirstVertex];
+    const UiVertex* b = &previousVertices_[old.FirstVertex];
+    const uint32_t na = now.VertexCount, nb = old.VertexCount;
+    uint32_t k = 0;
+    while (k + 2 < na && k + 2 < nb) {
+      const uint32_t ga = k + 5 < na && IsAlignedQuad(a + k) ? 6 : 3;
+      const uint32_t gb = k + 5 < nb && IsAlignedQuad(b + k) ? 6 : 3;
+      if (ga != gb) break;
+      if (std::memcmp(a + k, b + k, sizeof(UiVertex) * ga) != 0) {
+        changed = Union(changed, RangeBox(mesh.Vertices, now, now.FirstVertex + k, ga));
+        changed = Union(changed, RangeBox(previousVertices_, old, old.FirstVertex + k, gb));
+      }
+      k += ga;
+    }
+    if (k < na) changed = Union(changed, RangeBox(mesh.Vertices, now, now.FirstVertex + k, na - k));
+    if (k < nb) changed = Union(changed, RangeBox(previousVertices_, old, old.FirstVertex + k, nb - k));
+  }
+  for (size_t i = common; i < mesh.Batches.size(); ++i) changed = Union(changed, BatchBox(mesh.Vertices, mesh.Batches[i]));
+  for (size_t i = common; i < previousBatches_.size(); ++i)
+    changed = Union(changed, BatchBox(previousVertices_, previousBatches_[i].Batch));
+  return changed;
+}
+
+// Copies of the frame's mesh into buffers that keep their capacity.
+void SoftwareRenderer::Remember(const UiMesh& mesh) {
+  previousVertices_.assign(mesh.Vertices.begin(), mesh.Vertices.end());
+  previousBatches_.resize(mesh.Batches.size());
+  for (size_t i = 0; i < mesh.Batches.size(); ++i) {
+    const UiBatch& b = mesh.Batches[i];
+    previousBatches_[i] = {b, b.Tex ? b.Tex->Version : 0, b.Mat ? b.Mat->Version() : 0};
+  }
+  havePrevious_ = true;
 }
 
 Color SoftwareRenderer::PixelAt(int x, int yUp) const {
@@ -166,17 +271,28 @@ Color SoftwareRenderer::PixelAt(int x, int yUp) const {
 
 void SoftwareRenderer::Draw(const UiMesh& mesh) {
   Resize(fixedWidth_ > 0 ? fixedWidth_ : Screen::Width(), fixedHeight_ > 0 ? fixedHeight_ : Screen::Height());
-  const uint8_t cr = static_cast<uint8_t>(std::lround(std::clamp(ClearColor.r, 0.f, 1.f) * 255));
-  const uint8_t cg = static_cast<uint8_t>(std::lround(std::clamp(ClearColor.g, 0.f, 1.f) * 255));
-  const uint8_t cb = static_cast<uint8_t>(std::lround(std::clamp(ClearColor.b, 0.f, 1.f) * 255));
-  for (size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = cr;
-    pixels_[i + 1] = cg;
-    pixels_[i + 2] = cb;
-    pixels_[i + 3] = 255;
+  const uint8_t clear[3] = {static_cast<uint8_t>(std::lround(std::clamp(ClearColor.r, 0.f, 1.f) * 255)),
+                            static_cast<uint8_t>(std::lround(std::clamp(ClearColor.g, 0.f, 1.f) * 255)),
+                            static_cast<uint8_t>(std::lround(std::clamp(ClearColor.b, 0.f, 1.f) * 255))};
+  const bool sameClear = std::memcmp(clear, previousClear_, sizeof clear) == 0;
+  if (RedrawChangesOnly && havePrevious_ && sameClear)
+    redrawn_ = ChangedPixels(mesh);
+  else
+    redrawn_ = {0, 0, width_, height_};
+  std::memcpy(previousClear_, clear, sizeof clear);
+  ++frames_;
+  if (redrawn_.Empty()) return;
+  for (int y = redrawn_.Y0; y < redrawn_.Y1; ++y) {
+    uint8_t* row = &pixels_[(static_cast<size_t>(height_ - 1 - y) * width_ + redrawn_.X0) * 4];
+    for (int x = redrawn_.X0; x < redrawn_.X1; ++x, row += 4) {
+      row[0] = clear[0];
+      row[1] = clear[1];
+      row[2] = clear[2];
+      row[3] = 255;
+    }
   }
   for (const UiBatch& b : mesh.Batches) DrawBatch(mesh, b);
-  ++frames_;
+  Remember(mesh);
 }
 
 void SoftwareRenderer::DrawBatch(const UiMesh& mesh, const UiBatch& batch) {
@@ -196,10 +312,10 @@ void SoftwareRenderer::DrawBatch(const UiMesh& mesh, const UiBatch& batch) {
     if (i + 5 < end && IsAlignedQuad(&mesh.Vertices[i])) {
       const UiVertex* q = &mesh.Vertices[i];
       const Vector2 lo = q[0].Pos, hi = q[2].Pos;
-      const int x0 = std::max(static_cast<int>(std::floor(std::max(lo.x, cx0))), 0);
-      const int x1 = std::min(static_cast<int>(std::ceil(std::min(hi.x, cx1))), width_);
-      const int y0 = std::max(static_cast<int>(std::floor(std::max(lo.y, cy0))), 0);
-      const int y1 = std::min(static_cast<int>(std::ceil(std::min(hi.y, cy1))), height_);
+      const int x0 = std::max(static_cast<int>(std::floor(std::max(lo.x, cx0))), redrawn_.X0);
+      const int x1 = std::min(static_cast<int>(std::ceil(std::min(hi.x, cx1))), redrawn_.X1);
+      const int y0 = std::max(static_cast<int>(std::floor(std::max(lo.y, cy0))), redrawn_.Y0);
+      const int y1 = std::min(static_cast<int>(std::ceil(std::min(hi.y, cy1))), redrawn_.Y1);
       const float invW = 1.f / (hi.x - lo.x), invH = 1.f / (hi.y - lo.y);
       const Rgba col{q[0].Col.r, q[0].Col.g, q[0].Col.b, q[0].Col.a};
       // One texel per pixel (glyphs are rasterized at their screen size): no filtering needed.
@@ -238,8 +354,10 @@ void SoftwareRenderer::DrawBatch(const UiMesh& mesh, const UiBatch& batch) {
     const float minY = std::max(cy0, std::min({v0.Pos.y, v1.Pos.y, v2.Pos.y}));
     const float maxY = std::min(cy1, std::max({v0.Pos.y, v1.Pos.y, v2.Pos.y}));
     if (maxX <= minX || maxY <= minY) continue;
-    const int x0 = static_cast<int>(std::floor(minX)), x1 = static_cast<int>(std::ceil(maxX));
-    const int y0 = static_cast<int>(std::floor(minY)), y1 = static_cast<int>(std::ceil(maxY));
+    const int x0 = std::max(static_cast<int>(std::floor(minX)), redrawn_.X0);
+    const int x1 = std::min(static_cast<int>(std::ceil(maxX)), redrawn_.X1);
+    const int y0 = std::max(static_cast<int>(std::floor(minY)), redrawn_.Y0);
+    const int y1 = std::min(static_cast<int>(std::ceil(maxY)), redrawn_.Y1);
     const float inv = 1.f / area;
     for (int y = y0; y < y1; ++y) {
       const float py = y + 0.5f;

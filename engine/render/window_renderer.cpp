@@ -138,15 +138,26 @@ std::shared_ptr<WindowRenderer> WindowRenderer::Open(const std::string& title, i
 void WindowRenderer::Draw(const UiMesh& mesh) {
   picture_.Draw(mesh);
   Impl& i = *impl_;
+  bool whole = false;
   if (!i.Texture || i.TextureW != picture_.Width() || i.TextureH != picture_.Height()) {
     if (i.Texture) SDL_DestroyTexture(i.Texture);
     i.Texture = SDL_CreateTexture(i.Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, picture_.Width(),
                                   picture_.Height());
     i.TextureW = picture_.Width();
     i.TextureH = picture_.Height();
+    whole = true;
   }
   if (i.Texture) {
-    SDL_UpdateTexture(i.Texture, nullptr, picture_.Pixels().data(), picture_.Width() * 4);
+    // Only the rows and columns the picture redrew go to the window's texture.
+    const SoftwareRenderer::PixelBox& box = picture_.LastRedrawn();
+    if (whole) {
+      SDL_UpdateTexture(i.Texture, nullptr, picture_.Pixels().data(), picture_.Width() * 4);
+    } else if (!box.Empty()) {
+      const int top = picture_.Height() - box.Y1;  // the texture's rows run top down
+      const SDL_Rect rect{box.X0, top, box.X1 - box.X0, box.Y1 - box.Y0};
+      const uint8_t* first = picture_.Pixels().data() + (static_cast<size_t>(top) * picture_.Width() + box.X0) * 4;
+      SDL_UpdateTexture(i.Texture, &rect, first, picture_.Width() * 4);
+    }
     SDL_RenderClear(i.Renderer);
     SDL_RenderCopy(i.Renderer, i.Texture, nullptr, nullptr);
     SDL_RenderPresent(i.Renderer);

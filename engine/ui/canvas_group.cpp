@@ -1,5 +1,7 @@
 #include "engine/ui/canvas_group.h"
 
+#include "engine/core/component_cast.h"
+
 namespace Engine {
 
 CanvasGroup::Effect CanvasGroup::Combined(const SceneObject& o) {
@@ -7,7 +9,7 @@ CanvasGroup::Effect CanvasGroup::Combined(const SceneObject& o) {
   for (const SceneObject* p = &o; p; p = p->Parent()) {
     bool stop = false;
     for (const auto& c : p->Components()) {
-      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      auto* g = ComponentCast<CanvasGroup>(c.get());
       if (!g || !g->Enabled()) continue;
       e.Alpha *= g->Alpha;
       e.Interactable = e.Interactable && g->Interactable;

@@ -1,5 +1,7 @@
 #include "engine/ui/layout_group.h"
 
+#include "engine/core/component_cast.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -203,7 +205,7 @@ void RunGroups(SceneObject& o) {
   if (!o.ActiveInHierarchy()) return;
   for (const auto& child : o.Children()) RunGroups(*child);
   for (const auto& c : o.Components())
-    if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->Enabled()) g->Apply();
+    if (auto* g = ComponentCast<LayoutGroup>(c.get()); g && g->Enabled()) g->Apply();
 }
 }  // namespace
 

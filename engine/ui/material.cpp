@@ -1,5 +1,6 @@
 #include "engine/ui/material.h"
 
+#include <atomic>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -29,6 +30,11 @@ const EffectProperties& PropertiesOf(MaterialEffect e) {
 }
 
 }  // namespace
+
+uint64_t Material::NextMaterialVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Material::Material(MaterialEffect effect, std::string name) : effect_(effect), name_(std::move(name)) {
   if (name_.empty()) name_ = std::string(EnumName(effect));
@@ -63,7 +69,7 @@ bool Material::SetFloat(std::string_view property, float value) {
     return false;
   }
   floats_[static_cast<size_t>(i)] = value;
-  ++version_;
+  version_ = NextMaterialVersion();
   return true;
 }
 
@@ -79,7 +85,7 @@ bool Material::SetColor(std::string_view property, Color value) {
     return false;
   }
   colors_[static_cast<size_t>(i)] = value;
-  ++version_;
+  version_ = NextMaterialVersion();
   return true;
 }
 

@@ -51,7 +51,8 @@ class Material {
   static std::string_view FloatName(MaterialEffect effect, int i);
   static std::string_view ColorName(MaterialEffect effect, int i);
 
-  // Bumped on every change.
+  // Renewed on every change, from a counter shared by all materials, so a
+  // material and its version name one set of values (a copy keeps them).
   uint64_t Version() const { return version_; }
 
  private:
@@ -62,7 +63,8 @@ class Material {
   std::string name_;
   std::array<float, kMaxFloats> floats_{};
   std::array<Color, kMaxColors> colors_{};
-  uint64_t version_ = 1;
+  uint64_t version_ = NextMaterialVersion();
+  static uint64_t NextMaterialVersion();
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -1,11 +1,17 @@
 #include "engine/ui/sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.h"
 
 namespace Engine {
+
+uint64_t NextTextureVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::shared_ptr<Texture> Texture::Create(std::string name, int width, int height, std::vector<uint8_t> rgba) {
   auto t = std::make_shared<Texture>();

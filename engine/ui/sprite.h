@@ -21,14 +21,21 @@ struct PixelRect {
   constexpr bool operator==(const PixelRect&) const = default;
 };
 
+// A version stamp no texture has had before: a texture and its version name
+// one content for as long as the program runs, even when a freed texture's
+// memory is reused by a new one.
+uint64_t NextTextureVersion();
+
 // Straight RGBA8 pixels, row-major from the top row.
 struct Texture {
   std::string Name;
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Pixels;  // Width * Height * 4
-  // Bumped whenever Pixels change, so renderers refresh their copies.
-  uint64_t Version = 1;
+  // Renewed whenever Pixels change (Touch), so renderers refresh their copies
+  // and know which parts of the screen to redraw.
+  uint64_t Version = NextTextureVersion();
+  void Touch() { Version = NextTextureVersion(); }
 
   static std::shared_ptr<Texture> Create(std::string name, int width, int height, std::vector<uint8_t> rgba);
   // A width x height texture of one colour (placeholders, tests).

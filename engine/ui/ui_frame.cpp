@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/component_cast.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -39,15 +40,19 @@ Rect BoundsOf(const Affine2D& m, const Rect& r) {
 template <class Visit>
 void VisitNode(SceneObject& o, const Canvas* drawingCanvas, VisitState state, Visit& visit) {
   if (!o.ActiveInHierarchy()) return;
-  if (auto* nested = o.GetComponent<Canvas>(); nested && nested != drawingCanvas && nested->Enabled() &&
-                                                nested->OverrideSorting && !nested->IsRootCanvas())
-    return;  // drawn in its own sorting slot
+  // Objects with a canvas are few: look for one cheaply before asking properly.
+  bool hasCanvas = false;
+  for (const auto& c : o.Components()) hasCanvas = hasCanvas || ComponentCast<Canvas>(c.get());
+  if (hasCanvas)
+    if (auto* nested = o.GetComponent<Canvas>(); nested && nested != drawingCanvas && nested->Enabled() &&
+                                                  nested->OverrideSorting && !nested->IsRootCanvas())
+      return;  // drawn in its own sorting slot
   const Rect local = RectMath::LocalRectIn(o, state.ParentRect);
   const Affine2D world = state.World * RectMath::LocalToParentIn(o, state.ParentRect);
 
   const Mask* mask = nullptr;
   for (const auto& c : o.Components()) {
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->Enabled()) {
+    if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->Enabled()) {
       if (g->IgnoreParentGroups) {
         state.Alpha = g->Alpha;
         state.Interactable = g->Interactable;
@@ -57,12 +62,12 @@ void VisitNode(SceneObject& o, const Canvas* drawingCanvas, VisitState state, Vi
         state.Interactable = state.Interactable && g->Interactable;
         state.Blocks = state.Blocks && g->BlocksRaycasts;
       }
-    } else if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->Enabled()) {
+    } else if (auto* m = ComponentCast<Mask>(c.get()); m && m->Enabled()) {
       mask = m;
     }
   }
   for (const auto& c : o.Components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
+    auto* g = ComponentCast<Graphic>(c.get());
     if (!g || !g->Enabled()) continue;
     if (mask && !mask->ShowMaskGraphic) {
       visit(o, *g, state, local, world, false);

@@ -162,10 +162,14 @@ void ManagerCard::AddSheen() {
 }
 
 void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerCardFlags flags) {
-  Bind();
   // A pooled card set from a bare definition must not keep an earlier item
   // (a tap would open that item's details).
   Manager.reset();
+  ShowDefinition(definition, flags);
+}
+
+void ManagerCard::ShowDefinition(const Configs::ItemDefinition& definition, const ManagerCardFlags& flags) {
+  Bind();
   Definition = definition;
   GetSceneObject()->SetName(definition.Id);
   Managers* managers = Managers::Instance();
@@ -206,7 +210,8 @@ void ManagerCard::SetManager(const Configs::ItemDefinition& definition, ManagerC
 }
 
 void ManagerCard::SetManager(const ItemInstance& item, ManagerCardFlags flags) {
-  SetManager(item.Definition, flags);
+  ShowDefinition(item.Definition, flags);
+  // Assigned over the card's last item, so a refresh reuses its storage.
   Manager = item;
   Inventory* inventory = Inventory::Instance();
   const bool owned = inventory && inventory->IsOwned(item.ItemId.empty() ? item.Definition.Id : item.ItemId);
@@ -320,18 +325,21 @@ ManagerCard* ManagerCard::Build(SceneObject* parent, const std::string& name) {
   button->Transition = Engine::SelectionTransition::None;
   card->BackgroundButton = button;
 
-  SceneObject* main = Stretched(root, "MainContent");
-  card->MainContent = main->AddComponent<Engine::CanvasGroup>();
-  card->Card = AddImage(Stretched(main, "Card", 10), Engine::SpriteLibrary::FindSprite("CardCommon"), Color::White());
-  auto icon = [&](const char* n, Engine::Vector2 pos, Engine::Vector2 size) {
-    Engine::Image* image = AddImage(Child(main, n, {0.5f, 0.5f}, pos, size), nullptr, Color::White());
+  // The face (frame, portrait, name) shows in both looks: a locked card is
+  // the same card greyed out. The owned look adds rank, bar and badges.
+  SceneObject* face = Stretched(root, "Face");
+  card->Card = AddImage(Stretched(face, "Card", 10), Engine::SpriteLibrary::FindSprite("CardCommon"), Color::White());
+  auto icon = [&](SceneObject* parent, const char* n, Engine::Vector2 pos, Engine::Vector2 size) {
+    Engine::Image* image = AddImage(Child(parent, n, {0.5f, 0.5f}, pos, size), nullptr, Color::White());
     image->PreserveAspect = true;
     return image;
   };
-  card->ManagerIcon = icon("ManagerIcon", {0, 50}, {300, 300});
-  card->BusinessIcon = icon("BusinessIcon", {0, 50}, {260, 260});
-  card->GeneratorIcon = icon("GeneratorIcon", {140, 210}, {80, 80});
-  card->Name = AddLabel(Child(main, "Name", {0.5f, 0}, {0, 120}, {380, 60}), "", 40, Palette::Ink, true);
+  card->ManagerIcon = icon(face, "ManagerIcon", {0, 50}, {300, 300});
+  card->BusinessIcon = icon(face, "BusinessIcon", {0, 50}, {260, 260});
+  card->Name = AddLabel(Child(face, "Name", {0.5f, 0}, {0, 120}, {380, 60}), "", 40, Palette::Ink, true);
+  SceneObject* main = Stretched(root, "MainContent");
+  card->MainContent = main->AddComponent<Engine::CanvasGroup>();
+  card->GeneratorIcon = icon(main, "GeneratorIcon", {140, 210}, {80, 80});
   SceneObject* rankBg = Child(main, "RankBg", {0, 1}, {60, -60}, {90, 90});
   AddImage(rankBg, Engine::SpriteLibrary::FindSprite("LevelStar"), Color::White());
   card->RankBg = rankBg;
@@ -357,7 +365,7 @@ ManagerCard* ManagerCard::Build(SceneObject* parent, const std::string& name) {
   card->LockedContent = locked->AddComponent<Engine::CanvasGroup>();
   card->LockedContent->SetAlpha(0);
   card->LockedContent->BlocksRaycasts = false;
-  AddImage(Stretched(locked, "Shade", 10), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.1f, 0.12f, 0.2f, 0.6f));
+  AddImage(Stretched(locked, "Shade", 10), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.1f, 0.12f, 0.2f, 0.45f));
   SceneObject* lock = Child(locked, "Lock", {0.5f, 0.5f}, {0, 40}, {140, 140});
   AddImage(lock, Engine::SpriteLibrary::FindSprite("Lock"), Color::White())->PreserveAspect = true;
   card->Lock = lock;

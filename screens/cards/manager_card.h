@@ -85,6 +85,7 @@ class ManagerCard : public Engine::Component {
 
  private:
   void Bind();
+  void ShowDefinition(const Configs::ItemDefinition& definition, const ManagerCardFlags& flags);
   void Tapped();
   void ShowFill(float fill);
   void RemoveSheen();

@@ -1,6 +1,7 @@
 #include "screens/crate_reveal/crate_revealer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -47,8 +48,12 @@ void SetText(const Engine::Handle<Engine::TextLabel>& label, const std::string& 
   if (label) label->SetText(text);
 }
 
-std::string IconTag(const AssetDefinitions::CurrencyDefinition* def) {
-  return def ? "<sprite name=" + def->InTextIconName + ">" : std::string();
+// The in-text icon of a currency, written into `out`, whose storage is kept
+// from reveal to reveal.
+void IconTagInto(std::string& out, const AssetDefinitions::CurrencyDefinition* def) {
+  out.clear();
+  if (!def) return;
+  out.append("<sprite name=").append(def->InTextIconName).append(">");
 }
 
 bool Tapped() { return Engine::Input::GetMouseButtonDown(0); }
@@ -64,26 +69,34 @@ ItemKind KindOf(const std::string& id) {
   return ItemKind::None;
 }
 
-// "{0}x {1} <sprite name=Arrow> {2}x {3}" and the like, from the item's rank progress.
-void DetailLines(const ItemInstance& item, std::string& money, std::string& speed) {
-  const auto* soft = UI::GameDefinitions::Instance()
-                         ? UI::GameDefinitions::Instance()->GetCurrencyDefinition(Economy::ActiveWorldCurrency()).get()
-                         : nullptr;
-  const std::string tag = IconTag(soft);
-  const std::string softName = soft ? soft->DisplayName : std::string();
+// "{0}x {1} <sprite name=Arrow> {2}x {3}" and the like, from the item's rank
+// progress. Written into the caller's strings, whose storage is reused.
+void DetailLines(const ItemInstance& item, std::string& money, std::string& speed, std::string& tag) {
+  const auto softDef = UI::GameDefinitions::Instance()
+                           ? UI::GameDefinitions::Instance()->GetCurrencyDefinition(Economy::ActiveWorldCurrency())
+                           : nullptr;
+  const auto* soft = softDef.get();
+  IconTagInto(tag, soft);
+  const std::string_view softName = soft ? std::string_view(soft->DisplayName) : std::string_view();
   const auto [spare, needed] = item.GetRankProgress();
   const double nowSoft = item.GetSoftMultiplier(), nowTime = item.GetTimeMultiplier();
+  money.clear();
+  speed.clear();
+  auto m = std::back_inserter(money);
+  auto t = std::back_inserter(speed);
   if (needed && spare >= *needed) {
     const double nextSoft = item.GetSoftMultiplier(item.Rank + 1), nextTime = item.GetTimeMultiplier(item.Rank + 1);
-    money = nowSoft != nextSoft ? fmt::format("{0}x {1} <sprite name=Arrow> {2}x {3}", nowSoft, tag, nextSoft, tag)
-                                : fmt::format("{0}x {1}{2}", nowSoft, tag, softName);
-    speed = nowTime != nextTime
-                ? fmt::format("{0}x <sprite name=Hourglass> <sprite name=Arrow>{1}x <sprite name=Hourglass>", nowTime,
-                              nextTime)
-                : fmt::format("{0}x <sprite name=Hourglass>Speed", nowTime);
+    if (nowSoft != nextSoft)
+      fmt::format_to(m, "{0}x {1} <sprite name=Arrow> {2}x {3}", nowSoft, tag, nextSoft, tag);
+    else
+      fmt::format_to(m, "{0}x {1}{2}", nowSoft, tag, softName);
+    if (nowTime != nextTime)
+      fmt::format_to(t, "{0}x <sprite name=Hourglass> <sprite name=Arrow>{1}x <sprite name=Hourglass>", nowTime, nextTime);
+    else
+      fmt::format_to(t, "{0}x <sprite name=Hourglass>Speed", nowTime);
   } else {
-    money = fmt::format("{0}x {1}{2}", nowSoft, tag, softName);
-    speed = fmt::format("{0}x <sprite name=Hourglass> Speed", nowTime);
+    fmt::format_to(m, "{0}x {1}{2}", nowSoft, tag, softName);
+    fmt::format_to(t, "{0}x <sprite name=Hourglass> Speed", nowTime);
   }
 }
 
@@ -145,6 +158,7 @@ void CrateRevealer::Initialize() {
     if (!w) return;
     // Whatever ended this showing, the grant layer learns that its animation is over.
     w->ReturnCards();
+    w->entrance_ = {};  // the reveal's routine and its locals are gone
     w->PrestigeDropDone = true;
     w->AnimatingIn = false;
     w->stage_ = Stage::Closed;
@@ -223,17 +237,93 @@ void CrateRevealer::ResetCard(const CardUi& card) {
   root->SetActive(true);
 }
 
-Engine::Sequence CrateRevealer::CardEntrance(const CardUi& card, std::function<void()> callback) {
-  if (hasCurrent_ && current_.IsActive()) current_.Complete();
-  Engine::Sequence s = Engine::Tweens::NewSequence();
-  s.AppendInterval(0.1f);
-  s.Append(Engine::TweenTo::Scale(card.Root(), 1.f, 0.4f).SetEase(Engine::Ease::OutElastic, 2, 1));
-  s.Join(Engine::TweenTo::Fade(card.Group.Get(), 1.f, 0.2f));
-  if (PresentationDetails) s.Append(Engine::TweenTo::Fade(PresentationDetails.Get(), 1.f, 0.2f));
-  s.AppendCallback(std::move(callback));
-  current_ = s;
+CrateRevealer::CardMotion& CrateRevealer::MotionFor(const CardUi& card) {
+  Engine::SceneObject* root = card.Root();
+  // Cards destroyed since (gear cards of an earlier reveal) give their place back.
+  for (auto it = motions_.begin(); it != motions_.end();) {
+    if (!it->Root) {
+      if (it->Entrance.IsActive()) it->Entrance.Kill();
+      if (it->Overview.IsActive()) it->Overview.Kill();
+      it = motions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (CardMotion& m : motions_)
+    if (m.Root.Get() == root) return m;
+  motions_.push_back({Engine::Handle<Engine::SceneObject>(root), {}, {}});
+  return motions_.back();
+}
+
+void CrateRevealer::CardEntrance(const CardUi& card, const EntranceAction& action) {
+  if (hasCurrent_ && current_.IsActive() && !current_.IsComplete()) current_.Complete();
+  entrance_ = action;
+  CardMotion& motion = MotionFor(card);
+  if (!motion.Entrance.IsActive()) {
+    // Made on the first showing, from the start the card is reset to (scale 4,
+    // transparent), which every later showing starts from again.
+    Engine::Sequence s = Engine::Tweens::NewSequence();
+    s.AppendInterval(0.1f);
+    s.Append(Engine::TweenTo::Scale(card.Root(), 1.f, 0.4f).SetEase(Engine::Ease::OutElastic, 2, 1));
+    s.Join(Engine::TweenTo::Fade(card.Group.Get(), 1.f, 0.2f));
+    if (PresentationDetails) s.Append(Engine::TweenTo::Fade(PresentationDetails.Get(), 1.f, 0.2f));
+    s.AppendCallback([this] { RunEntranceAction(); });
+    s.SetAutoKill(false);
+    motion.Entrance = s;
+  } else {
+    motion.Entrance.Restart();
+  }
+  current_ = motion.Entrance;
   hasCurrent_ = true;
-  return s;
+}
+
+void CrateRevealer::RunEntranceAction() {
+  const EntranceAction a = entrance_;
+  entrance_ = {};
+  if (a.Cancelled && *a.Cancelled) return;
+  CountUpHelper* counter = CountUpHelper::Instance();
+  switch (a.What) {
+    case EntranceAction::Kind::None: return;
+    case EntranceAction::Kind::CountCurrency:
+      if (counter && Amount) counter->CountUp(Amount.Get(), 0, a.Target, DurationOfCountUp, "+{number}");
+      return;
+    case EntranceAction::Kind::ItemProgress: {
+      if (a.IsNew) return;
+      GearItemCard* c = a.Card.Get();
+      if (!c) return;
+      c->StartRoutine(c->AnimateProgression(std::max(0, a.Spare - a.Count), a.Spare, DurationOfCountUp));
+      if (counter && Amount) counter->CountUp(Amount.Get(), 0, a.Shown, DurationOfCountUp, "+{number}");
+      if (a.Started) *a.Started = true;
+      return;
+    }
+  }
+}
+
+void CrateRevealer::CardToOverview(const CardUi& card) {
+  CardMotion& motion = MotionFor(card);
+  if (!motion.Overview.IsActive()) {
+    Engine::Sequence s = Engine::Tweens::NewSequence();
+    s.Append(Engine::TweenTo::Fade(card.Group.Get(), 1.f, 0.35f));
+    if (card.Container) s.Join(Engine::TweenTo::Scale(card.Container.Get(), 1.f, 0.35f));
+    s.SetAutoKill(false);
+    motion.Overview = s;
+  } else {
+    motion.Overview.Restart();
+  }
+}
+
+void CrateRevealer::KillMotions() {
+  for (CardMotion& m : motions_) {
+    if (m.Entrance.IsActive()) m.Entrance.Kill();
+    if (m.Overview.IsActive()) m.Overview.Kill();
+  }
+  motions_.clear();
+  hasCurrent_ = false;
+}
+
+void CrateRevealer::OnDestroy() {
+  KillMotions();
+  Window::OnDestroy();
 }
 
 void CrateRevealer::DisplayCrate(const std::string& crateId, std::function<void()> onHidden) {
@@ -351,26 +441,33 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     SetAlpha(PresentationDetails, 0);
     if (card.CurrencyIcon) card.CurrencyIcon->SourceSprite = def->Icon;
     SetText(card.Name, def->DisplayName);
-    std::string text = def->Description;
-    ReplaceAll(text, "{currency_icon}", IconTag(soft.get()));
-    ReplaceAll(text, "{currency}", soft ? soft->DisplayName : "");
-    ReplaceAll(text, "{secondary_icon}", IconTag(secondary.get()));
-    ReplaceAll(text, "{secondary}", secondary ? secondary->DisplayName : "");
-    ReplaceAll(text, "{crown_icon}", IconTag(crown.get()));
-    ReplaceAll(text, "{hard_icon}", IconTag(hard.get()));
-    ReplaceAll(text, "{hard}", hard ? hard->DisplayName : "");
+    std::string& text = description_;
+    text = def->Description;
+    IconTagInto(tag_, soft.get());
+    ReplaceAll(text, "{currency_icon}", tag_);
+    ReplaceAll(text, "{currency}", soft ? std::string_view(soft->DisplayName) : std::string_view());
+    IconTagInto(tag_, secondary.get());
+    ReplaceAll(text, "{secondary_icon}", tag_);
+    ReplaceAll(text, "{secondary}", secondary ? std::string_view(secondary->DisplayName) : std::string_view());
+    IconTagInto(tag_, crown.get());
+    ReplaceAll(text, "{crown_icon}", tag_);
+    IconTagInto(tag_, hard.get());
+    ReplaceAll(text, "{hard_icon}", tag_);
+    ReplaceAll(text, "{hard}", hard ? std::string_view(hard->DisplayName) : std::string_view());
     SetText(Description, text);
     SetText(Amount, "+0");
     bool skipped = false;
-    const double target = amount;
-    CardEntrance(card.Ui, [this, &skipped, counter, target] {
-      if (!skipped && counter && Amount) counter->CountUp(Amount.Get(), 0, target, DurationOfCountUp, "+{number}");
-    });
+    EntranceAction count;
+    count.What = EntranceAction::Kind::CountCurrency;
+    count.Cancelled = &skipped;
+    count.Target = amount;
+    CardEntrance(card.Ui, count);
     SetText(CardsLeft, fmt::format("{0}", --remaining));
     PlaySound(CardRevealSound);
     co_await Seconds(0.25);
     co_await WaitForSecondsOrTap(DurationOfCountUp + 0.5f, false);
     skipped = true;
+    entrance_ = {};
     if (counter && Amount) counter->ResetCounter(Amount.Get());
     SetText(Amount, "+" + Formatted(amount));
     co_await NextFrame();
@@ -402,17 +499,17 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     if (def.AffectId.empty()) {
       SetText(Description, "Vanity");
     } else {
-      std::string text = kind == ItemKind::Gear       ? GearDescription
-                         : kind == ItemKind::Business ? BusinessDescription
-                                                      : ManagerDescription;
+      std::string& text = description_;
+      text = kind == ItemKind::Gear       ? GearDescription
+             : kind == ItemKind::Business ? BusinessDescription
+                                          : ManagerDescription;
       ReplaceAll(text, "{name}", def.DisplayName);
       const Managers* managers = Managers::Instance();
       ReplaceAll(text, "{affect}", managers ? managers->GetAffectName(def) : def.AffectId);
       SetText(Description, text);
-      std::string money, speed;
-      DetailLines(item, money, speed);
-      SetText(Details, money);
-      SetText(Details2, speed);
+      DetailLines(item, money_, speed_, tag_);
+      SetText(Details, money_);
+      SetText(Details2, speed_);
     }
     const bool isNew = item.ItemCount - count < 1;
     const int spare = item.Count();
@@ -451,20 +548,22 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     SetAlpha(PresentationDetails, 0);
     bool tapped = false, started = false;
     Engine::Handle<GearItemCard> handle(card);
-    const float duration = DurationOfCountUp;
-    CardEntrance(ui, [this, &tapped, &started, isNew, handle, spare, count, counter, duration, shownAmount] {
-      if (tapped || isNew) return;
-      GearItemCard* c = handle.Get();
-      if (!c) return;
-      c->StartRoutine(c->AnimateProgression(std::max(0, spare - count), spare, duration));
-      if (counter && Amount) counter->CountUp(Amount.Get(), 0, shownAmount, duration, "+{number}");
-      started = true;
-    });
+    EntranceAction progress;
+    progress.What = EntranceAction::Kind::ItemProgress;
+    progress.Cancelled = &tapped;
+    progress.Started = &started;
+    progress.Card = handle;
+    progress.Spare = spare;
+    progress.Count = count;
+    progress.Shown = shownAmount;
+    progress.IsNew = isNew;
+    CardEntrance(ui, progress);
     SetText(CardsLeft, fmt::format("{0}", --remaining));
     PlaySound(CardRevealSound);
     co_await Seconds(0.25);
     co_await WaitForSecondsOrTap(DurationOfCountUp + 0.5f, false);
     tapped = true;
+    entrance_ = {};
     if (started) {
       if (counter && Amount) counter->ResetCounter(Amount.Get());
       card->CancelAnimation = true;
@@ -492,7 +591,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     SetText(Description, other.Description);
     SetActive(NewManagerBanner, false);
     ResetCard(card.Ui);
-    CardEntrance(card.Ui, [] {});
+    CardEntrance(card.Ui, EntranceAction{});
     SetText(CardsLeft, fmt::format("{0}", --remaining));
     PlaySound(CardRevealSound);
     co_await Seconds(0.25);
@@ -521,8 +620,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
       card.Group->SetAlpha(0);
       if (card.Container) card.Container->Rect.LocalScale = {1.25f, 1.25f, 1.25f};
       root->SetActive(true);
-      if (card.Container) Engine::TweenTo::Scale(card.Container.Get(), 1.f, 0.35f);
-      Engine::TweenTo::Fade(card.Group.Get(), 1.f, 0.35f);
+      CardToOverview(card);
       co_await NextFrame();
       co_await WaitForSecondsOrTap(0.15f, false);
     }

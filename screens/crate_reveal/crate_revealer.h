@@ -86,6 +86,7 @@ class CrateRevealer : public UI::Window {
             DurationOfCountUp)
 
   void Initialize() override;
+  void OnDestroy() override;
   // Only taps shorten a reveal; the background does not close it.
   void BackgroundClicked() override {}
   // Opens the window on the crate `crateId`; `onHidden` runs once, when this showing hides.
@@ -112,7 +113,28 @@ class CrateRevealer : public UI::Window {
   // Ends after `seconds`, or at a tap; with mustTap it goes on until a tap.
   auto WaitForSecondsOrTap(float seconds, bool mustTap);
   void ResetCard(const CardUi& card);
-  Engine::Sequence CardEntrance(const CardUi& card, std::function<void()> callback);
+  // What the card's entrance does once it has landed (one kind per card type,
+  // so no callback is made per card).
+  struct EntranceAction {
+    enum class Kind { None, CountCurrency, ItemProgress } What = Kind::None;
+    const bool* Cancelled = nullptr;  // set once the player tapped past the card
+    bool* Started = nullptr;          // the item card's progress began
+    Engine::Handle<GearItemCard> Card;
+    double Target = 0;
+    int Spare = 0, Count = 0, Shown = 0;
+    bool IsNew = false;
+  };
+  // A card's entrance and overview moves, made once per card object and
+  // restarted at each showing (a reveal makes no tweens per card).
+  struct CardMotion {
+    Engine::Handle<Engine::SceneObject> Root;
+    Engine::Sequence Entrance, Overview;
+  };
+  CardMotion& MotionFor(const CardUi& card);
+  void CardEntrance(const CardUi& card, const EntranceAction& action);
+  void RunEntranceAction();
+  void CardToOverview(const CardUi& card);
+  void KillMotions();
   void PlaySound(const std::string& name);
   void RunHiddenHandlers();
 
@@ -123,6 +145,10 @@ class CrateRevealer : public UI::Window {
   std::vector<std::function<void()>> onHidden_;
   Engine::Sequence current_;
   bool hasCurrent_ = false;
+  EntranceAction entrance_;
+  std::vector<CardMotion> motions_;
+  // Texts rebuilt in place for each card, so their storage is reused.
+  std::string description_, money_, speed_, tag_;
   double waitStart_ = 0;
 };
 

@@ -32,7 +32,11 @@ bool MustWait() {
 
 Engine::Routine Drain(Engine::Handle<UnlockAnimation> self) {
   while (!UnlockAnimation::Pending().empty()) {
-    co_await Engine::Wait::While([] { return MustWait(); });
+    // Its own window counts even when the layer did not register it.
+    co_await Engine::Wait::While([self] {
+      const UnlockAnimation* window = self.Get();
+      return MustWait() || (window && window->IsOpen);
+    });
     UnlockAnimation* window = self.Get();
     if (!window) co_return;
     // Each cut-scene opens the window, so the next waits for it to close.

@@ -9,6 +9,7 @@
 #include "backend/config/config_tables.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "engine/skeleton/skeleton_graphic.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -37,14 +38,25 @@ struct Computer {
 
 struct GeneratorDisplay;
 
+// A reward card of a milestone, pooled by the page: shown at the room, then
+// flown to its tab.
+struct MilestoneCard {
+  Engine::Handle<Engine::CanvasGroup> Root;
+  Engine::Handle<Engine::Image> Icon;
+  Engine::Handle<Engine::TextLabel> AmountText;
+  bool InUse = false;
+};
+
 struct ManagerDisplay {
   bool AutomationManager = false;
   std::string ManagerId;
   Configs::ItemDefinition Definition;
   GeneratorDisplay* Display = nullptr;
   bool Active = true;
+  // The walker: the figure's place object, moved along the room's paths.
   Engine::Handle<Engine::SceneObject> ManagerFeet;
-  Engine::Handle<Engine::Image> ManagerGraphic;
+  // The vidling skeleton in the vidling's skin.
+  Engine::Handle<Engine::SkeletonGraphic> ManagerGraphic;
   Engine::Handle<Orrindale::OrrButton> Button;
 };
 
@@ -67,6 +79,8 @@ struct GeneratorDisplay {
   int CachedStatus = -1;
 
   StatAnimationState StatAnimation = StatAnimationState::Finished;
+  // The stat-up skeleton; its named events advance StatAnimation.
+  Engine::Handle<Engine::SkeletonGraphic> StatUpSkeleton;
   Engine::Handle<Engine::CanvasGroup> ParentCanvas;
   bool CanAutomate = false;
   std::deque<std::string> SequenceOrder;
@@ -76,6 +90,8 @@ struct GeneratorDisplay {
 
   Engine::Handle<Engine::Image> Walls;
   Engine::Handle<Engine::Image> RoomImage;
+  // Holder of the figure places (and the walkers' paths), below the room's buttons.
+  Engine::Handle<Engine::SceneObject> Figures;
   Engine::Handle<Engine::SceneObject> AutomatingManagerRT, Manager1RT, Manager2RT, Manager3RT;
   ManagerDisplay* Manager1 = nullptr;
   ManagerDisplay* Manager2 = nullptr;
@@ -112,6 +128,9 @@ struct GeneratorDisplay {
   Engine::Handle<Engine::Image> AutomatePlus;
   Engine::Handle<Engine::CanvasGroup> UnavailableContent;
   Engine::Tween AutomatePulse;
+  // The cycle ring's punches on a pay, kept and replayed (see OnEarnedMoney).
+  Engine::Tween RingPunchScale, RingPunchMove;
+  Engine::Handle<Engine::SceneObject> PunchedRing;
   Engine::Handle<SpriteTosser> VideoMadeTosser;
 
   const std::string& AutomatingManagerId() const;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "backend/call_layer/backend_wrappers.h"
+#include "backend/save_game.h"
 #include "backend/notifications/orr_notifications.h"
 #include "backend/wire/games_wire.h"
 #include "core/catalog.h"
@@ -39,8 +40,6 @@ using Orrindale::CanvasExtensions;
 using Orrindale::UiExtensions;
 using Orrindale::Orr::FormatDouble;
 
-void PlaySound(const std::string& name) { Orrindale::IButtonSound::Current().PlayOneShot(name); }
-
 void SetActive(Engine::Handle<Engine::SceneObject> object, bool on) {
   if (object && object->ActiveSelf() != on) object->SetActive(on);
 }
@@ -53,12 +52,6 @@ void SetAnchorMaxX(Engine::Image* image, float x) {
   Engine::SceneObject* o = image->GetSceneObject();
   if (o->Rect.AnchorMax.x != x) o->Rect.AnchorMax = {x, 1};
 }
-void SetLabel(Engine::TextLabel* label, std::string_view text) {
-  if (label && label->GetText() != text) label->SetText(text);
-}
-
-// The device's clock as the opening's seed.
-uint32_t ClockSeed() { return static_cast<uint32_t>(std::fmod(Orrindale::OrrTime::GetTicks(), 4294967295.0)); }
 
 std::string ActiveCurrencySprite() {
   auto* definitions = GameDefinitions::Instance();
@@ -94,6 +87,7 @@ void GeneratorsPanel::Initialize() {
   Panel::Initialize();
   if (!ScrollView) RoomBuilder::BuildPage(*this);
   currencySprite_ = ActiveCurrencySprite();
+  LoadConfiguredHouse();
   InitializeGeneratorDisplays();
 
   if (Generators* generators = Generators::Instance()) {
@@ -121,7 +115,30 @@ void GeneratorsPanel::Initialize() {
     vipLoop_.SetTarget(vip);
   }
 
+  // Two milestone cards ready; more are made when celebrations overlap.
+  for (int i = 0; i < 2; ++i) ReturnMilestoneCard(TakeMilestoneCard());
+
   if (ScrollView) UiExtensions::ScrollToBottom(ScrollView.Get());
+}
+
+MilestoneCard& GeneratorsPanel::TakeMilestoneCard() {
+  for (auto& card : milestoneCards_)
+    if (!card->InUse && card->Root) {
+      card->InUse = true;
+      return *card;
+    }
+  auto card = std::make_shared<MilestoneCard>(RoomBuilder::BuildMilestoneCard(GetSceneObject()));
+  card->InUse = true;
+  milestoneCards_.push_back(std::move(card));
+  return *milestoneCards_.back();
+}
+
+void GeneratorsPanel::ReturnMilestoneCard(MilestoneCard& card) {
+  card.InUse = false;
+  if (!card.Root) return;
+  Engine::SceneObject* object = card.Root->GetSceneObject();
+  object->SetActive(false);
+  if (object->Parent() != GetSceneObject()) object->SetParent(GetSceneObject());
 }
 
 void GeneratorsPanel::InitializeGeneratorDisplays() {
@@ -131,11 +148,16 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
   Displays.clear();
   Generators* generators = Generators::Instance();
   if (!generators || !Content) return;
+  if (!GeneratorTemplate && generators->AssetBundle && generators->AssetBundle->Contains("Template", "Generator"))
+    GeneratorTemplate = generators->AssetBundle->LoadTemplate("Generator");
+  if (!GeneratorTemplate)
+    Engine::Log::Warning("No room template \"Generator\" in the generator package: the rooms are built in code");
   for (GeneratorSlot& slot : generators->ActiveGenerators) {
     auto gdPtr = std::make_shared<GeneratorDisplay>();
     GeneratorDisplay& gd = *gdPtr;
-    RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id());
+    RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id(), GeneratorTemplate.get());
     gd.ActiveGeneratorSlot = &slot;
+    if (House && House->Walls) gd.Walls->SetSprite(House->Walls);
     auto definitionIt = generators->Definitions.find(slot.Id());
     const AssetDefinitions::GenratorDefinition* definition =
         definitionIt == generators->Definitions.end() ? nullptr : definitionIt->second.get();
@@ -157,6 +179,26 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
       UiExtensions::TotalDisable(gd.UnlockedContent.Get());
       UiExtensions::TotalEnable(gd.LockedGroup.Get());
     }
+
+    // The stat-up skeleton's named moments advance the room's celebration.
+    if (Engine::SkeletonGraphic* statUp = gd.StatUpSkeleton.Get())
+      if (statUp->IsValid() || statUp->Initialize()) {
+        std::weak_ptr<GeneratorDisplay> weak = gdPtr;
+        auto advance = [weak](StatAnimationState reached) {
+          if (auto room = weak.lock())
+            if (static_cast<int>(room->StatAnimation) < static_cast<int>(reached)) room->StatAnimation = reached;
+        };
+        statUp->GetAnimationState()->Event = [advance](Engine::Skeletal::TrackEntry&, const Engine::Skeletal::EventKey&,
+                                                       std::string_view name) {
+          if (name == "StatUpAppear") advance(StatAnimationState::StatUpAppear);
+          else if (name == "TextFade") advance(StatAnimationState::TextFadeOut);
+          else if (name == "TextDisappear") advance(StatAnimationState::Finished);
+        };
+        // The track's own end finishes it too, so a missing moment never leaves the room dark.
+        statUp->GetAnimationState()->Complete = [advance](Engine::Skeletal::TrackEntry&) {
+          advance(StatAnimationState::Finished);
+        };
+      }
 
     GeneratorDisplay* room = &gd;
     gd.TapToRecordButton->OnClick.RemoveAllListeners();
@@ -183,7 +225,17 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
   RoomBuilder::LayOut(*this);
   if (Roof) Roof->SetAsFirstSibling();
   if (Background) Background->SetAsFirstSibling();
+  // The house's wall stands on the backdrop and under the roof.
+  if (Engine::SceneObject* wall = Content->FindChild("HouseWall")) wall->SetSiblingIndex(1);
   SetUpManagers();
+
+  // The figures walk in only in the first seconds of a world's play; later
+  // (after a restart, say) they start on their loops.
+  if (StartWalkers) {
+    const bool forceWalk = SaveGame::GlobalData && SaveGame::ActiveWorldData &&
+                           SaveGame::GlobalData->GameTime - SaveGame::ActiveWorldData->GameStartTime < 10;
+    for (auto& gd : Displays) StartWalkers(*this, *gd, forceWalk);
+  }
 }
 
 void GeneratorsPanel::RefreshGeneratorComputer(const std::string& generatorId) {
@@ -250,7 +302,7 @@ void GeneratorsPanel::SetUpManagers() {
       figure->AutomationManager = automating;
       figure->Display = &gd;
       figure->Definition = d;
-      RoomBuilder::BuildFigure(*figure, managers->GetIcons(d.Id));
+      RoomBuilder::BuildFigure(*figure);
       ManagerDisplay* raw = figure.get();
       figure->Button->OnClick.RemoveAllListeners();
       figure->Button->OnClick.AddListener([raw] {
@@ -578,6 +630,8 @@ void GeneratorsPanel::CleanUp() {
     if (gd->AutomateButton) Tweens::Kill(gd->AutomateButton->GetSceneObject());
     gd->AutomatePulse = {};
     if (gd->CurrentComputer.RecordIcon) Tweens::Kill(gd->CurrentComputer.RecordIcon.Get());
+    gd->RingPunchScale.Kill();
+    gd->RingPunchMove.Kill();
   }
   if (Generators* generators = Generators::Instance()) {
     generators->PurchasedGenerator -= purchasedToken_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/definitions/house_definition.h"
 #include "engine/core/routine.h"
 #include "engine/ui/scroll_view.h"
 #include "screens/games/generator_display.h"
@@ -24,13 +25,19 @@ class GeneratorsPanel : public Panel {
   VH_COMPONENT(GeneratorsPanel, Panel)
 
  public:
+  // The room template: the asset "Generator" of the world's generator package.
+  std::shared_ptr<const Engine::SceneObject> GeneratorTemplate;
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::ScrollView> ScrollView;
   Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;
   // Stable addresses: figures and routines point at their room.
   std::vector<std::shared_ptr<GeneratorDisplay>> Displays;
   std::vector<Engine::SpritePtr> ComputerSprites;
+  // The house shown (none until one is loaded) and the pieces it dresses:
+  // the roof's first image, the backdrop under Background, every room's walls.
+  std::shared_ptr<const HouseDefinition> House;
   Engine::Handle<Engine::SceneObject> Roof, Background;
+  Engine::Handle<Engine::SceneObject> CurrentBackground;
   Engine::Handle<Engine::Image> VIPMachine;
   Engine::Handle<SpriteTosser> VIPMachineSpriteTosser;
   std::vector<std::shared_ptr<ManagerDisplay>> ManagerUis;
@@ -49,6 +56,14 @@ class GeneratorsPanel : public Panel {
 
   void Initialize() override;
   void InitializeGeneratorDisplays();
+  // Shows house `h` (the trophy road calls it when the player moves house).
+  void LoadHouse(std::shared_ptr<const HouseDefinition> h);
+  // The world's house id: the event world's starting house, else the
+  // player's house for this world (the starting house the first time).
+  static std::string HouseIdForActiveWorld();
+  // Finds the world's house in its world package and shows it; logs and
+  // keeps the page's own pictures when there is none.
+  void LoadConfiguredHouse();
   void RefreshGeneratorComputer(const std::string& generatorId);
   void SetUpManagers();
   void UpdateDisplay(float dt);
@@ -79,20 +94,31 @@ class GeneratorsPanel : public Panel {
   // A room's editor was hired: the figure comes in.
   void OnAutomated(GeneratorDisplay& gd);
 
-  // Presentation plug-ins (walkers, tossers, the stat-up skeleton, milestone
-  // cards); each may be empty, the page then does without.
+  // Presentation plug-ins; each may be empty, the page then does without.
   std::function<void(GeneratorDisplay&)> OnRoomAutomated;
   std::function<void(GeneratorDisplay&)> OnRoomToss;
-  // Starts the stat-up track; it sets gd.StatAnimation as its moments pass.
+  // Starts a stat-up track in place of the room's own stat-up skeleton; it
+  // sets gd.StatAnimation as its moments pass.
   std::function<void(GeneratorDisplay&)> PlayStatUp;
+  // Flies one reward card from the room to its tab, in place of the page's own milestone card.
   std::function<void(GeneratorDisplay&, const std::string& itemId, int32_t count)> FlyCard;
+  // Sets a room's figures walking its paths (the house presentation installs
+  // it); unset, the figures stand at their places.
+  static inline std::function<void(GeneratorsPanel&, GeneratorDisplay&, bool forceWalk)> StartWalkers;
+  // Plays the room's stat-up skeleton from its start; false when the room has none.
+  bool PlayStatUpSkeleton(GeneratorDisplay& gd);
+  // The page's milestone card: shows `count` of `itemId` at the room, then
+  // flies it to the vidlings tab (a vidling) or the library tab (a game).
+  void FlyMilestoneCard(GeneratorDisplay& gd, const std::string& itemId, int32_t count);
+  int CardsFlown = 0;
 
   // What the page has done (the scripted player and tests read these).
   int CardGrants = 0;
   int MilestoneGrants = 0;
+  int MilestonesConfirmed = 0;  // grants the server agreed with
   int StatUpsFinished = 0;
   int Sprays = 0;
-  int WalkIns = 0;
+  int WalkIns = 0;  // editors walking in after a hire
 
   GeneratorDisplay* FindDisplay(const GeneratorSlot* slot);
   GeneratorDisplay* FindDisplay(const std::string& generatorId);
@@ -119,6 +145,8 @@ class GeneratorsPanel : public Panel {
   Engine::Routine CardsAndCurrencies(GeneratorDisplay* gd, std::map<std::string, int32_t> currencies,
                                      std::map<std::string, int32_t> cards);
   bool WantsAttention(const GeneratorDisplay& gd) const;
+  MilestoneCard& TakeMilestoneCard();
+  void ReturnMilestoneCard(MilestoneCard& card);
   void StartRecordBlink(GeneratorDisplay& gd);
 
   Orrindale::ListenerToken purchasedToken_, earnedToken_;
@@ -129,6 +157,8 @@ class GeneratorsPanel : public Panel {
   int scrollPauses_ = 0;
   bool goalsAdopted_ = false;
   std::string currencySprite_;
+  // Pooled milestone cards (stable addresses: flights point at theirs).
+  std::vector<std::shared_ptr<MilestoneCard>> milestoneCards_;
 };
 
 }  // namespace Scripts::UI

@@ -26,6 +26,7 @@
 #include "screens/window_manager.h"
 #include "screens/games/milestones_crossed.h"
 #include "screens/games/room_builder.h"
+#include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_ui.h"
 #include "toolkit/orr_time.h"
 #include "toolkit/ui/canvas_extensions.h"
@@ -174,15 +175,9 @@ void GeneratorsPanel::AutomateTapped(GeneratorDisplay& gd) {
 }
 
 void GeneratorsPanel::OnAutomated(GeneratorDisplay& gd) {
-  Managers* managers = Managers::Instance();
-  if (gd.AutoManager && managers) {
-    if (const Configs::ItemDefinition* d = managers->GetItemDefinition(gd.AutoManager->ManagerId)) {
-      gd.AutoManager->Definition = *d;
-      RoomBuilder::BuildFigure(*gd.AutoManager, managers->GetIcons(d->Id));
-    }
-  }
-  // The editor walks in from the room's door to the desk.
-  if (gd.AutoManager && gd.AutoManager->ManagerFeet) {
+  // With walkers the editor walks in on its own path once the room is
+  // automated; without them it slides in from the room's door to the desk.
+  if (!StartWalkers && gd.AutoManager && gd.AutoManager->ManagerFeet) {
     Engine::SceneObject* feet = gd.AutoManager->ManagerFeet.Get();
     const Engine::Vector2 place = feet->Rect.AnchoredPosition;
     Engine::Tweens::Kill(feet);
@@ -209,10 +204,23 @@ void GeneratorsPanel::OnEarnedMoney(std::pair<GeneratorSlot*, double> paid) {
   Engine::Image* fill = gd->CurrentComputer.GenerationProgressFill.Get();
   if (!fill || !fill->GetSceneObject()->Parent()) return;
   Engine::SceneObject* ring = fill->GetSceneObject()->Parent();
+  // One pair of punches per computer, made once and replayed: a room on short
+  // cycles pays many times a second and must not build tweens each time.
+  if (gd->PunchedRing.Get() != ring || !gd->RingPunchScale.IsActive() || !gd->RingPunchMove.IsActive()) {
+    gd->RingPunchScale.Kill(true);
+    gd->RingPunchMove.Kill(true);
+    gd->PunchedRing = ring;
+    gd->RingPunchScale = Engine::TweenTo::PunchScale(ring, Engine::Vector3{0.15f, 0.15f, 0.15f}, 0.2f, 10, 1);
+    gd->RingPunchMove = Engine::TweenTo::PunchPosition(ring, Engine::Vector3{0, 10, 0}, 0.2f, 10, 1);
+    gd->RingPunchScale.SetAutoKill(false);
+    gd->RingPunchMove.SetAutoKill(false);
+    return;
+  }
   // Short cycles pay faster than the punch lasts: finish the running one first.
-  Tweens::Complete(ring);
-  Engine::TweenTo::PunchScale(ring, Engine::Vector3{0.15f, 0.15f, 0.15f}, 0.2f, 10, 1);
-  Engine::TweenTo::PunchPosition(ring, Engine::Vector3{0, 10, 0}, 0.2f, 10, 1);
+  gd->RingPunchScale.Complete();
+  gd->RingPunchMove.Complete();
+  gd->RingPunchScale.Restart();
+  gd->RingPunchMove.Restart();
 }
 
 void GeneratorsPanel::SpraySoftCurrency(GeneratorDisplay& gd) {
@@ -250,7 +258,10 @@ void GeneratorsPanel::OnPurchased(GeneratorSlot& slot, uint32_t levels) {
       // One reward per milestone crossed.
       for (size_t i = 0; i < crossed.size(); ++i) {
         std::map<std::string, int32_t> c, k;
-        GrantAndConfirm<MilestoneHitRequest>(rewardId, MilestoneReachedFunction, "milestone", c, k, {});
+        Engine::Handle<GeneratorsPanel> self(this);
+        GrantAndConfirm<MilestoneHitRequest>(rewardId, MilestoneReachedFunction, "milestone", c, k, [self] {
+          if (self) ++self->MilestonesConfirmed;
+        });
         for (auto& [id, n] : c) currencies[id] += n;
         for (auto& [id, n] : k) cards[id] += n;
         ++MilestoneGrants;
@@ -288,13 +299,15 @@ Engine::Routine GeneratorsPanel::LevelUpAnimation(GeneratorDisplay* gd, double o
     Engine::Handle<GeneratorsPanel> panel;
     std::string id;
     bool scrolling;
+    GeneratorDisplay* room;
     ~Restore() {
       GeneratorsPanel* page = panel.Get();
       if (!page) return;
       page->runningMilestoneAnimations[id] = false;
       if (scrolling) page->ResumeScrolling();
+      if (room->StatUpSkeleton) room->StatUpSkeleton->GetSceneObject()->SetActive(false);
     }
-  } restore{Engine::Handle<GeneratorsPanel>(this), id, pauseScrolling};
+  } restore{Engine::Handle<GeneratorsPanel>(this), id, pauseScrolling, gd};
   if (pauseScrolling) PauseScrolling();
 
   gd->StatText->SetText(MultiplierText(oldMultiplier, newMultiplier));
@@ -318,27 +331,31 @@ Engine::Routine GeneratorsPanel::LevelUpAnimation(GeneratorDisplay* gd, double o
   gd->StatAnimation = StatAnimationState::Started;
   const double started = Engine::Time::TimeSinceStart();
   auto elapsed = [started] { return Engine::Time::TimeSinceStart() - started; };
+  // A skeleton track advances the state through its named moments; without
+  // one the moments come on a timetable of the same length.
+  bool tracked = true;
   if (PlayStatUp) PlayStatUp(*gd);
-  else gd->StatAnimation = StatAnimationState::Started;
+  else tracked = PlayStatUpSkeleton(*gd);
   Engine::SceneObject* text = gd->StatUpText->GetSceneObject();
   text->Rect.LocalScale = {0.6f, 0.6f, 1};
   Engine::TweenTo::Scale(text, 1.f, 0.35f).SetEase(Engine::Ease::OutBack);
   auto reached = [gd](StatAnimationState s) { return static_cast<int>(gd->StatAnimation) >= static_cast<int>(s); };
   while (!reached(StatAnimationState::StatUpAppear) && elapsed() < StatUpTimeout) {
-    if (!PlayStatUp && elapsed() >= 0.25) gd->StatAnimation = StatAnimationState::StatUpAppear;
+    if (!tracked && elapsed() >= 0.25) gd->StatAnimation = StatAnimationState::StatUpAppear;
     co_await Engine::Wait::NextFrame();
   }
   Engine::TweenTo::Fade(gd->StatUpText.Get(), 1, 0.15f);
   while (!reached(StatAnimationState::TextFadeOut) && elapsed() < StatUpTimeout) {
-    if (!PlayStatUp && elapsed() >= 1.4) gd->StatAnimation = StatAnimationState::TextFadeOut;
+    if (!tracked && elapsed() >= 1.4) gd->StatAnimation = StatAnimationState::TextFadeOut;
     co_await Engine::Wait::NextFrame();
   }
   Engine::TweenTo::Fade(gd->AnimationMask.Get(), 0, 0.25f);
   Engine::TweenTo::Fade(gd->StatUpText.Get(), 0, 0.25f);
   while (!reached(StatAnimationState::Finished) && elapsed() < StatUpTimeout) {
-    if (!PlayStatUp && elapsed() >= 1.7) gd->StatAnimation = StatAnimationState::Finished;
+    if (!tracked && elapsed() >= 1.7) gd->StatAnimation = StatAnimationState::Finished;
     co_await Engine::Wait::NextFrame();
   }
+  if (gd->StatUpSkeleton) gd->StatUpSkeleton->GetSceneObject()->SetActive(false);
   gd->StatAnimation = StatAnimationState::Finished;
   ++StatUpsFinished;
   if (!currencies.empty() || !cards.empty())
@@ -352,13 +369,85 @@ Engine::Routine GeneratorsPanel::CardsAndCurrencies(GeneratorDisplay* gd, std::m
   for (const auto& [code, amount] : currencies)
     if (gacha) gacha->QueueCurrencySpray(code, 5, 0, "milestone", {from.x, from.y});
   co_await Engine::Wait::Seconds(0.5);
-  if (cards.empty() || !FlyCard) co_return;
+  // One card at a time, each flight about two seconds.
   for (const auto& [id, count] : cards) {
-    FlyCard(*gd, id, count);
+    if (FlyCard) FlyCard(*gd, id, count);
+    else FlyMilestoneCard(*gd, id, count);
     co_await Engine::Wait::Seconds(2.3);
   }
 }
 
+bool GeneratorsPanel::PlayStatUpSkeleton(GeneratorDisplay& gd) {
+  Engine::SkeletonGraphic* skeleton = gd.StatUpSkeleton.Get();
+  if (!skeleton) return false;
+  skeleton->GetSceneObject()->SetActive(true);
+  Engine::Skeletal::AnimationState* state = skeleton->IsValid() ? skeleton->GetAnimationState() : nullptr;
+  if (!state || !state->SetAnimation(0, "animation", false)) {
+    skeleton->GetSceneObject()->SetActive(false);
+    return false;
+  }
+  skeleton->ApplyPose();
+  return true;
+}
+
+void GeneratorsPanel::FlyMilestoneCard(GeneratorDisplay& gd, const std::string& itemId, int32_t count) {
+  MainUI* hud = MainUI::Instance();
+  BottomBar* bar = hud ? hud->BottomUI.Get() : nullptr;
+  Managers* managers = Managers::Instance();
+  const Configs::ItemDefinition* definition = managers ? managers->GetItemDefinition(itemId) : nullptr;
+  if (!gd.MilestoneCardSpawnLocation || !bar || !definition) {
+    if (!definition) Engine::Log::Error("No item definition for the milestone card " + itemId);
+    return;
+  }
+  const bool vidling = definition->Type == ItemType::Manager;
+  Engine::SceneObject* tab = (vidling ? bar->ManagerButtonMiddle : bar->GameLibraryButtonMiddle).Get();
+  Engine::Image* tabIcon = (vidling ? bar->ManagersIcon : bar->GameLibraryIcon).Get();
+  Engine::SceneObject* overlay = hud->MainOverlay ? hud->MainOverlay->GetSceneObject() : hud->GetSceneObject();
+  if (!tab) return;
+
+  MilestoneCard& card = TakeMilestoneCard();
+  const ItemIcons* icons = managers->GetIcons(itemId);
+  Engine::SpritePtr picture = icons ? (vidling && icons->HeadIcon ? icons->HeadIcon : icons->Icon) : nullptr;
+  card.Icon->SetSprite(picture);
+  card.AmountText->SetText("x" + std::to_string(count));
+  Engine::SceneObject* object = card.Root->GetSceneObject();
+  object->SetParent(gd.MilestoneCardSpawnLocation.Get());
+  object->Rect.AnchoredPosition = {0, 0};
+  object->Rect.LocalScale = {1, 1, 1};
+  object->SetActive(true);
+  card.Root->SetAlpha(0);
+  ++CardsFlown;
+
+  // Shown at the room, then carried over the display to its tab.
+  Engine::Handle<Engine::SceneObject> overlayHandle(overlay), tabHandle(tab);
+  Engine::Handle<Engine::Image> iconHandle(tabIcon);
+  MilestoneCard* flying = &card;
+  Engine::Sequence seq = Tweens::NewSequence();
+  seq.Append(Engine::TweenTo::Fade(card.Root.Get(), 1, 0.3f));
+  seq.AppendInterval(1);
+  seq.AppendCallback([flying, overlayHandle, tabHandle] {
+    Engine::SceneObject* o = flying->Root->GetSceneObject();
+    if (overlayHandle) {
+      const Engine::Vector3 at = Engine::RectMath::GetWorldPosition(*o);
+      o->SetParent(overlayHandle.Get());
+      Engine::RectMath::SetWorldPosition(*o, at);
+    }
+    if (tabHandle)
+      Engine::TweenTo::Move(o, Engine::RectMath::GetWorldPosition(*tabHandle), 0.5f).SetEase(Engine::Ease::InQuad);
+  });
+  seq.AppendInterval(0.35f);
+  seq.Append(Engine::TweenTo::Scale(object, 0.f, 0.15f));
+  seq.Join(Engine::TweenTo::Fade(card.Root.Get(), 0, 0.15f));
+  seq.AppendCallback([this, flying, iconHandle] {
+    if (iconHandle) {
+      Engine::SceneObject* icon = iconHandle->GetSceneObject();
+      Tweens::Complete(icon);
+      Engine::TweenTo::PunchPosition(icon, Engine::Vector3{0, 5, 0}, 0.1f, 10, 1);
+    }
+    ReturnMilestoneCard(*flying);
+  });
+  seq.SetTarget(object);
+}
 // ---- pause reminder ----
 
 void GeneratorsPanel::OnApplicationPause(bool paused) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/scene.h"
+#include "engine/skeleton/skeleton_graphic.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/scroll_view.h"
@@ -60,8 +62,8 @@ void BuildPage(GeneratorsPanel& panel) {
   SceneObject* page = panel.GetSceneObject();
   // The scrolled house sits between the heads-up display and the bottom bar.
   SceneObject* viewport = Stretched(page, "ScrollView");
-  viewport->Rect.SetOffsetMin({0, 250});
-  viewport->Rect.SetOffsetMax({0, -400});
+  viewport->Rect.SetOffsetMin({0, ViewportBottom});
+  viewport->Rect.SetOffsetMax({0, -ViewportTop});
   AddImage(viewport, Sprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
   viewport->AddComponent<Engine::Mask>()->ShowMaskGraphic = false;
   SceneObject* content = SceneObject::Create("Content", viewport);
@@ -76,12 +78,13 @@ void BuildPage(GeneratorsPanel& panel) {
   panel.ScrollView = scroll;
   panel.Content = content;
 
-  // Background: the house's outer wall behind every room.
-  SceneObject* background = Stretched(content, "Background");
-  background->Rect.SetOffsetMin({30, 0});
-  background->Rect.SetOffsetMax({-30, -RoofHeight + 40 - GoalsBand});
-  AddImage(background, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.99f, 0.93f, 0.82f, 1));
-  panel.Background = background;
+  // Background: holder of the house's backdrop (the house definition's
+  // template), behind the house's outer wall and every room.
+  panel.Background = Stretched(content, "Background");
+  SceneObject* wall = Stretched(content, "HouseWall");
+  wall->Rect.SetOffsetMin({30, 0});
+  wall->Rect.SetOffsetMax({-30, -RoofHeight + 40 - GoalsBand});
+  AddImage(wall, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.99f, 0.93f, 0.82f, 1));
 
   // Roof: a red gable over the top room, with the house sign.
   SceneObject* roof = Child(content, "Roof", {0.5f, 1}, {0, -RoofHeight / 2 - GoalsBand}, {RoomWidth + 80, RoofHeight});
@@ -159,8 +162,19 @@ Computer BuildComputer(SceneObject* parent, int rank) {
   return c;
 }
 
-void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id) {
-  SceneObject* room = Child(content, id, {0.5f, 0}, {0, 0}, {RoomWidth, RoomHeight});
+void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id, const SceneObject* roomTemplate) {
+  SceneObject* room = nullptr;
+  if (roomTemplate) {
+    // The template carries the room's figure places and walker paths; the
+    // page places and sizes the rooms.
+    room = Engine::Scene::Instantiate(*roomTemplate, content);
+    room->SetName(id);
+    room->Rect.AnchorMin = room->Rect.AnchorMax = {0.5f, 0};
+    room->Rect.Pivot = {0.5f, 0.5f};
+    room->Rect.SizeDelta = {RoomWidth, RoomHeight};
+  } else {
+    room = Child(content, id, {0.5f, 0}, {0, 0}, {RoomWidth, RoomHeight});
+  }
   gd.Parent = room;
   gd.ParentCanvas = room->AddComponent<Engine::CanvasGroup>();
 
@@ -193,6 +207,12 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
     return button;
   }();
 
+  // The figures stand in front of the computer and behind the room's buttons.
+  SceneObject* figures = room->FindChild("Figures");
+  if (figures) figures->SetParent(unlocked);
+  else figures = Stretched(unlocked, "Figures");
+  gd.Figures = figures;
+
   // Status, revenue and the cycle bar.
   // The status sits where the record prompt shows while the room is idle.
   SceneObject* status = Child(unlocked, "Status", {0, 0.5f}, {200, -118}, {330, 56});
@@ -221,27 +241,35 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   gd.UpgradeButton = FaceButton(unlocked, "UpgradeButton", "GreenButton", Palette::Green, {1, 0}, {-210, 110},
                                 {380, 120}, "", 40, "UpgradeCost");
   gd.UpgradeCost = gd.UpgradeButton->GetSceneObject()->FindChild("UpgradeCost")->GetComponent<Engine::TextLabel>();
-  SceneObject* fan = Child(gd.UpgradeButton->GetSceneObject(), "FanText", {0, 1}, {40, -4}, {120, 44});
+  // The levels the purchase adds sit inside the button, left of the price.
+  SceneObject* fan = Child(gd.UpgradeButton->GetSceneObject(), "FanText", {0, 0.5f}, {74, 6}, {116, 54});
   AddImage(fan, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
-  gd.FanText = AddLabel(Stretched(fan, "Text", 4), "", 28, White, true);
+  gd.FanText = AddLabel(Stretched(fan, "Text", 4), "", 30, White, true);
+  SceneObject* cost = gd.UpgradeCost->GetSceneObject();
+  cost->Rect.SizeDelta = {-150, -14};
+  cost->Rect.AnchoredPosition = {64, 6};
   gd.Glow = AddImage(Stretched(gd.UpgradeButton->GetSceneObject(), "Glow", -8),
                      Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 0.7f, 0));
 
   // Automate offer.
-  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 0}, {0, 110},
+  // Top middle, clear of the figures on the floor.
+  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 1}, {-24, -90},
                                  {180, 110}, "Hire", 40, "Text");
   gd.AutomatePlus = Picture(gd.AutomateButton->GetSceneObject(), "AutomatePlus", Sprite("PlusButton"), {1, 1},
                             {-6, -6}, {56, 56});
 
   // Figure places: the editor by the computer, the game's vidlings along the floor.
+  // A place's anchored position is where the figure's feet stand (walkers move it).
   auto place = [&](const char* name, Vector2 position) {
-    SceneObject* feet = Child(unlocked, name, {0, 0}, position, {110, 110});
+    if (SceneObject* authored = figures->FindChild(name)) return authored;
+    SceneObject* feet = Child(figures, name, {0, 0}, position, {FigureWidth, 10});
+    feet->Rect.Pivot = {0.5f, 0};
     return feet;
   };
-  gd.AutomatingManagerRT = place("AutomatingManagerRT", {400, 110});
-  gd.Manager1RT = place("Manager1RT", {80, 330});
-  gd.Manager2RT = place("Manager2RT", {80, 220});
-  gd.Manager3RT = place("Manager3RT", {80, 110});
+  gd.AutomatingManagerRT = place("AutomatingManagerRT", EditorPlace);
+  gd.Manager1RT = place("Manager1RT", FigurePlaces[0]);
+  gd.Manager2RT = place("Manager2RT", FigurePlaces[1]);
+  gd.Manager3RT = place("Manager3RT", FigurePlaces[2]);
   gd.Character = Child(unlocked, "Character", {0, 0}, {0, 0}, {10, 10});
   gd.MilestoneCardSpawnLocation = Child(unlocked, "MilestoneCardSpawnLocation", {0.5f, 0.5f}, {0, 60}, {10, 10});
 
@@ -250,6 +278,13 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   gd.AnimationMask = mask->AddComponent<Engine::CanvasGroup>();
   gd.AnimationMask->SetAlpha(0);
   AddImage(mask, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.08f, 0.1f, 0.2f, 0.72f));
+  SceneObject* statUpArt = Child(room, "StatAnimation", {0.5f, 0.5f}, {0, -60}, {400, 400});
+  auto* statUpSkeleton = statUpArt->AddComponent<Engine::SkeletonGraphic>();
+  statUpSkeleton->SkeletonDataName = "statup";
+  statUpSkeleton->Scale = 1.6f;
+  statUpSkeleton->RaycastTarget = false;
+  gd.StatUpSkeleton = statUpSkeleton;
+  statUpArt->SetActive(false);
   SceneObject* statUp = Stretched(room, "StatUpText");
   gd.StatUpText = statUp->AddComponent<Engine::CanvasGroup>();
   gd.StatUpText->SetAlpha(0);
@@ -279,21 +314,43 @@ void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id
   gd.UnavailableContent = unavailable->AddComponent<Engine::CanvasGroup>();
 }
 
-void BuildFigure(ManagerDisplay& figure, const ItemIcons* icons) {
+void BuildFigure(ManagerDisplay& figure) {
   SceneObject* feet = figure.ManagerFeet.Get();
   if (!feet) return;
   if (!figure.ManagerGraphic) {
-    SceneObject* shadow = Child(feet, "Shadow", {0.5f, 0}, {0, 8}, {90, 24});
-    AddImage(shadow, Art::Circle(), Color(0, 0, 0, 0.18f));
-    SceneObject* body = Child(feet, "ManagerGraphic", {0.5f, 0}, {0, 60}, {110, 110});
-    figure.ManagerGraphic = AddImage(body, nullptr, White, /*raycastTarget=*/true);
-    figure.ManagerGraphic->PreserveAspect = true;
+    // The skeleton's origin is at its feet: the graphic's pivot sits on the place's bottom edge.
+    SceneObject* body = Child(feet, "ManagerGraphic", {0.5f, 0}, {0, 0}, {FigureWidth, FigureHeight});
+    body->Rect.Pivot = {0.5f, 0};
+    auto* graphic = body->AddComponent<Engine::SkeletonGraphic>();
+    graphic->RaycastTarget = true;
+    graphic->Scale = FigureScale;
+    graphic->SkeletonDataName = "vidling";
+    graphic->StartingAnimation = "IdleLoop";
+    figure.ManagerGraphic = graphic;
     auto* button = body->AddComponent<Orrindale::OrrButton>();
-    button->TargetGraphic = figure.ManagerGraphic.Get();
+    button->TargetGraphic = graphic;
     button->Transition = Engine::SelectionTransition::None;
     figure.Button = button;
   }
-  if (icons) figure.ManagerGraphic->SetSprite(icons->HeadIcon ? icons->HeadIcon : icons->Icon);
+  Engine::SkeletonGraphic* graphic = figure.ManagerGraphic.Get();
+  graphic->InitialSkinName = figure.Definition.SkinName;
+  // A skin the skeleton lacks composes nothing and logs; the figure then shows the default parts.
+  if (!graphic->Initialize()) return;
+}
+
+MilestoneCard BuildMilestoneCard(SceneObject* parent) {
+  MilestoneCard card;
+  SceneObject* root = Child(parent, "MilestoneCard", {0.5f, 0.5f}, {0, 0}, {170, 210});
+  card.Root = root->AddComponent<Engine::CanvasGroup>();
+  card.Root->BlocksRaycasts = false;
+  AddImage(root, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), White);
+  AddImage(Stretched(root, "Face", 8), Art::Skin("CardPanel", Art::RoundedRect()), Palette::SkyLight);
+  card.Icon = Picture(root, "Icon", nullptr, {0.5f, 1}, {0, -80}, {130, 130});
+  SceneObject* amount = Child(root, "Amount", {0.5f, 0}, {0, 34}, {150, 54});
+  AddImage(amount, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
+  card.AmountText = AddLabel(Stretched(amount, "AmountText", 4), "x1", 38, White, true);
+  root->SetActive(false);
+  return card;
 }
 
 void LayOut(GeneratorsPanel& panel) {

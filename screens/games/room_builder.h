@@ -3,6 +3,7 @@
 // "common" package: the scrolled house, its roof and background, the
 // attention arrows, the VIP machine, and one room per generator with every
 // widget a GeneratorDisplay binds. Computers come in one model per card rank.
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "screens/games/generator_display.h"
 
@@ -18,24 +19,48 @@ namespace RoomBuilder {
 
 // Room size in canvas units; rooms are stacked bottom up.
 inline constexpr float RoomWidth = 1000;
-inline constexpr float RoomHeight = 430;
+// At rest (scrolled to the bottom) the viewport shows exactly the bottom
+// margin and two whole rooms, so its upper edge falls between rooms rather
+// than through one.
+inline constexpr float ViewportTop = 400;     // below the heads-up display
+inline constexpr float ViewportBottom = 250;  // above the bottom bar
+inline constexpr float RoomHeight = 500;
 inline constexpr float RoomGap = 24;
 inline constexpr float RoofHeight = 260;
-inline constexpr float HouseBottomMargin = 200;
+inline constexpr float HouseBottomMargin = 1920 - ViewportTop - ViewportBottom - 2 * (RoomHeight + RoomGap);
 // Above the roof: the goals list scrolls with the house.
 inline constexpr float GoalsBand = 470;
+
+// Vidling figures: the skeleton's scale and the box it stands in.
+inline constexpr float FigureScale = 0.6f;
+inline constexpr float FigureWidth = 120;
+inline constexpr float FigureHeight = 170;
+// Where the figures' feet stand, from the room's lower-left corner: the editor
+// by the computer, the game's vidlings along the floor.
+inline constexpr Engine::Vector2 EditorPlace{400, 48};
+inline constexpr Engine::Vector2 FigurePlaces[3] = {{470, 48}, {520, 48}, {565, 48}};
+// Where walkers come in (the room's left wall) and how fast they walk.
+inline constexpr float DoorX = 30;
+inline constexpr float WalkSpeed = 150;
 
 // Computer models by rank, lowest first.
 inline constexpr int ComputerModels = 4;
 
 // The page's own widgets (scroll view, content, roof, background, arrows, VIP machine).
 void BuildPage(GeneratorsPanel& panel);
-// One room under the page's content; fills every widget field of `gd`.
-void BuildRoom(Engine::SceneObject* content, GeneratorDisplay& gd, const std::string& id);
+// One room under the page's content; fills every widget field of `gd`. With
+// a room template (the generator package's "Generator"), the room is a copy
+// of it and takes its "Figures" (the figure places and the walkers' "Paths");
+// what the template lacks is built here.
+void BuildRoom(Engine::SceneObject* content, GeneratorDisplay& gd, const std::string& id,
+               const Engine::SceneObject* roomTemplate = nullptr);
 // A computer of model `rank` (clamped) under the room's computer holder.
 Computer BuildComputer(Engine::SceneObject* parent, int rank);
-// A vidling figure at its place: the vidling's head art, tappable.
-void BuildFigure(ManagerDisplay& figure, const ItemIcons* icons);
+// A vidling figure at its place: the vidling skeleton in the skin of
+// figure.Definition, idling, tappable. Called again, it re-skins.
+void BuildFigure(ManagerDisplay& figure);
+// A milestone card under `parent`, inactive.
+MilestoneCard BuildMilestoneCard(Engine::SceneObject* parent);
 // Places the rooms and sizes the content for `count` rooms.
 void LayOut(GeneratorsPanel& panel);
 

@@ -3,6 +3,7 @@
 #include "backend/save_game.h"
 #include "core/battery_system.h"
 #include "core/game.h"
+#include "core/neighbour_services.h"
 #include "screens/games/generators_panel.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
@@ -68,10 +69,7 @@ void BottomBar::Initialize() {
   if (ShopNotification) {
     ShopNotification->OnClick.RemoveAllListeners();
     ShopNotification->OnClick.AddListener([self = Engine::Handle<BottomBar>(this)] {
-      BottomBar* bar = self.Get();
-      if (!bar) return;
-      // Scrolling to the crate or sale section comes with the shop page.
-      if (Call(Calls().FreeCrateCanOpen)) bar->SelectShop();
+      if (BottomBar* bar = self.Get()) bar->ShopBadgeTapped();
     });
   }
   if (OfferwallButton) {
@@ -88,6 +86,17 @@ void BottomBar::BottomBarButtonSelected(Orrindale::OrrButton* button) {
       if (auto* image = tab->GetSceneObject()->GetComponent<Engine::Image>())
         image->SetColor(tab == button ? BottomBarActiveColor : BottomBarInactiveColor);
   if (!PanelSwitchSound.empty()) Orrindale::IButtonSound::Current().PlayOneShot(PanelSwitchSound);
+}
+
+void BottomBar::ShopBadgeTapped() {
+  if (Call(Calls().FreeCrateCanOpen)) {
+    SelectShop();
+    if (Calls().ScrollShopTo) Calls().ScrollShopTo("CrateStore");
+  } else if (SaleItem) {
+    SelectShop();
+    if (Calls().ScrollShopTo) Calls().ScrollShopTo(SaleItem->StoreId);
+    SaleClicked = true;
+  }
 }
 
 void BottomBar::SelectShop() {
@@ -120,9 +129,16 @@ void BottomBar::UpdateBar() {
   const bool windowOpen = manager && manager->AnyWindowOpen();
   const bool tutorialDone = SaveGame::GlobalData && SaveGame::GlobalData->TutorialFinishedAllRequired;
   const bool freeCrate = Call(Calls().FreeCrateCanOpen);
-  SetShown(ShopNotification.Get(), ready && onGames && !windowOpen && tutorialDone && freeCrate);
-  SetShown(ShopTimerText.Get(), false);
-  if (ShopNotificationText) ShopNotificationText->SetText(freeCrate ? "Free Pack!" : "");
+  if (Calls().SaleItem)
+    SaleItem = Calls().SaleItem();
+  else
+    SaleItem.reset();
+  const bool sale = SaleItem && !SaleClicked;
+  SetShown(ShopNotification.Get(), ready && onGames && !windowOpen && tutorialDone && (freeCrate || sale));
+  SetShown(ShopTimerText.Get(), ready && SaleItem);
+  if (ShopTimerText && ready && SaleItem)
+    ShopTimerText->SetText(Orrindale::OrrTime::MakeLetterDHMS(SaleItem->SecondsLeft, 2));
+  if (ShopNotificationText) ShopNotificationText->SetText(freeCrate ? "Free Pack!" : (sale ? "Sale!" : ""));
 
   const bool unclaimed = EndedEventUnclaimed();
   const bool eventActive = Call(Calls().EventActive);
@@ -132,7 +148,7 @@ void BottomBar::UpdateBar() {
   if (EventsTimerText) {
     if (unclaimed)
       EventsTimerText->SetText("CLAIM!");
-    else if (eventActive && Calls().EventTimerText)
+    else if ((eventActive || Neighbours::Meta().EventsInEvent()) && Calls().EventTimerText)
       EventsTimerText->SetText(Calls().EventTimerText());
   }
 }

@@ -6,6 +6,7 @@
 // shop is reachable is read by other screens from ShopButton's interactable flag.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -22,6 +23,12 @@ class BottomBar : public Orrindale::WorldSingleton<BottomBar> {
   VH_COMPONENT(BottomBar, Orrindale::WorldSingleton<BottomBar>)
 
  public:
+  // The sale the shop badge advertises: the shop's first large tile that
+  // asks for a sale widget.
+  struct SaleOffer {
+    std::string StoreId;
+    double SecondsLeft = 0;
+  };
   // Game services other work provides; unset entries read as "nothing".
   struct Hooks {
     std::function<void(const std::string& placement)> ShowOfferwall;
@@ -29,6 +36,9 @@ class BottomBar : public Orrindale::WorldSingleton<BottomBar> {
     std::function<bool()> EventActive;
     std::function<std::string()> EventTimerText;
     std::function<std::string()> RunningEventSaveId;
+    std::function<std::optional<SaleOffer>()> SaleItem;
+    // Scrolls the shop page to the section of a store id, when it has one.
+    std::function<void(const std::string& storeId)> ScrollShopTo;
   };
   static Hooks& Calls();
 
@@ -59,6 +69,7 @@ class BottomBar : public Orrindale::WorldSingleton<BottomBar> {
 
   // vidlings, games, shop, event, game library.
   std::array<Engine::Handle<Orrindale::OrrButton>, 5> BottomButtons;
+  std::optional<SaleOffer> SaleItem;  // refreshed every frame
   bool SaleClicked = false;
 
   void Initialize();
@@ -71,6 +82,7 @@ class BottomBar : public Orrindale::WorldSingleton<BottomBar> {
  private:
   void Tab(Orrindale::OrrButton* button, std::function<void()> show);
   bool EndedEventUnclaimed() const;
+  void ShopBadgeTapped();
   Engine::Color batteryNormalColor_ = Engine::Color::White();
   bool batteryWasInteractable_ = true;
 };

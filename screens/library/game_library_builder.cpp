@@ -146,6 +146,10 @@ void BuildPage(GameLibraryPanel& panel) {
   panel.Active = Column(content, "Active", EntryWidth, 24, 0, 0);
   panel.InactiveTitle = SectionTitle(content, "InactiveTitle", "More games");
   panel.Inactive = Column(content, "Inactive", EntryWidth, 24, 0, 0);
+  SceneObject* empty = Child(page, "EmptyText", {0.5f, 0.5f}, {0, 0}, {900, 300});
+  AddLabel(empty, "No game cards in this world yet.\nUnlock rooms to collect them!", 50, Palette::Ink, true);
+  empty->SetActive(false);
+  panel.EmptyText = empty;
   panel.GameEntry = BuildEntryTemplate(page);
   panel.ProgressComplete = Sprite("ProgressBarComplete");
   panel.GenericIcon = Sprite("Icon_Star");

@@ -213,6 +213,7 @@ void GameLibraryPanel::Refresh() {
   }
   SetShown(ActiveTitle, anyActive);
   SetShown(InactiveTitle, anyInactive);
+  SetShown(EmptyText, Entries.empty());
 }
 
 void GameLibraryPanel::RefreshEntry(GameLibraryEntry& entry, const std::vector<int>& seen, const GeneratorSlot* slot) {

@@ -95,6 +95,8 @@ class GameLibraryPanel : public Panel {
   Engine::Handle<Engine::ScrollView> ScrollView;
   // Section titles, hidden while their section is empty.
   Engine::Handle<Engine::SceneObject> ActiveTitle, InactiveTitle;
+  // Shown instead of the list in a world without game cards.
+  Engine::Handle<Engine::SceneObject> EmptyText;
   // The icon of a card whose game has no room.
   Engine::SpritePtr GenericIcon;
   std::string UpgradeLabel = "Upgrade";

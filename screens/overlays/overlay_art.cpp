@@ -6,52 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/painting.h"
+
 namespace Scripts::UI::OverlayArt {
 
 namespace {
 
 using Engine::Color;
 
-struct Canvas {
-  int W, H;
-  std::vector<float> Px;  // straight RGBA, 0..1
-  Canvas(int w, int h) : W(w), H(h), Px(static_cast<size_t>(w) * h * 4, 0) {}
-
-  // Source-over blend of colour `c` with coverage `cov` at pixel (x, y from the top).
-  void Blend(int x, int y, Color c, float cov) {
-    const float a = std::clamp(c.a * cov, 0.f, 1.f);
-    if (a <= 0) return;
-    float* p = &Px[(static_cast<size_t>(y) * W + x) * 4];
-    const float outA = a + p[3] * (1 - a);
-    for (int i = 0; i < 3; ++i) {
-      const float src = i == 0 ? c.r : (i == 1 ? c.g : c.b);
-      p[i] = outA > 0 ? (src * a + p[i] * p[3] * (1 - a)) / outA : 0;
-    }
-    p[3] = outA;
-  }
-  template <class Shade>
-  void Fill(Shade&& shade) {
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        Color c;
-        const float cov = shade(x + 0.5f, y + 0.5f, c);
-        Blend(x, y, c, cov);
-      }
-  }
-  std::shared_ptr<Engine::Texture> ToTexture(std::string name) const {
-    std::vector<uint8_t> rgba(Px.size());
-    for (size_t i = 0; i < Px.size(); ++i) rgba[i] = static_cast<uint8_t>(std::lround(std::clamp(Px[i], 0.f, 1.f) * 255));
-    return Engine::Texture::Create(std::move(name), W, H, std::move(rgba));
-  }
-};
-
-// Signed distance to a rounded box centred at (cx, cy) with half size (hx, hy).
-float RoundedBoxDistance(float x, float y, float cx, float cy, float hx, float hy, float r) {
-  const float qx = std::abs(x - cx) - (hx - r);
-  const float qy = std::abs(y - cy) - (hy - r);
-  const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
-  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
-}
+using Engine::Painting::Canvas;
+using Engine::Painting::Coverage;
+using Engine::Painting::RoundedBoxDistance;
 
 // Signed distance to a closed polygon (negative inside).
 template <size_t N>
@@ -69,8 +34,6 @@ float PolygonDistance(const float (&v)[N][2], float px, float py) {
   }
   return sign * std::sqrt(d);
 }
-
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.f, 1.f); }
 
 float Smooth(float e0, float e1, float x) {
   const float t = std::clamp((x - e0) / (e1 - e0), 0.f, 1.f);

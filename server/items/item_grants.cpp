@@ -145,8 +145,12 @@ bool Debit(RequestContext& ctx, const std::string& currency, int64_t amount) {
 
 std::set<std::string> OwnedCardIds(RequestContext& ctx, const Scripts::Configs::ConfigTables& tables) {
   std::set<std::string> owned;
+  // No DISTINCT: with it the planner walks every item of the player (a
+  // player holding thousands of crates made each opening scan them all, on
+  // the one writer); without it the class index answers from the cards alone.
+  // The set removes repeats.
   auto q = ctx.Db.Prepare(
-      "SELECT DISTINCT item_id FROM inventory_items WHERE player_id = ?1 "
+      "SELECT item_id FROM inventory_items WHERE player_id = ?1 "
       "AND item_class IN ('Manager', 'Business', 'Gear')");
   q.Bind(1, ctx.PlayerId);
   while (q.Step()) {

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "backend/config/config.h"
 #include "backend/config/config_folder.h"
-#include "backend/game_settings.h"
 #include "backend/records/global_data.h"
 #include "backend/records/record_reader.h"
+#include "backend/wire/config_wire.h"
+#include "backend/wire/game_settings_wire.h"
 #include "engine/core/log.h"
 #include "engine/fields/text_fields.h"
 #include "server/core/player_store.h"

@@ -17,7 +17,7 @@ TEST_F(BackendClientTest, PlayerAndTitleDataRoundTrip) {
   ASSERT_TRUE(server.RunInTransaction(
       [](Engine::Sql::Database& db) { return Server::SetTitleData(db, "ConfigVersion", "3"); }));
   ASSERT_FALSE(LoginCustom("client-player").empty());
-  EXPECT_FALSE(BackendClient::SessionTicket().empty());
+  EXPECT_FALSE(BackendClient::CurrentSession().SessionTicket.empty());
 
   bool updated = false;
   BackendClient::UpdateUserData({{"Global_Data", std::string(R"({"Version":2})")}, {"World1", std::string("{}")}},

@@ -83,23 +83,23 @@ TEST_F(BackendLoginTest, ADeviceLoginCreatesTheAccountAndTheNextRunReusesIt) {
   EXPECT_TRUE(login->AuthenticationInProgress);
   EXPECT_EQ(login->LoginAttemptToken.size(), 10u);
   ASSERT_TRUE(RunUntil([&] { return !login->AuthenticationInProgress; }));
-  const std::string first = login->BackendId;
+  const std::string first = Backend::BackendClient::CurrentSession().PlayerId;
   EXPECT_FALSE(first.empty());
-  EXPECT_FALSE(login->SessionTicket.empty());
+  EXPECT_FALSE(Backend::BackendClient::CurrentSession().SessionTicket.empty());
   EXPECT_EQ(Pref(BackendLogin::LoginMethod), "DEVICEID");
-  EXPECT_TRUE(login->PlayerInfo.contains("TitleData"));
-  EXPECT_TRUE(login->PlayerInfo.contains("UserData"));
-  EXPECT_TRUE(login->PlayerInfo["PlayerProfile"].contains("Tags"));
-  EXPECT_EQ(BackendLogin::AuthenticationContext.Id, first);
-  EXPECT_FALSE(login->ForceDebugConfigs);
+  EXPECT_TRUE(Backend::BackendClient::CurrentSession().PlayerInfo.contains("TitleData"));
+  EXPECT_TRUE(Backend::BackendClient::CurrentSession().PlayerInfo.contains("UserData"));
+  EXPECT_TRUE(Backend::BackendClient::CurrentSession().PlayerInfo.at("PlayerProfile").contains("Tags"));
+  EXPECT_EQ(Backend::BackendClient::CurrentSession().Entity.Id, first);
+  EXPECT_FALSE(Backend::BackendClient::CurrentSession().ForceDebugConfigs);
 
   ASSERT_TRUE(server.RunInTransaction(
       [&](Engine::Sql::Database& db) { return Server::AddPlayerTag(db, first, "Team-FORCEDEBUGCONFIG"); }));
   Restart();
   login->Initialize();
   ASSERT_TRUE(RunUntil([&] { return !login->AuthenticationInProgress; }));
-  EXPECT_EQ(login->BackendId, first);
-  EXPECT_TRUE(login->ForceDebugConfigs);
+  EXPECT_EQ(Backend::BackendClient::CurrentSession().PlayerId, first);
+  EXPECT_TRUE(Backend::BackendClient::CurrentSession().ForceDebugConfigs);
   EXPECT_EQ(login->FailedAttempts(), 0);
 }
 
@@ -145,13 +145,13 @@ TEST_F(BackendLoginTest, AnAttemptWithoutAnswerIsRetriedAfterFifteenSecondsWitho
   late.PlayerId = "LATE";
   late.SessionTicket = "LATE-ticket";
   login->OnBackendLoginSuccess(late);
-  EXPECT_EQ(login->BackendId, "LATE");
+  EXPECT_EQ(Backend::BackendClient::CurrentSession().PlayerId, "LATE");
   EXPECT_FALSE(login->AuthenticationInProgress);
   // ... and a later answer changes nothing.
   Backend::LoginResult later;
   later.PlayerId = "OTHER";
   login->OnBackendLoginSuccess(later);
-  EXPECT_EQ(login->BackendId, "LATE");
+  EXPECT_EQ(Backend::BackendClient::CurrentSession().PlayerId, "LATE");
 }
 
 TEST_F(BackendLoginTest, AnAttemptThatTimesOutWithTheShippedTimeOutIsSilentAndRetriedByTheWatcher) {
@@ -187,7 +187,7 @@ TEST_F(BackendLoginTest, SixFailuresThenASuccessLogsIn) {
   Backend::BackendClient::SetBaseUrl(ServerUrl() + "/fail");
   login->Initialize();
   ASSERT_TRUE(RunUntil([&] { return !login->AuthenticationInProgress; }, 100));
-  EXPECT_EQ(login->BackendId, "FAKEPLAYER");
+  EXPECT_EQ(Backend::BackendClient::CurrentSession().PlayerId, "FAKEPLAYER");
   EXPECT_EQ(login->FailedAttempts(), 6);
   EXPECT_TRUE(hooks->PopUps.empty());
 }
@@ -221,7 +221,7 @@ TEST_F(BackendLoginTest, SignedInToThePlatformUsesThePlatformAccountAndLinksTheD
   login->Initialize();
   ASSERT_TRUE(RunUntil([&] { return !login->AuthenticationInProgress; }));
   ASSERT_TRUE(RunUntil([&] { return login->AccountLinked(); }));
-  const std::string platformPlayer = login->BackendId;
+  const std::string platformPlayer = Backend::BackendClient::CurrentSession().PlayerId;
   EXPECT_EQ(Pref(BackendLogin::LoginMethod), "SOCIAL");
   EXPECT_EQ(Pref(BackendLogin::DeviceLinked), Engine::Device::Id());
   EXPECT_TRUE(log.Contains("Google Play Login Success!"));
@@ -231,7 +231,7 @@ TEST_F(BackendLoginTest, SignedInToThePlatformUsesThePlatformAccountAndLinksTheD
   platform->SignOut();
   login->Initialize();
   ASSERT_TRUE(RunUntil([&] { return !login->AuthenticationInProgress; }));
-  EXPECT_EQ(login->BackendId, platformPlayer);
+  EXPECT_EQ(Backend::BackendClient::CurrentSession().PlayerId, platformPlayer);
   EXPECT_EQ(Pref(BackendLogin::LoginMethod), "DEVICEID");
 }
 
@@ -241,11 +241,11 @@ TEST_F(BackendLoginTest, RememberedPlatformLoginOnAnUnlinkedDeviceWaitsForTheSig
   login->Initialize();
   Frames(5);
   EXPECT_TRUE(login->AuthenticationInProgress);
-  EXPECT_TRUE(login->BackendId.empty());
+  EXPECT_TRUE(Backend::BackendClient::CurrentSession().PlayerId.empty());
   // The wait keeps starting sign-ins; once one succeeds the platform login goes out.
   platform->SetOutcome(Services::LocalPlatformSignIn::Outcome::SignIn);
   ASSERT_TRUE(RunUntil([&] { return !login->AuthenticationInProgress; }, 50));
-  EXPECT_FALSE(login->BackendId.empty());
+  EXPECT_FALSE(Backend::BackendClient::CurrentSession().PlayerId.empty());
   EXPECT_EQ(Pref(BackendLogin::LoginMethod), "SOCIAL");
 }
 

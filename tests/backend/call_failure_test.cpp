@@ -3,6 +3,8 @@
 // call keeps the head of the queue.
 #include "tests/backend/call_layer_fixture.h"
 
+#include <optional>
+
 #include "backend/login/backend_login.h"
 
 namespace BackendTests {
@@ -95,12 +97,37 @@ TEST_F(CallFailureTest, HttpTransportRows) {
   }
 }
 
+// A function-host refusal with a refusal handler is the caller's: no pop-up,
+// no reload, the queue moves on; without one the table above holds.
+TEST_F(CallFailureTest, AFunctionRefusalWithAHandlerGoesToTheCallerAndFreesTheQueue) {
+  for (const char* tag : {"", "reload"}) {
+    SCOPED_TRACE(tag);
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    log.Clear();
+    SetUp();
+    bool called = false;
+    std::optional<Backend::CloudScriptResponse> refusal;
+    layer->ExecuteAzureFunction<EchoReply>(
+        Named("Refuse", tag, "not finished"), [&](const EchoReply&) { called = true; }, false,
+        [&](const Backend::CloudScriptResponse& r) { refusal = r; });
+    RunUntil([&] { return refusal.has_value(); }, 100);
+    Frames(2);
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->ErrorString, "not finished");
+    EXPECT_EQ(refusal->ShouldClientReload, std::string(tag) == "reload");
+    EXPECT_TRUE(hooks->PopUps.empty());
+    EXPECT_EQ(hooks->Reloads, 0) << "the caller decides";
+    EXPECT_TRUE(layer->ExecutionQueue.empty()) << "the refused call left the queue";
+  }
+}
+
 class ScriptFailureTest : public CallFailureTest {
  protected:
   void SetUp() override {
     CallFailureTest::SetUp();
     ASSERT_FALSE(LoginCustom("script-player").empty());
-    Backend::BackendLogin::AuthenticationContext = Backend::BackendClient::Entity();
   }
 };
 

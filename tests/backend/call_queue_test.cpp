@@ -2,6 +2,8 @@
 // forceCall, the save wait and its 15 s escape, a failed head, argument records.
 #include "tests/backend/call_layer_fixture.h"
 
+#include <optional>
+
 #include "backend/login/backend_login.h"
 #include "engine/core/application.h"
 #include "engine/core/main_thread.h"
@@ -65,6 +67,23 @@ TEST_F(CallQueueTest, AFailedCallKeepsTheHeadAndOnlyForceCallsPassIt) {
   EXPECT_FALSE(laterDone);
 }
 
+TEST_F(CallQueueTest, ARefusalGoesToTheCallersHandlerAndTheQueueMovesOn) {
+  Backend::ServerScriptRequest<EchoRequest> refused;
+  refused.FunctionName = "Refuse";
+  bool refusedCallback = false;
+  std::optional<Backend::CloudScriptResponse> refusal;
+  layer->ExecuteAzureFunction<EchoReply>(
+      refused, [&](const EchoReply&) { refusedCallback = true; }, false,
+      [&](const Backend::CloudScriptResponse& r) { refusal = r; });
+  bool laterDone = false;
+  layer->ExecuteAzureFunction<EchoReply>(Echo("later"), [&](const EchoReply&) { laterDone = true; });
+  ASSERT_TRUE(RunUntil([&] { return laterDone; }));
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_FALSE(refusedCallback);
+  EXPECT_TRUE(hooks->PopUps.empty()) << "the caller tells the player";
+  EXPECT_TRUE(layer->ExecutionQueue.empty());
+}
+
 TEST_F(CallQueueTest, ACallWaitsForTheSaveToEnd) {
   hooks->Saving = true;
   bool done = false;
@@ -97,11 +116,8 @@ TEST_F(CallQueueTest, ASaveThatNeverEndsIsPassedAfterFifteenSeconds) {
 }
 
 TEST_F(CallQueueTest, ArgumentRecordsCarryTheSessionValuesOnlyWithAWorld) {
-  Engine::Scene::Find("Main")->AddComponent<Backend::BackendLogin>();
-  auto* login = Backend::BackendLogin::Instance();
-  ASSERT_NE(login, nullptr);
-  login->SessionTicket = "ticket-1";
-  login->ConfigVersion = 4;
+  Backend::BackendClient::EditSession().SessionTicket = "ticket-1";
+  Backend::BackendClient::EditSession().ConfigVersion = 4;
   hooks->Values.MainCatalogVersion = "main-7";
   hooks->Values.BucketName = "B";
   hooks->Values.MainWorldId = "World1";

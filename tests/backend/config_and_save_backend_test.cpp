@@ -86,11 +86,7 @@ class ConfigAndSaveBackendTest : public TestSupport::EngineTest {
     bool done = false;
     Backend::BackendClient::LoginWithCustomID(
         id, true, Backend::BackendLogin::GenerateInfoRequest(),
-        [&](const Backend::LoginResult& r) {
-          login_->BackendId = r.PlayerId;
-          login_->SessionTicket = r.SessionTicket;
-          login_->PlayerInfo = r.InfoResultPayload;
-          Backend::BackendLogin::AuthenticationContext = r.Entity;
+        [&](const Backend::LoginResult&) {
           done = true;
         },
         [&](const Backend::BackendError& e) { FAIL() << e.GenerateErrorReport(); });

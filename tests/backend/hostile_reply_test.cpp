@@ -110,7 +110,7 @@ TEST_F(HostileReplyTest, BadRepliesFailWithANamedError) {
     EXPECT_FALSE(error->ApiEndpoint.empty());
   }
   // A refused login did not leave half a session behind.
-  EXPECT_TRUE(BackendClient::SessionTicket().empty());
+  EXPECT_TRUE(BackendClient::CurrentSession().SessionTicket.empty());
 }
 
 TEST_F(HostileReplyTest, AnErrorReplyWithoutANameStillNamesItsFault) {

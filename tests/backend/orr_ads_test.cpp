@@ -145,8 +145,7 @@ class OfferwallTest : public BackendTests::CallLayerTest {
     sdk_ = sdk.get();
     AdsSdk::Install(std::move(sdk));
     player = LoginCustom("offerwall-player");
-    auto* login = Engine::SceneObject::Create("Login")->AddComponent<Backend::BackendLogin>();
-    login->SessionTicket = Backend::BackendClient::SessionTicket();
+    Engine::SceneObject::Create("Login")->AddComponent<Backend::BackendLogin>();
     UseFunctionHost(server.FunctionUrl());
     hooks->World.HasActiveWorldData = true;
     hooks->World.Id = "main";

@@ -70,8 +70,7 @@ class SupportMailTest : public CallLayerTest {
     CallLayerTest::TearDown();
   }
   std::string SignIn(const std::string& id) {
-    login->BackendId = LoginCustom(id);
-    return login->BackendId;
+    return LoginCustom(id);
   }
   std::string LastUrl() {
     auto urls = Orrindale::Sdk::UrlOpener::Opened();
@@ -124,7 +123,7 @@ TEST_F(SupportMailTest, WithoutASnapshotTheMailCarriesTheLogsThemselves) {
   EXPECT_EQ(succeeded, 1);
 
   // Not signed in: no snapshot either; the loading subject.
-  login->BackendId.clear();
+  Backend::BackendClient::ClearSession();
   EmailHandler::SendEmailAndSnapshot(true);
   EXPECT_NE(LastUrl().find("subject=Unable%20to%20login"), std::string::npos);
   EXPECT_EQ(Member(MailBody(LastUrl()), "Snapshot Id"), "N/A");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "presentation/room_paths.h"
 #include "screens/screen_components.h"
 #include "toolkit/ui/register_toolkit_ui_components.h"
 
@@ -182,6 +183,8 @@ TEST_F(GameDefinitionsTest, WorldAndGeneratorPackagesHoldTheirDefinitions) {
   Scripts::RegisterCoreComponents();
   Scripts::UI::RegisterScreenComponents();
   Scripts::RegisterMetaComponents();
+  // The room template carries the walkers' path points.
+  Scripts::RegisterRoomComponents();
   ASSERT_TRUE(LoadBuilt("common"));
   auto world = LoadBuilt("main-world");
   auto generators = LoadBuilt("main-generators");

@@ -84,7 +84,7 @@ class OrrAssetBundlesTest : public TestSupport::EngineTest {
   void TearDown() override {
     Engine::Scene::Clear();
     OrrAssetBundles::UnloadAll();
-    OrrAssetBundles::SetLoadingProgress = nullptr;
+    OrrAssetBundles::Calls() = {};
     Backend::InstallHooks(nullptr);
     if (server_) server_->Stop();
     EngineTest::TearDown();
@@ -167,7 +167,7 @@ TEST_F(OrrAssetBundlesTest, FreshStartDownloadsEverythingThenTheCacheServesTheNe
       << "the content build has not run";
   Serve(ContentTests::BuiltContentRoot());
   std::vector<float> progress;
-  OrrAssetBundles::SetLoadingProgress = [&](float p) { progress.push_back(p); };
+  OrrAssetBundles::Calls().SetLoadingProgress = [&](float p) { progress.push_back(p); };
   TestSupport::LogCapture log;
 
   auto transport = std::make_shared<ProbeTransport>();

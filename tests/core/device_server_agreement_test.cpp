@@ -118,7 +118,7 @@ class DeviceServerAgreementTest : public TestSupport::EngineTest {
     return reply;
   }
   Json Function(const std::string& name, Json args) {
-    args["SessionTicket"] = login->SessionTicket;
+    args["SessionTicket"] = Backend::BackendClient::CurrentSession().SessionTicket;
     Json reply = Post("/api/" + name, args);
     EXPECT_TRUE(reply.is_object() && reply.value("Success", false)) << name << ": " << reply.dump().substr(0, 300);
     return reply.is_object() ? reply["Payload"] : Json();
@@ -128,9 +128,9 @@ class DeviceServerAgreementTest : public TestSupport::EngineTest {
   void NewPlayer(const std::string& name, int prestige, const std::vector<std::string>& owned, int seeds) {
     Json r = Post("/Client/LoginWithCustomID", Json{{"CustomId", name}, {"CreateAccount", true}});
     ASSERT_TRUE(r.contains("data")) << r.dump();
-    login->BackendId = r["data"]["PlayerId"];
-    login->SessionTicket = r["data"]["SessionTicket"];
-    login->ConfigVersion = 1;
+    Backend::BackendClient::EditSession().PlayerId = r["data"]["PlayerId"];
+    Backend::BackendClient::EditSession().SessionTicket = r["data"]["SessionTicket"];
+    Backend::BackendClient::EditSession().ConfigVersion = 1;
     Function("TestSetPrestige", Json{{"WorldId", "main"}, {"Prestige", prestige}});
     for (const auto& id : owned) Function("TestGive", Json{{"ItemId", id}});
     Function("TestGiveBundles", Json{{"ItemIds", bundleIds}, {"Count", seeds}, {"BaseMs", 1'700'000'000'000}});
@@ -146,7 +146,7 @@ class DeviceServerAgreementTest : public TestSupport::EngineTest {
     int agreed = 0, answered = 0, sent = 0;
     for (const auto& instance : pending) {
       if (instance.ItemClass != "Bundle") continue;
-      const uint32_t seed = Scripts::Orrindale::BackendExtensions::GetStableHashcode(instance, login->BackendId);
+      const uint32_t seed = Scripts::Orrindale::BackendExtensions::GetStableHashcode(instance, Backend::BackendClient::CurrentSession().PlayerId);
       const auto prediction = Scripts::Gacha::OpenForPlayer(catalog->CatalogItems.at(instance.ItemId), seed);
       Backend::ServerScriptRequest<Backend::AzureProcessItemsRequest> request;
       request.FunctionName = "ProcessItems";

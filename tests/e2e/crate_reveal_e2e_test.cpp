@@ -2,6 +2,7 @@
 // that idles until its rewards come, cards counting, the overview grid, the
 // confirm dialog in its uses and the purchase blocker, with pictures written
 // to the build folder; and a mission's crate from collection to close.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <typeinfo>
@@ -9,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/game_settings.h"
 #include "core/catalog.h"
+#include "core/economy.h"
+#include "core/prestige.h"
+#include "core/prestige_status.h"
+#include "engine/core/player_prefs.h"
 #include "core/gacha.h"
 #include "core/inventory.h"
 #include "core/rewards.h"
@@ -184,7 +190,16 @@ TEST_F(CrateRevealE2ETest, APackMissionOpensTheCrateAtOnceAndTheCrateAlwaysClose
     session->Frames(2);
     if (!m->IsFinished()) continue;
     session->Frames(60);
+    // The collect button of a pack shows the reward first; the dialog's
+    // "Collect" disables the row and opens the crate at once.
     list->Collect(i);
+    session->Frames(20);
+    auto* dialog = manager->GetWindow<ConfirmPurchase>();
+    ASSERT_TRUE(dialog && dialog->IsOpen && dialog->HasMission());
+    EXPECT_FALSE(revealer->IsOpen);
+    ASSERT_TRUE(dialog->BuyButton->GetSceneObject()->ActiveSelf());
+    dialog->BuyButton->OnClick.Invoke();
+    EXPECT_FALSE(list->Children[i].CollectButton->Interactable);
     session->Frames(3);
     EXPECT_TRUE(revealer->IsOpen) << "a pack opens the crate at once";
     // The server's answer either is revealed in this crate or, when it grants
@@ -195,6 +210,182 @@ TEST_F(CrateRevealE2ETest, APackMissionOpensTheCrateAtOnceAndTheCrateAlwaysClose
     return;
   }
   GTEST_SKIP() << "no pack goal took a progress report in the sample missions";
+}
+
+
+// Whether the reveal or the dialog was open at any frame of a collection.
+struct Watch {
+  bool RevealOpened = false, DialogOpened = false;
+};
+
+TEST_F(CrateRevealE2ETest, ARowTapPreviewsTheGoalsRewardAndCollectsOnlyOnceReached) {
+  auto* missions = Scripts::Missions::Instance();
+  auto* list = Scripts::UI::MissionUI::Instance();
+  auto* dialog = manager->GetWindow<ConfirmPurchase>();
+  ASSERT_TRUE(missions && list && dialog && !missions->ActiveMissions.empty());
+  // A goal that takes progress reports, half-way.
+  size_t row = list->Children.size();
+  Scripts::MissionPtr mission;
+  for (size_t i = 0; i < list->Children.size() && !mission; ++i) {
+    Scripts::MissionPtr m = list->Children[i].Mission;
+    if (!m || m->Config.MissionType == Scripts::Configs::MissionType::EarnSoftCurrency) continue;
+    missions->ProgressMissions(m->Config.MissionType, m->AmountRequired() * 0.5, m->Config.StringData);
+    session->Frames(2);
+    const double p = m->SaveData->MissionProgress;
+    if (p >= m->AmountRequired() * 0.5 && p < m->AmountRequired()) {
+      mission = m;
+      row = i;
+    }
+  }
+  ASSERT_TRUE(mission) << "no goal took a progress report";
+  // Whatever the reward kind, the background tap shows it with the goal's progress.
+  list->Children[row].BG->OnClick.Invoke();
+  session->Frames(20);
+  ASSERT_TRUE(dialog->IsOpen);
+  EXPECT_TRUE(dialog->HasMission());
+  EXPECT_FALSE(dialog->ActiveRewards.empty());
+  EXPECT_FALSE(dialog->BuyButton->GetSceneObject()->ActiveSelf()) << "no Collect before the goal";
+  EXPECT_EQ(dialog->ProgressBarTitle->GetText().empty(), false);
+  Save("dialog_goal_row_preview.png");
+  // Reached while the dialog is open: Collect appears and collects it.
+  missions->ProgressMissions(mission->Config.MissionType, mission->AmountRequired(), mission->Config.StringData);
+  session->Frames(2);
+  ASSERT_TRUE(dialog->BuyButton->GetSceneObject()->ActiveSelf());
+  const std::string id = mission->Config.Id;
+  dialog->BuyButton->OnClick.Invoke();
+  dialog->BuyButton->OnClick.Invoke();  // the second tap of a fast player
+  ASSERT_TRUE(session->StepUntil([&] { return !missions->CollectionPending(id) && Scripts::Missions::CompletedMissions().size() > 0; }, 600));
+  auto collected = std::count(Scripts::Missions::CompletedMissions().begin(), Scripts::Missions::CompletedMissions().end(), id);
+  EXPECT_EQ(collected, 1);
+  TapUntilClosed();
+  // Opened again for another goal, the dialog shows only that goal's rows and action.
+  ASSERT_TRUE(list->Children[0].Mission);
+  list->Children[0].BG->OnClick.Invoke();
+  session->Frames(20);
+  ASSERT_TRUE(dialog->IsOpen);
+  EXPECT_TRUE(dialog->HasMission());
+  const auto expected = Rewards::GetRewards(list->Children[0].Mission->Config.RewardId);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(dialog->ActiveRewards.size(), dialog->BundleRows(*expected).size()) << "rows of one goal only";
+  dialog->Hide();
+  session->Frames(30);
+}
+
+TEST_F(CrateRevealE2ETest, WithoutTheCrateFlagOrForOtherRewardKindsTheGoalIsGrantedWithoutTheWindow) {
+  auto* missions = Scripts::Missions::Instance();
+  auto* list = Scripts::UI::MissionUI::Instance();
+  auto* dialog = manager->GetWindow<ConfirmPurchase>();
+  auto* settings = Scripts::GameSettings::Instance();
+  ASSERT_TRUE(missions && list && dialog && settings);
+  using Kind = Scripts::Configs::MissionRewardType;
+  const struct {
+    const char* Name;
+    Kind RewardType;
+    bool Lerping;
+  } cases[] = {{"pack, no-crate flag on", Kind::PACK, true},
+               {"hard currency", Kind::HARD, false},
+               {"soft currency", Kind::SOFT, false},
+               {"secondary currency", Kind::SECONDARY, false},
+               {"vidling", Kind::MANAGER, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    settings->settings.Flag_GachaLerping = c.Lerping;
+    ASSERT_TRUE(list->Children[0].Mission) << "no goal left to collect";
+    Scripts::MissionPtr mission = list->Children[0].Mission;
+    const std::string id = mission->Config.Id;
+    // The reward kind picks only the presentation; the server grants the bundle.
+    mission->Config.RewardType = c.RewardType;
+    if (c.Lerping) {
+      list->Children[0].BG->OnClick.Invoke();
+      session->Frames(2);
+      EXPECT_FALSE(dialog->IsOpen) << "the row's tap does nothing with the flag on";
+    }
+    // Reached in this frame (goals measured from the world are measured again each frame).
+    mission->SaveData->MissionProgress = mission->AmountRequired();
+    const auto before = Scripts::Missions::CompletedMissions().size();
+    list->Collect(0);
+    Watch watch;
+    ASSERT_TRUE(session->StepUntil([&] {
+      watch.RevealOpened |= revealer->IsOpen;
+      watch.DialogOpened |= dialog->IsOpen;
+      return !missions->CollectionPending(id) && Scripts::Missions::CompletedMissions().size() == before + 1;
+    }, 600));
+    session->Frames(30);
+    watch.RevealOpened |= revealer->IsOpen;
+    EXPECT_FALSE(watch.RevealOpened) << "granted without the crate";
+    EXPECT_FALSE(watch.DialogOpened);
+    EXPECT_FALSE(gacha->AnimationInProgress);
+    session->Frames(120);  // the sprays land
+  }
+  settings->settings.Flag_GachaLerping = false;
+}
+
+TEST_F(CrateRevealE2ETest, APrestigeReplayShowsTheCrateAndChangesNothing) {
+  auto* prestige = Scripts::Prestige::Instance();
+  ASSERT_NE(prestige, nullptr);
+  // Goals collected through the server until the run can end.
+  for (int guard = 0; guard < 20 && !prestige->CanPrestige(); ++guard) {
+    auto* missions = Scripts::Missions::Instance();
+    ASSERT_TRUE(missions && !missions->ActiveMissions.empty());
+    Scripts::MissionPtr mission = missions->ActiveMissions.front();
+    mission->SaveData->MissionProgress = mission->AmountRequired();
+    const std::string id = mission->Config.Id;
+    missions->CompleteMission(*mission);
+    ASSERT_TRUE(session->StepUntil([&] { return !missions->CollectionPending(id); }, 600));
+    TapUntilClosed();
+  }
+  ASSERT_TRUE(prestige->CanPrestige());
+  prestige->PrestigeMethod({}, false);
+  const auto record = Scripts::PrestigeStatus::Load();
+  ASSERT_TRUE(record) << "a prestige keeps its request until the server answered";
+  auto settle = [&] {
+    for (int i = 0; i < 300; ++i) {
+      session->Frames(10);
+      // The reload built a new world with its own windows.
+      manager = Scripts::UI::WindowManager::Instance();
+      revealer = manager ? manager->GetWindow<CrateRevealer>() : nullptr;
+      if (!revealer) continue;
+      if (revealer->IsOpen) Tap();
+      auto* p = Scripts::Prestige::Instance();
+      if (p && !p->PrestigeInProgress && !revealer->IsOpen && Engine::PlayerPrefs::GetInt("PRESTIGE_STATUS", -1) == 0)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(settle());
+  session->Frames(60);
+
+  auto* economy = Scripts::Economy::Instance();
+  auto cards = [] {
+    int64_t total = 0;
+    const auto* inv = Scripts::Inventory::Instance();
+    for (const auto* list : {&inv->PlayerManagerInventory, &inv->PlayerBusinessInventory, &inv->PlayerGearInventory})
+      for (const auto& item : *list) total += item.ItemCount;
+    return total;
+  };
+  const double subs = economy->Balance("SU"), hard = economy->Balance("HA");
+  const int64_t cardsBefore = cards();
+  const int32_t count = Scripts::Prestige::SavedPrestigeCount(record->WorldId);
+
+  // The same request again, as a start after a lost reply sends it.
+  Scripts::PrestigeStatus::Store(*record);
+  Scripts::Prestige::Instance()->PrestigeMethod({}, true);
+  bool revealed = false;
+  for (int i = 0; i < 600 && !revealed; ++i) {
+    session->Frames(1);
+    manager = Scripts::UI::WindowManager::Instance();
+    revealer = manager ? manager->GetWindow<CrateRevealer>() : nullptr;
+    revealed = revealer && revealer->Revealing();
+  }
+  EXPECT_TRUE(revealed) << "the replayed reward is shown in its crate";
+  Save("reveal_prestige_replay.png");
+  ASSERT_TRUE(settle());
+  session->Frames(60);
+  economy = Scripts::Economy::Instance();
+  EXPECT_EQ(economy->Balance("SU"), subs) << "no subscribers twice";
+  EXPECT_EQ(economy->Balance("HA"), hard);
+  EXPECT_EQ(cards(), cardsBefore) << "no cards twice";
+  EXPECT_EQ(Scripts::Prestige::SavedPrestigeCount(record->WorldId), count);
 }
 
 }  // namespace

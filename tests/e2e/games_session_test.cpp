@@ -16,6 +16,7 @@
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
+#include "screens/games/room_builder.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
@@ -75,8 +76,12 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_EQ(Games()->MilestoneGrants, 1);
   player.Seconds(0.6);
   player.Shot("stat-up");
-  player.Seconds(5);
-  EXPECT_EQ(Games()->StatUpsFinished, 1);
+  ASSERT_TRUE(player.SecondsUntil([] { return Games()->StatUpsFinished == 1; }, 5));
+  // The reward's cards come out of the room one by one and fly to their tab.
+  player.Seconds(0.9);
+  EXPECT_GE(Games()->CardsFlown, 1);
+  player.Shot("milestone-card");
+  player.Seconds(4);
   EXPECT_FALSE(ServerErrorShown());
 
   // Unlock the second room: one card, the pop-up, the seen list.
@@ -126,12 +131,22 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   hire->HireTapped();
   hire->HireTapped();  // during the close effect: nothing more
   EXPECT_TRUE(Slot(0).SaveData->Automated);
-  EXPECT_EQ(Games()->WalkIns, 1);
   EXPECT_NEAR(beforeHire - Views(), Slot(0).AutomationCost(), 1e-6 * beforeHire);
   const double automatedFrom = Views();
+  // The new player's first vidling plays its unlock scene once no window is
+  // open, and figures hold still while it shows.
+  ASSERT_TRUE(player.FinishCutScenes());
+  // The editor walks in from the door once the windows have closed, then keeps to the desk.
+  Engine::SceneObject* editorFeet = Games()->Displays[0]->AutoManager->ManagerFeet.Get();
+  ASSERT_TRUE(player.SecondsUntil([] { return Games()->WalkIns == 1; }, 3));
+  player.Frames(20);
+  EXPECT_LT(editorFeet->Rect.AnchoredPosition.x, Scripts::UI::RoomBuilder::EditorPlace.x);
+  player.Shot("editor-walks-in");
   player.Seconds(Slot(0).GetProductionTime() * 3 + 0.5);
   EXPECT_GT(Views(), automatedFrom);
-  EXPECT_TRUE(Games()->Displays[0]->AutoManager->ManagerFeet->ActiveInHierarchy());
+  EXPECT_EQ(Games()->WalkIns, 1);
+  EXPECT_TRUE(editorFeet->ActiveInHierarchy());
+  EXPECT_NEAR(editorFeet->Rect.AnchoredPosition.x, Scripts::UI::RoomBuilder::EditorPlace.x, 60);
   player.Shot("automated-room");
 
   // Restart: the levels, the automation and the card are kept.

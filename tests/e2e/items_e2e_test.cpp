@@ -70,8 +70,8 @@ TEST_F(ItemsEndToEndTest, PendingBundlesAreOpenedOnceAndBothSidesAgree) {
   {
     E2E::GameSession session(data.Path(), options);
     ASSERT_TRUE(session.ReachMainWorld());
-    player = Backend::BackendLogin::BackendIdValue();
-    ticket = Backend::BackendLogin::SessionTicketValue();
+    player = Backend::BackendClient::CurrentSession().PlayerId;
+    ticket = Backend::BackendClient::CurrentSession().SessionTicket;
   }
   ASSERT_FALSE(ticket.empty());
   std::vector<std::string> bundleIds;
@@ -83,7 +83,7 @@ TEST_F(ItemsEndToEndTest, PendingBundlesAreOpenedOnceAndBothSidesAgree) {
   TestSupport::LogCapture log;
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(session.ReachMainWorld());
-  ticket = Backend::BackendLogin::SessionTicketValue();  // this start's session
+  ticket = Backend::BackendClient::CurrentSession().SessionTicket;  // this start's session
   ASSERT_TRUE(session.StepUntil([] { return Scripts::Game::Instance()->FinishedEverything; }));
   ASSERT_TRUE(session.StepUntil([&] { return log.Contains("Finished processing inventory items"); }, 3000));
   EXPECT_TRUE(log.Contains("Had unprocessed bundles, processing now"));
@@ -123,7 +123,7 @@ TEST_F(ItemsEndToEndTest, ABoughtCrateIsDebitedOpenedOnceAndConfirmed) {
   TestSupport::LogCapture log;
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(session.ReachMainWorld());
-  ticket = Backend::BackendLogin::SessionTicketValue();
+  ticket = Backend::BackendClient::CurrentSession().SessionTicket;
   Function("TestGive", Json{{"Currency", "HA"}, {"Amount", 100}});
   const int64_t before = Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0});
   ASSERT_GE(before, 60);

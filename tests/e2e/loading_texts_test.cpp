@@ -21,7 +21,7 @@ TEST(LoadingTexts, ThePlayerSeesOnePrefixAVersionWithoutAnUnknownSuffixAndDurati
   auto* screen = Scripts::UI::LoadingScreen::Instance();
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(screen->PlayerId && screen->Version);
-  const std::string playerId = Backend::BackendLogin::BackendIdValue();
+  const std::string playerId = Backend::BackendClient::CurrentSession().PlayerId;
   ASSERT_FALSE(playerId.empty());
   EXPECT_EQ(screen->PlayerId->GetText(), "ID: " + playerId);
 

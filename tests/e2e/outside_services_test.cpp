@@ -110,7 +110,7 @@ TEST_F(OutsideServicesTest, AnErrorInTheRunningGameReachesTheCollectorWithThePla
   };
   ASSERT_TRUE(session.StepUntil([&] { return !found().is_null(); }, 300));
   const auto record = found();
-  EXPECT_EQ(record["PlayFabId"], Backend::BackendLogin::Instance()->BackendId);
+  EXPECT_EQ(record["PlayFabId"], Backend::BackendClient::CurrentSession().PlayerId);
   EXPECT_EQ(record["Level"], "Error");
   EXPECT_EQ(record["Application"], "Vidmoor");
 }

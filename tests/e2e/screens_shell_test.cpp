@@ -24,6 +24,8 @@
 #include "engine/render/renderer.h"
 #include "meta/mission_ui.h"
 #include "meta/missions.h"
+#include "meta/run_meta_services.h"
+#include "core/neighbour_services.h"
 #include "presentation/effects/count_up_helper.h"
 #include "presentation/effects/sprite_sprayer.h"
 #include "screens/booster/battery_window.h"
@@ -177,6 +179,9 @@ TEST_F(ScreensShellTest, CollectingAMissionSpraysCountsAndTheServerConfirms) {
   session->Frames(60);
   ASSERT_TRUE(list->Children[row].CompletedContent->ActiveSelf());
   Save("screens_missions_completed.png");
+  // Shown as a currency reward, the goal sprays at once (a pack first shows
+  // its reward in the confirm dialog, as the crate reveal's tests follow).
+  mission->Config.RewardType = Scripts::Configs::MissionRewardType::SECONDARY;
 
   const std::string id = mission->Config.Id;
   const auto completedBefore = Scripts::Missions::CompletedMissions().size();
@@ -258,6 +263,35 @@ TEST_F(ScreensShellTest, TheStandInVideoWatchedToTheEndBoostsAndSchedulesTheRemi
   const auto& pending = Orrindale::LocalNotifications::Pending();
   ASSERT_TRUE(pending.contains(static_cast<int>(Orrindale::NotificationSlot::Battery)));
   EXPECT_EQ(pending.at(static_cast<int>(Orrindale::NotificationSlot::Battery)).Title, window->BatteryNotificationTitle);
+}
+
+
+// The game's meta features with an event world loaded.
+class EventWorldMeta : public Scripts::RunMetaServices {
+ public:
+  bool EventsInEvent() const override { return true; }
+};
+
+TEST_F(ScreensShellTest, InAnEventWorldTheHudShowsTrophiesAndNoPrestigeBar) {
+  Scripts::Economy::Instance()->Deposit("TR", 1250);
+  Scripts::Neighbours::Install(std::make_unique<EventWorldMeta>());
+  auto* worlds = Scripts::Worlds::Instance();
+  worlds->LoadWorld(*worlds->ActiveWorldConfig);
+  const bool loaded = session->StepUntil(
+      [worlds] { return !worlds->WorldLoading && worlds->ActiveWorld && worlds->ActiveWorld->Ready; });
+  session->Frames(60);
+  MainUI* eventHud = MainUI::Instance();
+  if (loaded && eventHud) {
+    Save("screens_event_world.png");
+    EXPECT_FLOAT_EQ(eventHud->PrestigeBarHolder->Alpha, 0) << "no prestige bar in an event";
+    EXPECT_TRUE(eventHud->Notches.empty());
+    EXPECT_FALSE(eventHud->SubsButton->Interactable) << "the trophy road is closed during an event";
+    EXPECT_EQ(eventHud->SubsIcon->SourceSprite, eventHud->CrownsIcon);
+    EXPECT_EQ(eventHud->SubsText->GetText(), Scripts::Economy::Instance()->GetCurrencyString("TR"));
+  }
+  Scripts::Neighbours::Install(std::make_unique<Scripts::RunMetaServices>());
+  ASSERT_TRUE(loaded);
+  ASSERT_NE(eventHud, nullptr);
 }
 
 }  // namespace

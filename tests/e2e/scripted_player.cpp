@@ -1,11 +1,21 @@
 #include "tests/e2e/scripted_player.h"
 
 #include <functional>
+#include <vector>
 
+#include "core/generators.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
+#include "engine/ui/input.h"
+#include "engine/ui/rect_math.h"
+#include "engine/ui/text_label.h"
+#include "screens/hud/bottom_bar.h"
+#include "screens/pages/panel.h"
+#include "screens/window.h"
+#include "screens/cut_scenes/unlock_animation.h"
+#include "screens/window_manager.h"
 #include "toolkit/ui/orr_button.h"
 
 namespace E2E {
@@ -20,6 +30,32 @@ Engine::SceneObject* FindByName(Engine::SceneObject* root, const std::string& na
   return nullptr;
 }
 
+// The label's text without rich-text tags ("<b>Continue</b>" reads "Continue").
+std::string PlainText(const std::string& text) {
+  std::string plain;
+  bool inTag = false;
+  for (char c : text) {
+    if (c == '<') inTag = true;
+    else if (c == '>' && inTag) inTag = false;
+    else if (!inTag) plain += c;
+  }
+  return plain;
+}
+
+Engine::SceneObject* ButtonWithText(Engine::SceneObject* root, const std::string& text) {
+  if (!root || !root->ActiveInHierarchy()) return nullptr;
+  std::vector<Engine::Button*> buttons;
+  root->GetComponentsInChildren<Engine::Button>(buttons);
+  for (Engine::Button* button : buttons) {
+    if (!button->IsActiveAndEnabled()) continue;
+    std::vector<Engine::TextLabel*> labels;
+    button->GetSceneObject()->GetComponentsInChildren<Engine::TextLabel>(labels);
+    for (Engine::TextLabel* label : labels)
+      if (PlainText(label->GetText()) == text) return button->GetSceneObject();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ScriptedPlayer::ScriptedPlayer(std::filesystem::path dataDir, std::optional<std::filesystem::path> shots)
@@ -27,12 +63,18 @@ ScriptedPlayer::ScriptedPlayer(std::filesystem::path dataDir, std::optional<std:
   if (shots_) std::filesystem::create_directories(*shots_);
 }
 
-ScriptedPlayer::~ScriptedPlayer() { session_.reset(); }
+ScriptedPlayer::~ScriptedPlayer() {
+  if (pointer_ && Engine::Input::Source() == pointer_.get()) Engine::Input::SetSource(nullptr);
+  session_.reset();
+}
 
 bool ScriptedPlayer::Boot() {
   Vidhouse::GameOptions options;
   session_ = std::make_unique<GameSession>(dataDir_, options);
-  return session_->Booted() && session_->ReachMainWorld();
+  const bool ok = session_->Booted() && session_->ReachMainWorld();
+  // A boot installs its own input; a finger installed before it is gone.
+  pointer_.reset();
+  return ok;
 }
 
 bool ScriptedPlayer::Start() { return Boot(); }
@@ -54,6 +96,18 @@ Engine::SceneObject* ScriptedPlayer::Find(const std::string& path) {
   return root->Find(path);
 }
 
+Engine::SceneObject* ScriptedPlayer::FindButtonWithText(const std::string& text) {
+  if (Scripts::UI::Window* top = TopWindow())
+    if (Engine::SceneObject* found = ButtonWithText(top->GetSceneObject(), text)) return found;
+  return ButtonWithText(World(), text);
+}
+
+std::string ScriptedPlayer::RoomPath(size_t index, const std::string& rest) {
+  Scripts::Generators* generators = Scripts::Generators::Instance();
+  if (!generators || index >= generators->ActiveGenerators.size()) return {};
+  return "UI/Pages/GeneratorsPanel/ScrollView/Content/" + generators->ActiveGenerators[index].Id() + "/" + rest;
+}
+
 bool ScriptedPlayer::Tap(Engine::SceneObject* object) {
   if (!object || !object->ActiveInHierarchy()) return false;
   auto* button = object->GetComponent<Engine::Button>();
@@ -62,13 +116,98 @@ bool ScriptedPlayer::Tap(Engine::SceneObject* object) {
   return true;
 }
 
-bool ScriptedPlayer::Tap(const std::string& path) { return Tap(Find(path)); }
+bool ScriptedPlayer::Tap(const std::string& path) { return !path.empty() && Tap(Find(path)); }
+
+bool ScriptedPlayer::TapText(const std::string& text) { return Tap(FindButtonWithText(text)); }
+
+Engine::HeadlessInput& ScriptedPlayer::Pointer() {
+  if (!pointer_ || Engine::Input::Source() != pointer_.get()) pointer_ = Engine::Input::UseHeadless();
+  return *pointer_;
+}
+
+void ScriptedPlayer::TouchAt(Engine::Vector2 screen) {
+  Pointer().PressPointer(screen);
+  Frames(1);
+  Pointer().ReleasePointer(screen);
+  Frames(1);
+}
+
+bool ScriptedPlayer::Touch(Engine::SceneObject* object) {
+  if (!object || !object->ActiveInHierarchy()) return false;
+  const Engine::Rect bounds = Engine::RectMath::WorldBounds(*object);
+  TouchAt({bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
+  return true;
+}
+
+bool ScriptedPlayer::Touch(const std::string& path) { return !path.empty() && Touch(Find(path)); }
+
+bool ScriptedPlayer::OpenTab(Tab tab) {
+  Scripts::UI::BottomBar* bar = Scripts::UI::BottomBar::Instance();
+  if (!bar) return false;
+  Scripts::Orrindale::OrrButton* button = nullptr;
+  switch (tab) {
+    case Tab::Vidlings: button = bar->ManagersButton.Get(); break;
+    case Tab::Games: button = bar->GameButton.Get(); break;
+    case Tab::Shop: button = bar->ShopButton.Get(); break;
+    case Tab::Events: button = bar->EventsButton.Get(); break;
+    case Tab::Library: button = bar->GameLibraryButton.Get(); break;
+  }
+  if (!button || !Tap(button->GetSceneObject())) return false;
+  // The pages slide for a quarter of a second.
+  Seconds(Scripts::UI::Panel::SlideSeconds + 0.1);
+  return true;
+}
+
+std::string ScriptedPlayer::ActivePage() {
+  Scripts::UI::Panel* page = Scripts::UI::Panel::ActivePanel.Get();
+  return page ? page->GetSceneObject()->Name() : std::string();
+}
+
+Scripts::UI::Window* ScriptedPlayer::TopWindow() {
+  Scripts::UI::WindowManager* windows = Scripts::UI::WindowManager::Instance();
+  return windows ? windows->TopWindow() : nullptr;
+}
+
+bool ScriptedPlayer::AnyWindowOpen() {
+  Scripts::UI::WindowManager* windows = Scripts::UI::WindowManager::Instance();
+  return windows && windows->AnyWindowOpen();
+}
+
+bool ScriptedPlayer::CloseWindows(double maxSeconds) {
+  // A tap every sixth of a second, so each window's closing effect can run.
+  int frame = 0;
+  return SecondsUntil(
+      [&frame] {
+        if (!AnyWindowOpen()) return true;
+        if (frame++ % 10 == 0)
+          if (Scripts::UI::WindowManager* windows = Scripts::UI::WindowManager::Instance()) windows->BackgroundClicked();
+        return false;
+      },
+      maxSeconds);
+}
+
+bool ScriptedPlayer::FinishCutScenes(double maxSeconds) {
+  int frame = 0;
+  return SecondsUntil(
+      [&frame] {
+        // A queued scene opens a frame after the last window closed.
+        if (!AnyWindowOpen() && Scripts::UI::UnlockAnimation::Pending().empty()) return frame++ > 2;
+        if (frame++ % 10 == 0)
+          if (Scripts::UI::WindowManager* windows = Scripts::UI::WindowManager::Instance()) windows->BackgroundClicked();
+        return false;
+      },
+      maxSeconds);
+}
 
 void ScriptedPlayer::Frames(int count) { session_->Frames(count); }
 
 void ScriptedPlayer::Seconds(double seconds) {
   // Frames are fixed steps of 1/60 s.
   session_->Frames(static_cast<int>(seconds * 60 + 0.5));
+}
+
+bool ScriptedPlayer::SecondsUntil(const std::function<bool()>& done, double maxSeconds) {
+  return session_->StepUntil(done, static_cast<int>(maxSeconds * 60 + 0.5));
 }
 
 bool ScriptedPlayer::Shot(const std::string& moment) {

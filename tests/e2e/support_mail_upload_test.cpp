@@ -51,8 +51,7 @@ TEST(SupportMailUpload, AFailedSnapshotUploadNeverClaimsItWasSentAndOffersARetry
   Orrindale::Sdk::UrlOpener::Clear();
   Scripts::LoadingBlockers::RegisterLoader("Waiting For Test...", [] { return false; });
   ASSERT_TRUE(session.StepUntil([] { return GameApp::LastPopUpCause() == "loading-fail"; }, 45 * 60));
-  const auto* login = Backend::BackendLogin::Instance();
-  ASSERT_TRUE(login && !login->BackendId.empty()) << "the report would go without a snapshot";
+  ASSERT_FALSE(Backend::BackendClient::CurrentSession().PlayerId.empty()) << "the report would go without a snapshot";
   // The watchdog's report takes the mail path while start-up has not got the
   // player's id (a signed-in player gets the settings' support page instead).
   Scripts::Game::Hooks().BackendPlayerId = [] { return std::string(); };

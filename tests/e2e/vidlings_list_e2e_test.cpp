@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "backend/backend_client.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/login/backend_login.h"
 #include "core/economy.h"
@@ -104,14 +105,14 @@ class VidlingsListEndToEndTest : public ::testing::Test {
   void PreparePlayer(const std::vector<std::pair<std::string, int>>& cards) {
     E2E::GameSession first(data.Path(), options);
     ASSERT_TRUE(first.ReachMainWorld());
-    ticket = Backend::BackendLogin::SessionTicketValue();
+    ticket = Backend::BackendClient::CurrentSession().SessionTicket;
     for (const auto& [id, count] : cards) Function("TestGive", Json{{"ItemId", id}, {"Count", count}});
     Function("TestGive", Json{{"Currency", "HA"}, {"Amount", 1000 - ServerHard()}});
   }
   std::unique_ptr<E2E::GameSession> Boot() {
     auto session = std::make_unique<E2E::GameSession>(data.Path(), options);
     EXPECT_TRUE(session->ReachMainWorld());
-    ticket = Backend::BackendLogin::SessionTicketValue();
+    ticket = Backend::BackendClient::CurrentSession().SessionTicket;
     EXPECT_TRUE(session->StepUntil([] { return Scripts::Game::Instance()->FinishedEverything; }));
     session->Frames(150);  // the loading cover goes
     return session;
@@ -150,6 +151,25 @@ TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCards
   EXPECT_NE(Vidlings()->TitleText->GetText().find("Vidlings: "), std::string::npos);
   EXPECT_TRUE(Vidlings()->LockedTitle->ActiveSelf());
   Shot("vidlings-list");
+
+  // Further down: the locked title, then the vidlings not hired yet; those
+  // above the player's level show the lock and the level they unlock at.
+  ManagerCard* finn = CardOf("vid_finn");  // unlocks at prestige 1
+  ManagerCard* cleo = CardOf("vid_cleo");  // unlocks at prestige 0
+  ASSERT_TRUE(finn && cleo);
+  EXPECT_EQ(finn->LockedContent->Alpha, 1.f);
+  EXPECT_TRUE(finn->Lock->ActiveSelf());
+  EXPECT_EQ(finn->UnlockLevel->GetText(), "Level 2");
+  EXPECT_FALSE(cleo->Lock->ActiveSelf());
+  EXPECT_GT(finn->GetSceneObject()->SiblingIndex(), Vidlings()->LockedTitle->SiblingIndex());
+  Vidlings()->Scroller->SetVerticalNormalizedPosition(0.75f);
+  session->Frames(30);
+  Shot("vidlings-locked-title");
+  Vidlings()->Scroller->SetVerticalNormalizedPosition(0);
+  session->Frames(30);
+  Shot("vidlings-locked");
+  Vidlings()->Scroller->SetVerticalNormalizedPosition(1);
+  session->Frames(10);
 
   // Buy vid_ava's two missing cards: 80 HA, taken once however often Yes is tapped.
   bool done = false;

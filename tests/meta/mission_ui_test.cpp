@@ -52,7 +52,11 @@ TEST_F(MissionUITest, FractionIsClampedAndANonPositiveRequirementIsReached) {
 }
 
 TEST_F(MissionUITest, AGoalNotReachedCannotBeCollected) {
-  config->Missions = {Row("a", MissionType::CollectItem, 5)};
+  // A currency reward is collected by the button itself, which refuses; a
+  // pack's button only previews the reward.
+  auto row = Row("a", MissionType::CollectItem, 5);
+  row.RewardType = Scripts::Configs::MissionRewardType::HARD;
+  config->Missions = {row};
   Scripts::Missions& missions = Load();
   MissionUI& ui = Build();
   TestSupport::LogCapture log;
@@ -60,6 +64,22 @@ TEST_F(MissionUITest, AGoalNotReachedCannotBeCollected) {
   EXPECT_TRUE(log.Contains("was collected before its goal was reached"));
   EXPECT_FALSE(missions.ActiveMissions[0]->Completing);
   EXPECT_TRUE(Scripts::Missions::CompletedMissions().empty());
+}
+
+TEST_F(MissionUITest, APacksButtonOnlyPreviewsItsReward) {
+  auto row = Row("a", MissionType::CollectItem, 5);
+  row.RewardType = Scripts::Configs::MissionRewardType::PACK;
+  config->Missions = {row};
+  Scripts::Missions& missions = Load();
+  MissionUI& ui = Build();
+  missions.ActiveMissions[0]->SaveData->MissionProgress = 5;
+  TestSupport::LogCapture log;
+  ui.Collect(0);
+  ui.Children[0].BG->OnClick.Invoke();
+  EXPECT_EQ(log.Count("There is no confirm dialog"), 2u) << "both went to the preview";
+  EXPECT_FALSE(missions.ActiveMissions[0]->Completing);
+  EXPECT_TRUE(Scripts::Missions::CompletedMissions().empty());
+  EXPECT_TRUE(ui.Children[0].CollectButton->Interactable);
 }
 
 TEST_F(MissionUITest, WithoutGoalsTheMessageNamesTheNextLevelOrTheLastOne) {

@@ -3,6 +3,8 @@
 // animation flag.
 #include "screens/crate_reveal/crate_revealer.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "core/catalog.h"
@@ -125,6 +127,30 @@ TEST_F(CrateRevealerTest, TapsShortenTheCountButTheNextCardNeedsItsOwnTap) {
   EXPECT_EQ(window->CardIndex(), 1);
 }
 
+// The cards' moves are made once and replayed: every later reveal must bring
+// each card in again (scale 1, opaque) and count its own amount.
+TEST_F(CrateRevealerTest, ALaterRevealReplaysEachCardsEntranceAndCountsItsOwnAmount) {
+  const double amounts[] = {25, 40, 7};
+  for (double amount : amounts) {
+    SCOPED_TRACE(amount);
+    window->DisplayRewards(Rewards({}, {{"HA", amount}}, true));
+    // The entrance lands and the amount counts: several texts on the way to the final one.
+    std::set<std::string> shown;
+    const auto& card = window->CurrencyCards.at(0).Ui;
+    bool landed = false;
+    for (int i = 0; i < 100 && window->CurrentStage() == Stage::Currencies; ++i) {
+      Frames(1);
+      shown.insert(AmountText());
+      landed |= card.Root()->Rect.LocalScale.x == 1.f && card.Group->Alpha == 1.f;
+    }
+    EXPECT_TRUE(landed) << "the card did not come in";
+    EXPECT_GE(shown.size(), 3u) << "the amount did not count";
+    EXPECT_EQ(AmountText(), "+" + Scripts::Orrindale::Orr::FormatDouble(amount, 4, 2, " ", false));
+    TapThrough();
+    ASSERT_FALSE(window->IsOpen);
+  }
+}
+
 TEST_F(CrateRevealerTest, IdsThatAreNoCardGetNoCardAndDoNotLowerTheCounter) {
   inventory->AddLocalItems(Scripts::Gacha::ItemList{{"biz_a", 1}}, true);
   // "ghost" is in no table; "vid_a" is in the tables but not held.
@@ -165,7 +191,9 @@ TEST_F(CrateRevealerTest, FullRevealRunsCrateCardsAndOverviewThenClearsTheGrants
   for (int i = 0; i < 60 && window->IsOpen; ++i) {
     Frames(8);
     sawOverview |= window->CurrentStage() == Stage::Overview;
-    if (sawOverview) EXPECT_EQ(window->CardSummary->ChildCount(), 3);
+    if (sawOverview) {
+      EXPECT_EQ(window->CardSummary->ChildCount(), 3);
+    }
     Tap();
   }
   Frames(10);

@@ -306,5 +306,16 @@ TEST_F(GameLibraryTest, ACardThatArrivesWhileThePageIsShownShowsAtOnce) {
   EXPECT_TRUE(Entry("biz_c").Instance.has_value());
 }
 
+TEST_F(GameLibraryTest, AWorldWithoutGameCardsSaysSoInsteadOfAnEmptyPage) {
+  EXPECT_FALSE(panel->EmptyText->ActiveSelf());
+  managers->AllBusinesses.clear();
+  panel->Initialize();
+  panel->Refresh();
+  EXPECT_TRUE(panel->Entries.empty());
+  EXPECT_TRUE(panel->EmptyText->ActiveSelf());
+  EXPECT_FALSE(panel->ActiveTitle->ActiveSelf());
+  EXPECT_FALSE(panel->InactiveTitle->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace ScreensTests

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/skeleton/skeleton_library.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen.h"
@@ -131,6 +133,65 @@ TEST_F(GamesPageTest, StatUpWithoutItsEventsEndsOnTheTimeOutAndGivesTheRoomBack)
   EXPECT_FALSE(panel->runningMilestoneAnimations["gen_a"]);
   EXPECT_EQ(panel->StatUpsFinished, 2);
   EXPECT_EQ(Room(1).StatText->GetText(), "x1");
+}
+
+// A stat-up skeleton of 1 s; `events` are its named moments.
+Engine::Skeletal::SkeletonDataPtr StatUp(const std::string& events) {
+  const std::string json = R"({"Bones": [{"Name": "root"}], "Slots": [], "Skins": [{"Name": "default", "Attachments": []}],
+    "Events": [{"Name": "StatUpAppear"}, {"Name": "TextFade"}, {"Name": "TextDisappear"}],
+    "Animations": [{"Name": "animation", "Duration": 1, "Events": [)" + events + "]}]}";
+  std::string error;
+  auto data = Engine::Skeletal::ReadSkeletonData(json, "statup", {}, error);
+  EXPECT_TRUE(data) << error;
+  return data;
+}
+
+std::string StatUpCaseName(const ::testing::TestParamInfo<std::string>& info) {
+  const char* const names[] = {"EveryMoment", "NoMomentsTheTracksEnd", "TheLastMomentMissing"};
+  return names[info.index];
+}
+
+class GamesPageStatUpTest : public GamesPageTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void TearDown() override {
+    Engine::Skeletal::SkeletonLibrary::Clear();
+    GamesPageTest::TearDown();
+  }
+};
+
+TEST_P(GamesPageStatUpTest, TheSkeletonsMomentsOrItsEndFinishTheCelebrationBeforeTheTimeOut) {
+  Engine::Skeletal::SkeletonLibrary::Register("statup", StatUp(GetParam()));
+  Open({{"gen_a"}});
+  Slot(0).SaveData->Level = 1;
+  ASSERT_TRUE(Room(0).StatUpSkeleton && Room(0).StatUpSkeleton->IsValid());
+  panel->StartRoutine(panel->LevelUpAnimation(&Room(0), 1, 2, {}, {}, false, true));
+  Update(3);
+  EXPECT_TRUE(Room(0).StatUpSkeleton->GetSceneObject()->ActiveSelf());
+  EXPECT_EQ(panel->StatUpsFinished, 0);
+  // Well inside the time-out: the skeleton's own timing ended it.
+  Update(static_cast<int>(1.5 / FrameTime));
+  EXPECT_EQ(panel->StatUpsFinished, 1);
+  EXPECT_FALSE(panel->runningMilestoneAnimations["gen_a"]);
+  EXPECT_EQ(panel->ScrollPauseCount(), 0);
+  EXPECT_FALSE(Room(0).StatUpSkeleton->GetSceneObject()->ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, GamesPageStatUpTest,
+    ::testing::Values(std::string(R"({"Time": 0.2, "Name": "StatUpAppear"}, {"Time": 0.5, "Name": "TextFade"},
+                                     {"Time": 0.8, "Name": "TextDisappear"})"),
+                      std::string(),  // no moments: the track's end finishes it
+                      std::string(R"({"Time": 0.2, "Name": "StatUpAppear"}, {"Time": 0.5, "Name": "TextFade"})")),
+    StatUpCaseName);
+
+TEST_F(GamesPageTest, AMissingHouseIsLoggedAndThePageKeepsItsOwnPictures) {
+  config->Worlds[0].StartingHouse = "NoSuchHouse";
+  Open({{"gen_a"}, {"gen_b"}});
+  EXPECT_EQ(panel->House, nullptr);
+  ASSERT_EQ(panel->Displays.size(), 2u);
+  EXPECT_TRUE(Room(0).Walls->SourceSprite);
+  // The player's house for this world is recorded as the starting one.
+  EXPECT_EQ(Scripts::SaveGame::GlobalData->WorldToHouse["main"], "NoSuchHouse");
 }
 
 TEST_F(GamesPageTest, PauseReminderOnlyWhenARoomCanAutomateAndCancelledOnResume) {

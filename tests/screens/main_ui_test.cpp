@@ -207,5 +207,104 @@ TEST_F(MainUITest, InAnEventWorldThePrestigeBarIsHiddenAndStill) {
   Scripts::Neighbours::Install(std::unique_ptr<Scripts::MetaServices>());
 }
 
+
+// The hooks of later features: unset, the bar and the display show nothing of
+// them; set, they are read every frame and followed on a tap.
+TEST_F(MainUITest, WithoutTheLaterFeaturesTheBadgesShowNothing) {
+  auto* bar = hud->BottomUI.Get();
+  Panel::InitializeAll();
+  bar->Initialize();
+  Scripts::UI::BottomBar::Calls() = {};
+  bar->UpdateBar();
+  EXPECT_FALSE(bar->ShopNotification->GetSceneObject()->ActiveSelf());
+  EXPECT_EQ(bar->ShopNotificationText->GetText(), "");
+  EXPECT_FALSE(bar->ShopTimerText->GetSceneObject()->ActiveSelf());
+  EXPECT_FALSE(bar->EventsNotification->GetSceneObject()->ActiveSelf());
+  EXPECT_FALSE(bar->SaleItem.has_value());
+  bar->ShopNotification->OnClick.Invoke();  // nothing to follow
+  EXPECT_TRUE(Panel::IsActive<Scripts::UI::GeneratorsPanel>());
+  const Engine::SpritePtr normal = hud->SubsBackground->SourceSprite;
+  hud->LitSubsBg = Engine::Sprite::FromTexture("lit", Engine::Texture::Solid("lit", 4, 4, {1, 1, 0, 1}));
+  hud->UpdateUi(0);
+  EXPECT_EQ(hud->SubsBackground->SourceSprite, normal) << "no trophy road, no lit button";
+}
+
+TEST_F(MainUITest, TheShopBadgeFollowsTheFreeCrateFirstThenTheSaleOnce) {
+  auto* bar = hud->BottomUI.Get();
+  Panel::InitializeAll();
+  bar->Initialize();
+  bool freeCrate = true;
+  std::vector<std::string> scrolled;
+  auto& calls = Scripts::UI::BottomBar::Calls();
+  calls = {};
+  calls.FreeCrateCanOpen = [&] { return freeCrate; };
+  calls.SaleItem = [] { return Scripts::UI::BottomBar::SaleOffer{"WeekendSale", 3725}; };
+  calls.ScrollShopTo = [&](const std::string& id) { scrolled.push_back(id); };
+
+  bar->UpdateBar();
+  EXPECT_EQ(bar->ShopNotificationText->GetText(), "Free Pack!");
+  ASSERT_TRUE(bar->SaleItem.has_value());
+  EXPECT_EQ(bar->SaleItem->StoreId, "WeekendSale");
+  bar->ShopNotification->OnClick.Invoke();
+  EXPECT_EQ(scrolled, std::vector<std::string>{"CrateStore"});
+  EXPECT_FALSE(bar->SaleClicked) << "the free crate's tap leaves the sale badge";
+
+  freeCrate = false;
+  bar->UpdateBar();
+  EXPECT_EQ(bar->ShopNotificationText->GetText(), "Sale!");
+  bar->ShopNotification->OnClick.Invoke();
+  EXPECT_EQ(scrolled.back(), "WeekendSale");
+  EXPECT_TRUE(bar->SaleClicked);
+  bar->UpdateBar();
+  EXPECT_EQ(bar->ShopNotificationText->GetText(), "") << "followed once, the sale badge stays away";
+  calls = {};
+}
+
+TEST_F(MainUITest, TheEventBadgeShowsTheRunningEventsTimerAndClaimForAnEndedOne) {
+  auto* bar = hud->BottomUI.Get();
+  Panel::InitializeAll();
+  bar->Initialize();
+  bool active = true;
+  auto& calls = Scripts::UI::BottomBar::Calls();
+  calls = {};
+  calls.EventActive = [&] { return active; };
+  calls.EventTimerText = [] { return std::string("1d 2h"); };
+  calls.RunningEventSaveId = [] { return std::string("event_7"); };
+  Scripts::SaveGame::GlobalData.emplace();
+  bar->UpdateBar();
+  EXPECT_TRUE(bar->EventsNotification->GetSceneObject()->ActiveSelf());
+  EXPECT_EQ(bar->EventsTimerText->GetText(), "1d 2h");
+
+  active = false;
+  Scripts::SaveGame::GlobalData->PreviousEvent = "event_6";  // ended, not claimed
+  bar->UpdateBar();
+  EXPECT_TRUE(bar->EventsNotification->GetSceneObject()->ActiveSelf());
+  EXPECT_EQ(bar->EventsTimerText->GetText(), "CLAIM!");
+
+  Scripts::SaveGame::GlobalData->PreviousEvent = "event_7";  // the running one's record
+  bar->UpdateBar();
+  EXPECT_FALSE(bar->EventsNotification->GetSceneObject()->ActiveSelf());
+  // In the event's own world the timer runs on, even past the event's end.
+  bar->EventsTimerText->SetText("");
+  Scripts::Neighbours::Install(std::make_unique<EventMeta>());
+  bar->UpdateBar();
+  EXPECT_EQ(bar->EventsTimerText->GetText(), "1d 2h");
+  Scripts::Neighbours::Install(std::unique_ptr<Scripts::MetaServices>());
+  Scripts::SaveGame::GlobalData.reset();
+  calls = {};
+}
+
+TEST_F(MainUITest, AWaitingTrophyRoadRewardLightsTheSubscriberButtonUntilClaimed) {
+  bool waiting = true;
+  MainUI::Calls().TrophyRoadRewardAvailable = [&] { return waiting; };
+  hud->SubsBgNormal = Engine::Sprite::FromTexture("pill", Engine::Texture::Solid("pill", 4, 4, {1, 1, 1, 1}));
+  hud->LitSubsBg = Engine::Sprite::FromTexture("lit", Engine::Texture::Solid("lit", 4, 4, {1, 1, 0, 1}));
+  hud->UpdateUi(0);
+  EXPECT_EQ(hud->SubsBackground->SourceSprite, hud->LitSubsBg);
+  waiting = false;
+  hud->UpdateUi(0);
+  EXPECT_EQ(hud->SubsBackground->SourceSprite, hud->SubsBgNormal);
+}
+
 }  // namespace
 }  // namespace ScreensTests

@@ -81,6 +81,13 @@ TEST_F(ServerAccountsTest, LoginRefusals) {
        Json{{"AndroidDeviceId", "d"}, {"CreateAccount", true}, {"TitleId", "OTHER"}}, 400, 1000},
       {"empty device id", "LoginWithAndroidDeviceID", Json{{"AndroidDeviceId", ""}, {"CreateAccount", true}}, 400, 1000},
       {"device id of the wrong type", "LoginWithAndroidDeviceID", Json{{"AndroidDeviceId", 5}}, 400, 1000},
+      {"no custom id", "LoginWithCustomID", Json{{"CreateAccount", true}}, 400, 1000},
+      {"create flag of the wrong type", "LoginWithCustomID", Json{{"CustomId", "c"}, {"CreateAccount", "yes"}}, 400,
+       1000},
+      {"info keys of the wrong type", "LoginWithCustomID",
+       Json{{"CustomId", "c"}, {"CreateAccount", true}, {"InfoRequestParameters", {{"TitleDataKeys", "ConfigVersion"}}}},
+       400, 1000},
+      {"no auth code", "LoginWithPlatformAccount", Json{{"CreateAccount", true}}, 400, 1000},
       {"unknown request", "NoSuchRequest", Json::object(), 404, 1007},
   };
   for (const auto& c : cases) {

@@ -156,4 +156,34 @@ TEST_F(GalleryRender, ScrolledToTheEndTheMasksClipAndTheButtonAnswers) {
   EXPECT_EQ(Find("Scroll/Viewport/Content/Buttons/Button/Text")->GetComponent<TextLabel>()->GetText(), "Tapped 2");
 }
 
+// The renderer that redraws only what changed shows, frame after frame, the
+// picture a whole redraw of the same mesh gives: scrolling, a tapped label's
+// new text (new glyphs on the font pages) and the gallery's running tweens.
+TEST_F(GalleryRender, RedrawingOnlyWhatChangedGivesTheWholePicture) {
+  SoftwareRenderer whole;
+  whole.RedrawChangesOnly = false;
+  auto expectSame = [&](const char* what) {
+    whole.Draw(UiRendering::LastMesh());
+    ASSERT_EQ(renderer->Pixels(), whole.Pixels()) << what;
+  };
+  auto* scroll = Find("Scroll")->GetComponent<ScrollView>();
+  for (int i = 0; i < 3; ++i) {
+    Frames(1);
+    expectSame("steady frames");
+  }
+  scroll->SetVerticalNormalizedPosition(0.4f);
+  Frames(1);
+  expectSame("scrolled part way");
+  scroll->SetVerticalNormalizedPosition(1);
+  Frames(1);
+  expectSame("scrolled back");
+  Find("Scroll/Viewport/Content/Buttons/Button/Text")->GetComponent<TextLabel>()->SetText("Tapped 12345 times!");
+  Frames(1);
+  expectSame("a label with new glyphs");
+  for (int i = 0; i < 5; ++i) {
+    Frames(1);
+    expectSame("later frames");
+  }
+}
+
 }  // namespace

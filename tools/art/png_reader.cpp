@@ -1,11 +1,11 @@
 #include "tools/art/png_reader.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 #include <png.h>
+
+#include "engine/core/file_io.h"
 
 namespace Art {
 namespace {
@@ -49,12 +49,11 @@ bool ReadPng(const std::vector<uint8_t>& data, int& width, int& height,
 
 bool ReadPngFile(const std::string& path, int& width, int& height,
                  std::vector<uint8_t>& rgbaOut, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::vector<uint8_t> data;
+  if (!Engine::ReadFileBytes(path, data)) {
     error = fmt::format("cannot open PNG '{}'", path);
     return false;
   }
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!ReadPng(data, width, height, rgbaOut, error)) {
     error = fmt::format("{}: {}", path, error);
     return false;

@@ -1,13 +1,12 @@
 #include "tools/art/png_writer.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <png.h>
+
+#include "engine/core/file_io.h"
 
 namespace Art {
 namespace {
@@ -66,28 +65,11 @@ bool WritePng(const std::string& path, int width, int height,
     error = fmt::format("{}: {}", path, error);
     return false;
   }
-  // Write beside the target and rename, so an interrupted build never leaves
-  // a truncated PNG that a later incremental build would take as up to date.
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      error = fmt::format("cannot open '{}' for writing: {}", temporary, std::strerror(errno));
-      return false;
-    }
-    file.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
-    file.close();
-    if (!file) {
-      error = fmt::format("cannot write '{}'", temporary);
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code renameError;
-  std::filesystem::rename(temporary, path, renameError);
-  if (renameError) {
-    error = fmt::format("cannot move '{}' to '{}': {}", temporary, path, renameError.message());
-    std::remove(temporary.c_str());
+  // Written beside the target and renamed, so an interrupted build never
+  // leaves a truncated PNG that a later incremental build would take as up to date.
+  std::string writeError;
+  if (!Engine::WriteFileAtomically(path, encoded, writeError)) {
+    error = writeError;
     return false;
   }
   return true;

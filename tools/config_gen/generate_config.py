@@ -671,7 +671,6 @@ def game_settings():
         "Flag_GachaLerping": False, "Flag_ShowTutorialText": True, "Flag_LoadConfigsFromAssetBundles": False,
         "IntroduceMovingPrestige": 3, "GeneratePlayStreamEvent": True, "BuyManagerCardCurrency": "HA",
         "BuyManagerCommonCardCost": 40, "BuyManagerRareCardCost": 152, "BuyManagerEpicCardCost": 920,
-        # 0: Legendary cards come only from crates.
         "BuyManagerLegendaryCardCost": 0,
         "MinGachaSoftCurrency": 500, "MainCatalogVersion": MAIN, "VIPReward": "VIPPack", "EventUnlockPrestige": 4,
         "SaleStores": ["SaleStore", "SecondStore", "EventSaleStore"], "SecondsBetweenStoreUpdates": 90,
