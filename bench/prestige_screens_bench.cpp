@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "bench/support/game_steps.h"
 #include "backend/save_game.h"
 #include "core/prestige.h"
 #include "engine/core/application.h"
@@ -30,32 +31,7 @@ std::filesystem::path GameData() {
   return dir;
 }
 
-bool Step(const std::function<bool()>& done, int frames) {
-  for (int i = 0; i < frames && !done(); ++i) {
-    Engine::Application::Step();
-    Vidhouse::GameApp::AcceptDownloadPrompt();
-  }
-  return done();
-}
 
-bool ReachPrestige() {
-  auto* prestige = Scripts::Prestige::Instance();
-  for (int guard = 0; guard < 40 && !prestige->CanPrestige(); ++guard) {
-    auto* missions = Scripts::Missions::Instance();
-    if (!missions || missions->ActiveMissions.empty()) return false;
-    auto mission = missions->ActiveMissions.front();
-    mission->SaveData->MissionProgress = mission->AmountRequired();
-    const std::string id = mission->Config.Id;
-    missions->CompleteMission(*mission);
-    if (!Step([&id] {
-          for (const auto& m : Scripts::SaveGame::ActiveWorldData->Missions)
-            if (m.MissionId == id) return false;
-          return true;
-        }, 600))
-      return false;
-  }
-  return prestige->CanPrestige();
-}
 
 // The player's tap for whichever prestige screen waits for one; the crate
 // gets a tap every few frames. Returns the taps made.
@@ -87,14 +63,14 @@ void BM_PrestigeFromContinueToTheNextWorld(benchmark::State& state) {
   options.Headless = true;
   options.DataDir = GameData();
   std::string error;
-  if (!Vidhouse::GameApp::Boot(options, error) || !Step([] { return Vidhouse::GameApp::ReachedMainWorld(); }, 20000)) {
+  if (!Vidhouse::GameApp::Boot(options, error) || !BenchSupport::StepUntil([] { return Vidhouse::GameApp::ReachedMainWorld(); }, 20000)) {
     state.SkipWithError("start-up did not reach the main world");
     return;
   }
   int64_t frames = 0, taps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!ReachPrestige()) {
+    if (!BenchSupport::ReachPrestige()) {
       state.SkipWithError("the goals did not allow a prestige");
       break;
     }
@@ -105,7 +81,7 @@ void BM_PrestigeFromContinueToTheNextWorld(benchmark::State& state) {
       break;
     }
     manager->ShowWindow(details, true);
-    Step([] { return false; }, 30);
+    BenchSupport::StepUntil([] { return false; }, 30);
     state.ResumeTiming();
 
     details->ContinueButton->Press();

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/support/game_steps.h"
 #include "backend/call_layer/percent_escape.h"
 #include "backend/rules/run_rules.h"
 #include "backend/save_game.h"
@@ -99,43 +100,8 @@ std::filesystem::path GameData() {
   return dir;
 }
 
-bool Step(const std::function<bool()>& done, int frames) {
-  for (int i = 0; i < frames && !done(); ++i) {
-    Engine::Application::Step();
-    Vidhouse::GameApp::AcceptDownloadPrompt();
-  }
-  return done();
-}
 
-// Collects the shown goals, as if played, until the prestige is allowed.
-bool ReachPrestige() {
-  auto* prestige = Scripts::Prestige::Instance();
-  for (int guard = 0; guard < 40 && !prestige->CanPrestige(); ++guard) {
-    auto* missions = Scripts::Missions::Instance();
-    if (!missions || missions->ActiveMissions.empty()) return false;
-    auto mission = missions->ActiveMissions.front();
-    mission->SaveData->MissionProgress = mission->AmountRequired();
-    const std::string id = mission->Config.Id;
-    missions->CompleteMission(*mission);
-    if (!Step([&id] {
-          for (const auto& m : Scripts::SaveGame::ActiveWorldData->Missions)
-            if (m.MissionId == id) return false;
-          return true;
-        },
-              600))
-      return false;
-  }
-  return prestige->CanPrestige();
-}
 
-// The player's tap as soon as a prestige screen waits for one.
-void TapPrestigeScreens() {
-  auto* manager = Scripts::UI::WindowManager::Instance();
-  Scripts::UI::Window* top = manager ? manager->TopWindow() : nullptr;
-  auto* levelUp = dynamic_cast<Scripts::UI::LevelUpScreen*>(top);
-  auto* counter = dynamic_cast<Scripts::UI::SubCounterScreen*>(top);
-  if ((levelUp && levelUp->WaitingForTap()) || (counter && counter->WaitingForTap())) manager->BackgroundClicked();
-}
 
 void BM_GamePrestigeToRewardGranted(benchmark::State& state) {
   Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
@@ -144,14 +110,14 @@ void BM_GamePrestigeToRewardGranted(benchmark::State& state) {
   options.Headless = true;
   options.DataDir = GameData();
   std::string error;
-  if (!Vidhouse::GameApp::Boot(options, error) || !Step([] { return Vidhouse::GameApp::ReachedMainWorld(); }, 20000)) {
+  if (!Vidhouse::GameApp::Boot(options, error) || !BenchSupport::StepUntil([] { return Vidhouse::GameApp::ReachedMainWorld(); }, 20000)) {
     state.SkipWithError("start-up did not reach the main world");
     return;
   }
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!ReachPrestige()) {
+    if (!BenchSupport::ReachPrestige()) {
       state.SkipWithError("the goals did not allow a prestige");
       break;
     }
@@ -159,7 +125,7 @@ void BM_GamePrestigeToRewardGranted(benchmark::State& state) {
     auto* prestige = Scripts::Prestige::Instance();
     prestige->PrestigeMethod({}, false);
     for (int i = 0; i < 4000 && prestige->PrestigeInProgress; ++i, ++frames) {
-      TapPrestigeScreens();
+      BenchSupport::TapPrestigeScreens();
       Engine::Application::Step();
     }
     if (prestige->PrestigeInProgress) state.SkipWithError("the prestige did not finish");
