@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "backend/call_layer/percent_escape.h"
+#include "core/inventory.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
@@ -11,6 +12,7 @@
 #include "engine/net/http_client.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
+#include "screens/overlays/alerts_canvas.h"
 
 namespace E2E {
 
@@ -108,6 +110,17 @@ void GameSession::Frames(int count) {
 
 bool GameSession::ReachMainWorld(int maxFrames) {
   return StepUntil([] { return Vidhouse::GameApp::ReachedMainWorld(); }, maxFrames);
+}
+
+bool GameSession::RestartFromServerIssuePopUp() {
+  const auto popUp = [] {
+    auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+    return alerts && alerts->IsShowing();
+  };
+  if (!StepUntil(popUp, 600)) return false;
+  Scripts::UI::AlertsCanvas::Instance()->Button->OnClick.Invoke();  // "Restart"
+  Frames(2);
+  return ReachMainWorld() && StepUntil([] { return Scripts::Inventory::Instance()->InventoryReady; }, 600);
 }
 
 }  // namespace E2E

@@ -55,6 +55,9 @@ class GameSession {
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000);
   void Frames(int count);
   bool ReachMainWorld(int maxFrames = 3000);
+  // Waits for the server-issue pop-up, presses its "Restart" and waits until
+  // the main world is back with its inventory; true when all of it happened.
+  bool RestartFromServerIssuePopUp();
 
  private:
   bool booted_ = false;

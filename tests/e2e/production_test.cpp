@@ -292,15 +292,7 @@ TEST_F(ProductionE2E, RankUpReachesTheServerAndARefusalRestoresTheServersState) 
   Ledger().SetBalance("SC", 50);
   ASSERT_TRUE(Scripts::Managers::Instance()->RankUpItem(*ava));
   EXPECT_EQ(ava->Rank, 2);
-  auto popUp = [] {
-    auto* alerts = Scripts::UI::AlertsCanvas::Instance();
-    return alerts && alerts->IsShowing();
-  };
-  ASSERT_TRUE(session.StepUntil(popUp, 600)) << "the refusal shows the server-issue pop-up";
-  Scripts::UI::AlertsCanvas::Instance()->Button->OnClick.Invoke();  // "Restart"
-  session.Frames(2);
-  ASSERT_TRUE(session.ReachMainWorld());
-  ASSERT_TRUE(session.StepUntil([] { return Scripts::Inventory::Instance()->InventoryReady; }, 600));
+  ASSERT_TRUE(session.RestartFromServerIssuePopUp()) << "the refusal shows the server-issue pop-up; Restart reloads";
   ava = Scripts::Inventory::Instance()->GetItem("vid_ava");
   ASSERT_NE(ava, nullptr);
   EXPECT_EQ(ava->Rank, 1) << "the reload brought back the server's rank";

@@ -273,15 +273,7 @@ TEST_F(VidlingDetailsE2E, ARankUpTheServerRefusesIsUndoneByTheReload) {
   session.Frames(30);
   Details()->RankUpButton->Press();
   EXPECT_EQ(inventory->GetItem("vid_ava")->Rank, 1) << "the device goes ahead";
-  auto popUp = [] {
-    auto* alerts = Scripts::UI::AlertsCanvas::Instance();
-    return alerts && alerts->IsShowing();
-  };
-  ASSERT_TRUE(session.StepUntil(popUp, 600)) << "the refusal shows the server-issue pop-up";
-  Scripts::UI::AlertsCanvas::Instance()->Button->OnClick.Invoke();  // "Restart"
-  session.Frames(2);
-  ASSERT_TRUE(session.ReachMainWorld());
-  ASSERT_TRUE(session.StepUntil([] { return Scripts::Inventory::Instance()->InventoryReady; }, 600));
+  ASSERT_TRUE(session.RestartFromServerIssuePopUp()) << "the refusal shows the server-issue pop-up; Restart reloads";
   ava = Scripts::Inventory::Instance()->GetItem("vid_ava");
   ASSERT_NE(ava, nullptr);
   EXPECT_EQ(ava->Rank, 0) << "the server's rank is back";
