@@ -53,21 +53,13 @@ constexpr Color kComputerTints[ComputerModels] = {
 void BuildPage(GeneratorsPanel& panel) {
   SceneObject* page = panel.GetSceneObject();
   // The scrolled house sits between the heads-up display and the bottom bar.
-  SceneObject* viewport = Stretched(page, "ScrollView");
-  viewport->Rect.SetOffsetMin({0, ViewportBottom});
-  viewport->Rect.SetOffsetMax({0, -ViewportTop});
-  AddImage(viewport, Sprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
-  viewport->AddComponent<Engine::Mask>()->ShowMaskGraphic = false;
+  SceneObject* viewport = ScrollViewport(page, "ScrollView", ViewportBottom, ViewportTop);
   SceneObject* content = SceneObject::Create("Content", viewport);
   content->Rect.AnchorMin = {0, 1};
   content->Rect.AnchorMax = {1, 1};
   content->Rect.Pivot = {0.5f, 1};
   content->Rect.SizeDelta = {0, 2000};
-  auto* scroll = viewport->AddComponent<Engine::ScrollView>();
-  scroll->Content = content;
-  scroll->Horizontal = false;
-  scroll->MovementType = Engine::ScrollMovement::Clamped;
-  panel.ScrollView = scroll;
+  panel.ScrollView = ScrollVertically(viewport, content);
   panel.Content = content;
 
   // Background: holder of the house's backdrop (the house definition's

@@ -118,21 +118,12 @@ SceneObject* BuildEntryTemplate(SceneObject* page) {
 void BuildPage(GameLibraryPanel& panel) {
   SceneObject* page = panel.GetSceneObject();
   // The list scrolls between the heads-up display and the bottom bar.
-  SceneObject* viewport = Stretched(page, "ScrollView");
-  viewport->Rect.SetOffsetMin({0, 250});
-  viewport->Rect.SetOffsetMax({0, -400});
-  AddImage(viewport, Sprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
-  viewport->AddComponent<Engine::Mask>()->ShowMaskGraphic = false;
+  SceneObject* viewport = ScrollViewport(page, "ScrollView", 250, 400);
   SceneObject* content = Column(viewport, "Content", EntryWidth + 40, 24, 30, 80);
   content->Rect.AnchorMin = {0, 1};
   content->Rect.AnchorMax = {1, 1};
   content->Rect.SizeDelta = {0, 0};
-  auto* scroll = viewport->AddComponent<Engine::ScrollView>();
-  scroll->Content = content;
-  scroll->Horizontal = false;
-  scroll->MovementType = Engine::ScrollMovement::Clamped;
-
-  panel.ScrollView = scroll;
+  panel.ScrollView = ScrollVertically(viewport, content);
   panel.Content = content;
   panel.ActiveTitle = SectionTitle(content, "ActiveTitle", "Games in your house");
   panel.Active = Column(content, "Active", EntryWidth, 24, 0, 0);

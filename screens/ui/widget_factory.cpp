@@ -1,5 +1,7 @@
 #include "screens/ui/widget_factory.h"
 
+#include "engine/ui/mask.h"
+
 namespace Scripts::UI::WidgetFactory {
 
 Engine::SceneObject* Child(Engine::SceneObject* parent, std::string name, Engine::Vector2 anchor,
@@ -62,6 +64,24 @@ Orrindale::OrrButton* AddButton(Engine::SceneObject* object, Engine::SpritePtr f
   label->Rect.AnchoredPosition = {0, 6};  // above the lip
   AddLabel(label, text, fontSize, Engine::Color::White(), /*bold=*/true);
   return button;
+}
+
+Engine::SceneObject* ScrollViewport(Engine::SceneObject* parent, std::string name, float bottom, float top) {
+  Engine::SceneObject* viewport = Stretched(parent, std::move(name));
+  viewport->Rect.SetOffsetMin({0, bottom});
+  viewport->Rect.SetOffsetMax({0, -top});
+  // An invisible image takes the drags; the mask clips the content to the viewport.
+  AddImage(viewport, Sprite("WhitePixel"), Engine::Color(1, 1, 1, 0), /*raycastTarget=*/true);
+  viewport->AddComponent<Engine::Mask>()->ShowMaskGraphic = false;
+  return viewport;
+}
+
+Engine::ScrollView* ScrollVertically(Engine::SceneObject* viewport, Engine::SceneObject* content) {
+  auto* scroll = viewport->AddComponent<Engine::ScrollView>();
+  scroll->Content = content;
+  scroll->Horizontal = false;
+  scroll->MovementType = Engine::ScrollMovement::Clamped;
+  return scroll;
 }
 
 }  // namespace Scripts::UI::WidgetFactory

@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
 #include "toolkit/ui/orr_button.h"
 
@@ -32,5 +33,10 @@ Engine::TextLabel* AddLabel(Engine::SceneObject* object, std::string_view text, 
 // A button with its face image and a stretched "Text" label child; returns the button.
 Orrindale::OrrButton* AddButton(Engine::SceneObject* object, Engine::SpritePtr face, Engine::Color colour,
                           std::string_view text, float fontSize, std::string labelName = "Text");
+
+// A masked viewport stretched over `parent`, inset `bottom` and `top`, that
+// scrolls `content` (a child the caller makes under it) vertically, clamped.
+Engine::SceneObject* ScrollViewport(Engine::SceneObject* parent, std::string name, float bottom, float top);
+Engine::ScrollView* ScrollVertically(Engine::SceneObject* viewport, Engine::SceneObject* content);
 
 }  // namespace Scripts::UI::WidgetFactory

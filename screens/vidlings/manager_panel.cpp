@@ -137,11 +137,7 @@ void ManagerPanel::BuildPage(ManagerPanel& panel) {
   AddImage(card, Art::Skin("TabPageBackground", Art::RoundedRect()), Color::White());
   panel.TitleText = AddLabel(Child(card, "Title", {0.5f, 1}, {0, -80}, {900, 100}), "Vidlings: 0/0", 64, Palette::Ink, true);
 
-  SceneObject* viewport = Stretched(card, "ScrollView");
-  viewport->Rect.SetOffsetMin({0, 20});
-  viewport->Rect.SetOffsetMax({0, -150});
-  AddImage(viewport, Engine::SpriteLibrary::FindSprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
-  viewport->AddComponent<Engine::Mask>()->ShowMaskGraphic = false;
+  SceneObject* viewport = ScrollViewport(card, "ScrollView", 20, 150);
   SceneObject* content = SceneObject::Create("Content", viewport);
   content->Rect.AnchorMin = {0, 1};
   content->Rect.AnchorMax = {1, 1};
@@ -153,11 +149,7 @@ void ManagerPanel::BuildPage(ManagerPanel& panel) {
   grid->Spacing = {40, 40};
   grid->Padding = {20, 20, 10, 40};
   grid->FitHeight = true;
-  auto* scroll = viewport->AddComponent<Engine::ScrollView>();
-  scroll->Content = content;
-  scroll->Horizontal = false;
-  scroll->MovementType = Engine::ScrollMovement::Clamped;
-  panel.Scroller = scroll;
+  panel.Scroller = ScrollVertically(viewport, content);
   panel.Content = content;
 
   // Templates stay inactive: the pool copies the card, Initialize the title.
