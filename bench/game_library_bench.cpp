@@ -13,6 +13,7 @@
 #include "backend/save_game.h"
 #include "bench/support/alloc_counter.h"
 #include "bench/support/headless_stage.h"
+#include "bench/support/main_world_stub.h"
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/generators.h"
@@ -36,27 +37,12 @@ using namespace Scripts;
 UI::GameLibraryPanel* Build() {
   BenchSupport::HeadlessStage();
   Engine::Clock::Install(std::make_shared<Engine::FakeClock>());
-  auto* services = Engine::SceneObject::Create("Services");
-  auto* cfg = services->AddComponent<Configs::Config>();
-  auto* worlds = services->AddComponent<Worlds>();
-  auto* economy = services->AddComponent<Economy>();
-  auto* inventory = services->AddComponent<Inventory>();
-  Configs::WorldConfig main;
-  main.Id = main.ConfigId = "main";
-  main.WorldToLoad = "Main";
-  main.SoftCurrencyDefinition = "main_Soft";
-  cfg->Worlds = {main};
-  worlds->ActiveWorldConfig = main;
-  Economy::CachedActiveWorldId.clear();
-  SaveGame::GlobalData = GlobalData::NewAccount();
-  Engine::SceneObject* root = Engine::SceneObject::Create("ActiveWorld-Main");
-  worlds->ActiveWorld = root->AddComponent<World>();
-  auto* generators = root->AddComponent<Generators>();
-  root->AddComponent<BatterySystem>();
-  auto* managers = root->AddComponent<Managers>();
-  SaveGame::WorldData["main"] = {};
-  SaveGame::ActiveWorldData = &SaveGame::WorldData["main"];
-  economy->ReloadActiveWorld();
+  const BenchSupport::MainWorldStub world = BenchSupport::BuildMainWorldStub();
+  auto* cfg = world.Tables;
+  auto* inventory = world.Inventory;
+  auto* generators = world.Generators;
+  auto* managers = world.Managers;
+  Engine::SceneObject* root = world.Root;
   cfg->Costs[{"main", ItemType::Business, Rarity::Common}] = {{2, 10}, {5, 20}, {10, 50}, {20, 100}};
 
   std::vector<Configs::GeneratorSlotDefinition> rows;

@@ -12,6 +12,7 @@
 #include "backend/save_game.h"
 #include "bench/support/alloc_counter.h"
 #include "bench/support/headless_stage.h"
+#include "bench/support/main_world_stub.h"
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/generators.h"
@@ -41,27 +42,11 @@ struct GamesWorld {
 GamesWorld Build(bool automated, float cycle) {
   BenchSupport::HeadlessStage();
   Engine::Clock::Install(std::make_shared<Engine::FakeClock>());
-  auto* services = Engine::SceneObject::Create("Services");
-  auto* cfg = services->AddComponent<Configs::Config>();
-  auto* worlds = services->AddComponent<Worlds>();
-  auto* economy = services->AddComponent<Economy>();
-  services->AddComponent<Inventory>();
-  Configs::WorldConfig main;
-  main.Id = main.ConfigId = "main";
-  main.WorldToLoad = "Main";
-  main.SoftCurrencyDefinition = "main_Soft";
-  cfg->Worlds = {main};
-  worlds->ActiveWorldConfig = main;
-  Economy::CachedActiveWorldId.clear();
-  SaveGame::GlobalData = GlobalData::NewAccount();
-  Engine::SceneObject* root = Engine::SceneObject::Create("ActiveWorld-Main");
-  worlds->ActiveWorld = root->AddComponent<World>();
-  auto* generators = root->AddComponent<Generators>();
-  root->AddComponent<BatterySystem>();
-  root->AddComponent<Managers>();
-  SaveGame::WorldData["main"] = {};
-  SaveGame::ActiveWorldData = &SaveGame::WorldData["main"];
-  economy->ReloadActiveWorld();
+  const BenchSupport::MainWorldStub world = BenchSupport::BuildMainWorldStub();
+  auto* cfg = world.Tables;
+  auto* economy = world.Economy;
+  auto* generators = world.Generators;
+  Engine::SceneObject* root = world.Root;
   std::vector<Configs::GeneratorSlotDefinition> rows;
   for (int i = 0; i < 10; ++i) {
     Configs::GeneratorSlotDefinition row;
