@@ -27,6 +27,16 @@ Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir
   return settings;
 }
 
+std::string FirstPlayerId(Server::LocalServer& server) {
+  std::string id;
+  server.RunInTransaction([&](Engine::Sql::Database& db) {
+    auto q = db.Prepare("SELECT player_id FROM inventory_started LIMIT 1");
+    if (q.Step()) id = q.Text(0);
+    return true;
+  });
+  return id;
+}
+
 bool SavePicture(const std::filesystem::path& file) {
   auto renderer = std::make_shared<Engine::SoftwareRenderer>();
   Engine::UiRendering::Install(renderer);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/game_app.h"
+#include "server/local_server.h"
 #include "server/server_module.h"
 #include "tests/support/test_support.h"
 
@@ -21,6 +22,8 @@ std::filesystem::path ContentDir();
 Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir);
 // Calls a server function as the player holding `ticket`; the reply's JSON,
 // or a discarded value when it is not JSON.
+// The id of the (only) player the local backend has started an inventory for.
+std::string FirstPlayerId(Server::LocalServer& server);
 // Draws the current frame once in software and writes it as a PNG; frames
 // otherwise run without drawing.
 bool SavePicture(const std::filesystem::path& file);

@@ -102,17 +102,8 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_FALSE(ServerErrorShown());
 
   // Hire the first room's editor.
-  const Scripts::Configs::ItemDefinition* editor =
-      Scripts::Managers::Instance()->GetItemDefinition(Slot(0).AutomationManagerId());
+  const Scripts::Configs::ItemDefinition* editor = ScriptedPlayer::OwnRoomEditor(0);
   ASSERT_NE(editor, nullptr);
-  if (!Scripts::Inventory::Instance()->IsOwned(editor->Id)) {
-    Scripts::ItemInstance item;
-    item.ItemId = editor->Id;
-    item.Definition = *editor;
-    item.Rank = std::max(0, Slot(0).AutomationManagerLevel() - 1);
-    item.ItemCount = 1;
-    Scripts::Inventory::Instance()->PlayerManagerInventory.push_back(item);
-  }
   player.Seconds(0.5);
   EXPECT_TRUE(Games()->Displays[0]->CanAutomate);
   // Pausing while a room can be automated schedules the reminder; resuming cancels it.

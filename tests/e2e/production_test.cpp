@@ -59,15 +59,7 @@ class ProductionE2E : public ::testing::Test {
     Scripts::SaveGame::Instance()->SaveToTitleData(true);
     ASSERT_TRUE(session.StepUntil([] { return !Scripts::SaveGame::Instance()->IsSaving; }, 600));
   }
-  std::string PlayerId() {
-    std::string id;
-    server.RunInTransaction([&](Engine::Sql::Database& db) {
-      auto q = db.Prepare("SELECT player_id FROM inventory_started LIMIT 1");
-      if (q.Step()) id = q.Text(0);
-      return true;
-    });
-    return id;
-  }
+  std::string PlayerId() { return E2E::FirstPlayerId(server); }
   int64_t ServerBalance(const std::string& code) {
     int64_t amount = 0;
     const std::string player = PlayerId();

@@ -1,5 +1,7 @@
 #include "tests/e2e/scripted_player.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "screens/hud/bottom_bar.h"
 #include "screens/pages/panel.h"
 #include "screens/window.h"
+#include "core/inventory.h"
+#include "core/managers.h"
 #include "screens/cut_scenes/unlock_animation.h"
 #include "screens/window_manager.h"
 #include "toolkit/ui/orr_button.h"
@@ -184,6 +188,20 @@ bool ScriptedPlayer::CloseWindows(double maxSeconds) {
         return false;
       },
       maxSeconds);
+}
+
+const Scripts::Configs::ItemDefinition* ScriptedPlayer::OwnRoomEditor(size_t index) {
+  const Scripts::GeneratorSlot& slot = Scripts::Generators::Instance()->ActiveGenerators.at(index);
+  const Scripts::Configs::ItemDefinition* editor =
+      Scripts::Managers::Instance()->GetItemDefinition(slot.AutomationManagerId());
+  if (!editor || Scripts::Inventory::Instance()->IsOwned(editor->Id)) return editor;
+  Scripts::ItemInstance item;
+  item.ItemId = editor->Id;
+  item.Definition = *editor;
+  item.Rank = std::max(0, slot.AutomationManagerLevel() - 1);
+  item.ItemCount = 1;
+  Scripts::Inventory::Instance()->PlayerManagerInventory.push_back(item);
+  return editor;
 }
 
 bool ScriptedPlayer::FinishCutScenes(double maxSeconds) {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/config/item_definition.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "tests/e2e/game_harness.h"
@@ -92,6 +93,9 @@ class ScriptedPlayer {
   static bool Unlock(size_t index) { return Tap(RoomPath(index, "LockedGroup/UnlockButton")); }
   static bool OpenAutomate(size_t index) { return Tap(RoomPath(index, "UnlockedContent/AutomateButton")); }
   // The heads-up display's buy-amount toggle (x1, Max).
+  // Adds the editor of room `index` to the owned vidlings when the player
+  // lacks it, as a grant would; the editor's definition, or null.
+  static const Scripts::Configs::ItemDefinition* OwnRoomEditor(size_t index);
   static bool ToggleBuyAmount() { return Tap("TogglePurchaseAmount"); }
 
   // ---- windows ----

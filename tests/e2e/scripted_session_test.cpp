@@ -257,17 +257,8 @@ void PlayTheFirstRun(ScriptedPlayer& player, const std::filesystem::path& data) 
   }, 1200));
 
   // Hire the first room's editor (a card a grant brought, or added as one would).
-  const Scripts::Configs::ItemDefinition* editor =
-      Scripts::Managers::Instance()->GetItemDefinition(Slot(0).AutomationManagerId());
+  const Scripts::Configs::ItemDefinition* editor = ScriptedPlayer::OwnRoomEditor(0);
   ASSERT_NE(editor, nullptr);
-  if (!Scripts::Inventory::Instance()->IsOwned(editor->Id)) {
-    Scripts::ItemInstance item;
-    item.ItemId = editor->Id;
-    item.Definition = *editor;
-    item.Rank = std::max(0, Slot(0).AutomationManagerLevel() - 1);
-    item.ItemCount = 1;
-    Scripts::Inventory::Instance()->PlayerManagerInventory.push_back(item);
-  }
   SetViews(std::max(Views(), Slot(0).AutomationCost() * 2));
   player.Seconds(0.5);
   ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(0, "UnlockedContent/AutomateButton")));

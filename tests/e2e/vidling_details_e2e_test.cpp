@@ -47,15 +47,7 @@ class VidlingDetailsE2E : public ::testing::Test {
   }
   void TearDown() override { server.Stop(); }
 
-  std::string PlayerId() {
-    std::string id;
-    server.RunInTransaction([&](Engine::Sql::Database& db) {
-      auto q = db.Prepare("SELECT player_id FROM inventory_started LIMIT 1");
-      if (q.Step()) id = q.Text(0);
-      return true;
-    });
-    return id;
-  }
+  std::string PlayerId() { return E2E::FirstPlayerId(server); }
   // The server's stack of a card: (rank text, cards).
   std::pair<std::string, int64_t> ServerStack(const std::string& itemId) {
     std::pair<std::string, int64_t> stack;
