@@ -8,8 +8,8 @@
 
 namespace Scripts {
 
-UserMigration::Calls& UserMigration::Hooks() {
-  static Calls calls;
+UserMigrationCalls& UserMigration::Calls() {
+  static UserMigrationCalls calls;
   return calls;
 }
 
@@ -24,7 +24,7 @@ std::string UserMigration::AmountText(int amount) { return fmt::format("{0} <spr
 bool UserMigration::OnGameLoaded(GlobalData& data) {
   if (!ShowMigration) return false;
   data.CompletedTutorialSteps.clear();
-  Calls& calls = Hooks();
+  UserMigrationCalls& calls = Calls();
   if (calls.SetTutorialCanvasOrder) calls.SetTutorialCanvasOrder(-1);
   if (calls.MigrateUser) {
     calls.MigrateUser([] {
@@ -36,7 +36,7 @@ bool UserMigration::OnGameLoaded(GlobalData& data) {
 }
 
 void UserMigration::OnContinue(const GlobalData& data) {
-  Calls& calls = Hooks();
+  UserMigrationCalls& calls = Calls();
   if (calls.QueueCurrencySpray) calls.QueueCurrencySpray(SprayIcons, RewardAmount(data), "HA", "user-migration");
   if (calls.SetTutorialCanvasOrder) calls.SetTutorialCanvasOrder(2);
 }

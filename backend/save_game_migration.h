@@ -9,23 +9,24 @@
 
 namespace Scripts {
 
+struct UserMigrationCalls {
+  // The untyped server script "migrateUser" (plain DefaultParameters,
+  // play-stream flag set); `onSuccess` runs when it succeeds.
+  std::function<void(std::function<void()> onSuccess)> MigrateUser;
+  // Tutorial.TutorialCanvas sorting order.
+  std::function<void(int order)> SetTutorialCanvasOrder;
+  // Gacha::QueueCurrencySpray: deposits the amount as the icons arrive.
+  std::function<void(int icons, double amount, const std::string& currency, const std::string& source)>
+      QueueCurrencySpray;
+};
+
 class UserMigration {
  public:
   static constexpr const char* ScriptName = "migrateUser";
   static constexpr int RewardPerPrestige = 500;
   static constexpr int SprayIcons = 15;
 
-  struct Calls {
-    // The untyped server script "migrateUser" (plain DefaultParameters,
-    // play-stream flag set); `onSuccess` runs when it succeeds.
-    std::function<void(std::function<void()> onSuccess)> MigrateUser;
-    // Tutorial.TutorialCanvas sorting order.
-    std::function<void(int order)> SetTutorialCanvasOrder;
-    // Gacha::QueueCurrencySpray: deposits the amount as the icons arrive.
-    std::function<void(int icons, double amount, const std::string& currency, const std::string& source)>
-        QueueCurrencySpray;
-  };
-  static Calls& Hooks();
+  static UserMigrationCalls& Calls();
 
   // The reward is due (set by the save game's load).
   static inline bool ShowMigration = false;

@@ -8,6 +8,7 @@
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
 #include "core/drop_check.h"
+#include "core/neighbour_services.h"
 #include "core/game_definitions.h"
 #include "core/prestige.h"
 #include "core/worlds.h"
@@ -108,7 +109,7 @@ std::vector<std::string> Catalog::ValidateWorldDrops() const {
   input.ConfigWorldId = worlds->ActiveWorldConfig->ConfigId;
   input.NumPrestigesToTest = NumPrestigesToTest;
   input.ProcessAllItems = ProcessAllItems;
-  input.InEvent = UI::GameDefinitions::InEvent && UI::GameDefinitions::InEvent();
+  input.InEvent = Neighbours::Meta().EventsInEvent();
   if (input.InEvent) {
     // The rewards of the events running now.
     const double now = Engine::Clock::Current().UtcNowSeconds();

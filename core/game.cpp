@@ -45,22 +45,22 @@ std::string JoinVersions(const std::vector<std::string>& versions) {
 }
 
 std::string BackendPlayerId() {
-  if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
+  if (Game::Calls().BackendPlayerId) return Game::Calls().BackendPlayerId();
   return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
 }  // namespace
 
-GameHooks& Game::Hooks() {
-  static GameHooks hooks;
+GameCalls& Game::Calls() {
+  static GameCalls hooks;
   return hooks;
 }
 
 Game::Game() = default;
 
 void Game::Start() {
-  Call(Hooks().StartLogCapture);
-  Call(Hooks().StartNetworkLog);
+  Call(Calls().StartLogCapture);
+  Call(Calls().StartNetworkLog);
   if (auto* bundles = Orrindale::OrrAssetBundles::Instance())
     bundles->ShowingDownloadWindow += [handle = Engine::Handle<Game>(this)](bool showing) {
       if (Game* game = handle.Get()) game->OnShowingDownloadWindow(showing);
@@ -105,7 +105,7 @@ Engine::Routine Game::InitializationRoutine() {
 
   screens.LoadingScreenInitialize();
   LoadingText("Starting Asset Download...");
-  Call(Hooks().InitializeContentPackages);
+  Call(Calls().InitializeContentPackages);
   screens.LoadingScreenAnimateLogo();
 
   LoadingText("Attempting Social Login...");
@@ -122,14 +122,14 @@ Engine::Routine Game::InitializationRoutine() {
     co_await Engine::Wait::While([handle] { return handle && handle->AuthenticationInProgress; });
     if (handle) {
       const std::string playerId = Backend::BackendClient::CurrentSession().PlayerId;
-      if (Hooks().SetPlayerId) Hooks().SetPlayerId(playerId);
+      if (Calls().SetPlayerId) Calls().SetPlayerId(playerId);
       screens.LoadingScreenSetPlayerId(playerId);  // the loading screen writes the "ID: " itself
-      if (Backend::BackendClient::CurrentSession().ForceDebugConfigs) Call(Hooks().StartDebugConsole);
+      if (Backend::BackendClient::CurrentSession().ForceDebugConfigs) Call(Calls().StartDebugConsole);
     }
   }
 
   LoadingText("Initializing SDKs...");
-  Call(Hooks().InitializeSdks);
+  Call(Calls().InitializeSdks);
 
   LoadingText("Loading Configurations...");
   Configs::Config* config = Configs::Config::Instance();
@@ -151,7 +151,7 @@ Engine::Routine Game::InitializationRoutine() {
       const std::string text =
           update.Text.empty() ? "Please head to the " + store + " and get the latest version of the game." : update.Text;
       screens.ShowPopUp(title, text, "Okay", "update", [] {
-        if (Hooks().OpenUrl) Hooks().OpenUrl(std::string("market://details?id=") + ApplicationId);
+        if (Calls().OpenUrl) Calls().OpenUrl(std::string("market://details?id=") + ApplicationId);
       });
       screens.SetAllowPopups(false);
       StoppedForUpdate = true;
@@ -264,8 +264,8 @@ Engine::Routine Game::LoadingTimeout() {
 
 void Game::SendReport() {
   if (BackendPlayerId().empty()) {
-    if (!Hooks().SendSupportMail) return;
-    Hooks().SendSupportMail(true, nullptr, [handle = Engine::Handle<Game>(this)] {
+    if (!Calls().SendSupportMail) return;
+    Calls().SendSupportMail(true, nullptr, [handle = Engine::Handle<Game>(this)] {
       if (Game* game = handle.Get()) game->ShowMailFailure();
     }, false);
     return;
@@ -277,7 +277,7 @@ void Game::ShowMailFailure() {
   // The retry goes without the snapshot, which is the usual cause of the failure.
   Neighbours::Screens().ShowPopUp("Email Failure", "We could not properly send the email! Please retry.", "Send Report",
                                   "snapshot-fail", [] {
-                                    if (Hooks().SendSupportMail) Hooks().SendSupportMail(true, nullptr, nullptr, true);
+                                    if (Calls().SendSupportMail) Calls().SendSupportMail(true, nullptr, nullptr, true);
                                   });
 }
 
@@ -307,7 +307,7 @@ void Game::Reload() {
   if (auto* catalog = Catalog::Instance()) catalog->CleanUp();
   Rewards::ClearCache();
   Neighbours::Meta().HelperHandStopRoutines();
-  Call(Hooks().UnloadContentPackages);
+  Call(Calls().UnloadContentPackages);
   Engine::Scene::Load("Main");
 }
 

@@ -20,7 +20,7 @@ namespace Scripts {
 // log, the outside SDKs, the crash metadata, the support mail, the store page,
 // content packages). The game's wiring fills what exists; an empty entry is
 // skipped.
-struct GameHooks {
+struct GameCalls {
   std::function<void()> StartLogCapture;
   std::function<void()> StartNetworkLog;
   std::function<void()> InitializeContentPackages;  // begins the package check and download
@@ -43,7 +43,7 @@ class Game : public Orrindale::Singleton<Game> {
   static constexpr const char* ApplicationId = "com.vidhouse.game";
   static constexpr const char* PrestigeStatusKey = "PRESTIGE_STATUS";
 
-  static GameHooks& Hooks();
+  static GameCalls& Calls();
 
   Orrindale::Event<> GameLoaded;
   bool GameReady = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "backend/ui/orr_asset_bundles.h"
+#include "core/neighbour_services.h"
 #include "toolkit/collection_extensions.h"
 
 namespace Scripts::UI {
@@ -31,7 +32,10 @@ void GameDefinitions::Initialize() {
 
 GameDefinitions::CurrencyPtr GameDefinitions::GetCurrencyDefinition(const std::string& code) const {
   std::string key = code;
-  if (key == "ES" && InEvent && InEvent() && ActiveEventSecondaryCurrency) key = ActiveEventSecondaryCurrency();
+  if (key == "ES" && Neighbours::Meta().EventsInEvent()) {
+    std::string eventCurrency = Neighbours::Meta().EventsActiveSecondaryCurrency();
+    if (!eventCurrency.empty()) key = std::move(eventCurrency);
+  }
   return Orrindale::CollectionExtensions::Get(Currencies, key);
 }
 

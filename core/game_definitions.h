@@ -35,11 +35,6 @@ class GameDefinitions : public Orrindale::Singleton<GameDefinitions> {
   std::pair<Engine::SpritePtr, bool> GetIAPIcon(std::string_view name) const;
   std::pair<Engine::SpritePtr, bool> GetShopBackground(std::string_view name) const;
   std::pair<Engine::SpritePtr, bool> GetPrestigeIcon(std::string_view name) const;
-
-  // Filled by the events service: whether an event world is loaded, and the
-  // running event's secondary currency. Unset means "not in an event".
-  static inline std::function<bool()> InEvent;
-  static inline std::function<std::string()> ActiveEventSecondaryCurrency;
 };
 
 }  // namespace Scripts::UI

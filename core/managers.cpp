@@ -1,3 +1,4 @@
+#include "core/neighbour_services.h"
 #include "core/managers.h"
 
 #include <algorithm>
@@ -335,9 +336,7 @@ std::string Managers::GetGearDescription(const Configs::ItemDefinition& definiti
   return text;
 }
 
-void Managers::OpenManagersUI() {
-  if (OpenManagersUIHook) OpenManagersUIHook();
-}
+void Managers::OpenManagersUI() { Neighbours::Screens().ManagerPanelShow(); }
 
 void Managers::OnDestroy() {
   Icons.clear();

@@ -54,9 +54,6 @@ class Managers : public Orrindale::WorldSingleton<Managers> {
   std::string GlobalBoostText = "All Games";
   std::string GearDescription = "{name} boosts {affectName} by {boostAmount}";
 
-  // Opens the vidlings page (set by the screens).
-  static inline std::function<void()> OpenManagersUIHook;
-
   void Initialize();
   // The same from explicit tables (tests build worlds this way); packages may be null.
   void Build(const Configs::ConfigTables& tables, const std::string& configWorldId, const std::string& mainWorldId);

@@ -57,6 +57,8 @@ class ScreenServices {
   virtual void GeneratorsPanelUpdateDisplay(float /*dt*/) {}
   virtual void GeneratorsPanelCleanUp() {}
   virtual void ManagerPanelCleanUp() {}
+  // Brings the vidlings page up.
+  virtual void ManagerPanelShow() {}
   virtual void TutorialTextInitialize() {}
 
   // Prestige screens. Each default finishes at once, so a build without the
@@ -84,6 +86,8 @@ class MetaServices {
   virtual void EventsCheckPreviousEvent() {}
   virtual void EventsUpdateEvents() {}
   virtual bool EventsInEvent() const { return false; }
+  // The running event's secondary currency code ("ES" in tables stands for it); empty outside an event.
+  virtual std::string EventsActiveSecondaryCurrency() const { return {}; }
   virtual void TutorialInitializeConfigs() {}
   virtual void TutorialInitialize() {}
   virtual void TutorialUpdateTutorial() {}

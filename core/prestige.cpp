@@ -44,7 +44,7 @@ int32_t Prestige::SavedPrestigeCount(const std::string& worldId) {
 }
 
 std::string Prestige::PlayerId() const {
-  if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
+  if (Game::Calls().BackendPlayerId) return Game::Calls().BackendPlayerId();
   return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
@@ -174,7 +174,7 @@ void Prestige::PrestigeMethod(Action done, bool retry) {
   screens.LoadingScreenSetProgress(0, 0);
   screens.LoadingScreenSetLoadingText("Leveling Up...");
   screens.LoadingScreenShow();
-  StartRoutine(PrestigeRoutine(std::move(done), retry));
+  StartRoutine(PrestigeRoutine(std::move(done)));
 
   // 12: analytics name the count the run had.
   std::string incomplete;
@@ -229,7 +229,7 @@ void Prestige::OnServerReply(const Backend::RunGrantResponse& reply, bool retry)
   waitingForServer_ = false;
 }
 
-Engine::Routine Prestige::PrestigeRoutine(Action done, bool retry) {
+Engine::Routine Prestige::PrestigeRoutine(Action done) {
   co_await Engine::Wait::While([this] { return loadingWorld_; });
   Economy* economy = Economy::Instance();
   if (economy) economy->Deposit(Economy::ActiveWorldCurrency(), 0);

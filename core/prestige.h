@@ -57,7 +57,7 @@ class Prestige : public Orrindale::Singleton<Prestige> {
   bool LoadingWorld() const { return loadingWorld_; }
 
  private:
-  Engine::Routine PrestigeRoutine(Action done, bool retry);
+  Engine::Routine PrestigeRoutine(Action done);
   void OnServerReply(const Backend::RunGrantResponse& reply, bool retry);
   std::string PlayerId() const;
 

@@ -36,7 +36,7 @@ void WireCutScenes() {
   }();
   (void)builders;
 
-  auto& hooks = Scripts::Dev::Cheats::Hooks();
+  auto& hooks = Scripts::Dev::Cheats::Calls();
   hooks.ShowUnlockAnimation = [] {
     const Scripts::Managers* managers = Scripts::Managers::Instance();
     WindowManager* windows = WindowManager::Instance();

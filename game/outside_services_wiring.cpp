@@ -88,7 +88,7 @@ void WireNetworkLog() {
       }
     }
   }
-  auto& hooks = Scripts::Game::Hooks();
+  auto& hooks = Scripts::Game::Calls();
   hooks.StartNetworkLog = [] {
     if (auto* log = Orrindale::OrrLogging::Instance()) log->Initialize();
   };
@@ -99,7 +99,7 @@ void WireNetworkLog() {
 }
 
 void WireNotifications() {
-  auto& hooks = Orrindale::OrrNotifications::Hooks();
+  auto& hooks = Orrindale::OrrNotifications::Calls();
   hooks.GameReady = GameReady;
   hooks.AnyWindowOpen = [] {
     const auto* windows = Scripts::UI::WindowManager::Instance();
@@ -125,10 +125,10 @@ void WireNotifications() {
 
 void WireSdks() {
   // The rewarded-ad service subscribes to the ads SDK before the SDK starts.
-  Scripts::SDKs::SdkInitialization::Hooks().InitializeRewardedAds = [] {
+  Scripts::SDKs::SdkInitialization::Calls().InitializeRewardedAds = [] {
     if (auto* ads = Orrindale::OrrAds::Instance()) ads->Initialize();
   };
-  Scripts::Game::Hooks().InitializeSdks = [] {
+  Scripts::Game::Calls().InitializeSdks = [] {
     if (auto* sdks = Scripts::SDKs::SdkInitialization::Instance()) sdks->Initialize();
   };
   // A link the game was opened with (the desktop stand-in of an app link).
@@ -139,7 +139,7 @@ void WireSdks() {
 void WireSupportMail() {
   // As early as the wiring: the capture then holds the first lines of start-up too.
   Scripts::LogCapture::StartLogging();
-  auto& hooks = Scripts::Game::Hooks();
+  auto& hooks = Scripts::Game::Calls();
   hooks.StartLogCapture = [] { Scripts::LogCapture::StartLogging(); };
   hooks.OpenUrl = [](const std::string& url) { Orrindale::Sdk::UrlOpener::Open(url); };
   // The start-up hook is called with the report's callbacks or with `loading` alone.
@@ -156,7 +156,7 @@ void WireSupportMail() {
 
 void WireDeveloperAids() {
   // Started when the login says this player gets the debug configuration.
-  Scripts::Game::Hooks().StartDebugConsole = [] {
+  Scripts::Game::Calls().StartDebugConsole = [] {
     if (Orrindale::Dev::DebugConsole::Running()) return;
     Orrindale::Dev::DebugConsole::ClearRoutes();
     Orrindale::Dev::SceneObjectRoutes::Register();

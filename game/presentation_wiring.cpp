@@ -24,12 +24,12 @@ void WirePresentation() {
   if (renderer && renderer->Name() == "window") device = Engine::OpenSdlAudioDevice();
   Engine::Audio::AudioSystem::Install(std::move(device));
   // Room walkers stand still while the games page is not the one shown.
-  Scripts::RoomManager::GamesScreenHidden = [] {
+  Scripts::RoomManager::Calls().GamesScreenHidden = [] {
     return Scripts::UI::Panel::ActivePanel && !Scripts::UI::Panel::IsActive<Scripts::UI::GeneratorsPanel>();
   };
   Scripts::InstallGeneratorWalkers();
   // The avatar's wardrobe: gear the player owns, at its rank.
-  Scripts::CharacterCustomization::OwnedGear = [](const std::string& id) -> std::optional<Scripts::GearPiece> {
+  Scripts::CharacterCustomization::Calls().OwnedGear = [](const std::string& id) -> std::optional<Scripts::GearPiece> {
     Scripts::Inventory* inventory = Scripts::Inventory::Instance();
     const Scripts::ItemInstance* item = inventory ? inventory->GetItem(id) : nullptr;
     if (!item) return std::nullopt;

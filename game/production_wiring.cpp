@@ -10,7 +10,7 @@
 namespace Vidhouse {
 
 void WireProduction() {
-  auto& hooks = Orrindale::OrrAds::Hooks();
+  auto& hooks = Orrindale::OrrAds::Calls();
   // Until the sprays exist the credits are deposited at once; the server has
   // already granted them when this runs.
   hooks.QueueCurrencySpray = [](int, int amount, const std::string& currency, const std::string& source) {

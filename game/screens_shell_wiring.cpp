@@ -64,7 +64,7 @@ void WireScreensShell() {
   (void)newGoalBuilder;
   // The welcome-back avatar wears the saved outfit. Without a wardrobe
   // window in the world, a passing one reads the outfit and paints it.
-  Scripts::UI::IdleEarningsWindow::DressAvatar = [](Engine::SkeletonGraphic* avatar) {
+  Scripts::UI::IdleEarningsWindow::Calls().DressAvatar = [](Engine::SkeletonGraphic* avatar) {
     if (!avatar || !avatar->GetSkeleton()) return;
     // The outfit's colours go on the avatar's own material, never a shared one.
     if (!avatar->GetMaterial() || avatar->GetMaterial()->Effect() != Engine::MaterialEffect::TintRegions)
@@ -77,7 +77,7 @@ void WireScreensShell() {
     Engine::Scene::Destroy(holder);
   };
 
-  Scripts::Dev::Cheats::Hooks().ShowNewGoalForFirstMission = [] {
+  Scripts::Dev::Cheats::Calls().ShowNewGoalForFirstMission = [] {
     if (Scripts::NewGoal::ShowForListedMission("0")) return;
     const auto* missions = Scripts::Missions::Instance();
     if (missions && !missions->ActiveMissions.empty() && missions->ActiveMissions.front())

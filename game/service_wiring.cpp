@@ -198,7 +198,7 @@ void WireOverlays() {
 }
 
 void WireGame() {
-  auto& hooks = Scripts::Game::Hooks();
+  auto& hooks = Scripts::Game::Calls();
   hooks.InitializeContentPackages = [] {
     if (auto* bundles = Scripts::Orrindale::OrrAssetBundles::Instance()) bundles->Initialize();
   };

@@ -19,7 +19,7 @@ void WireVidlingDetails() {
   (void)builder;
 
   // The automation window reopens itself when the details it opened close.
-  Scripts::UI::AutomateWindow::ShowDetails = [](const Scripts::ItemInstance& item, std::function<void()> onHidden) {
+  Scripts::UI::AutomateWindow::Calls().ShowDetails = [](const Scripts::ItemInstance& item, std::function<void()> onHidden) {
     ManagerDetailsUI* details = ManagerDetailsUI::Open(item);
     if (!details || !onHidden) return;
     // One call per opening: the listener removes itself before it runs the caller's action.

@@ -10,35 +10,23 @@
 
 namespace Scripts {
 
-std::function<void(MissionWorldState&)>& MissionHookups::FillWorldState() {
-  static std::function<void(MissionWorldState&)> fill;
-  return fill;
-}
-
-std::function<double(double, bool)>& MissionHookups::SimulateTimeAway() {
-  static std::function<double(double, bool)> simulate = [](double seconds, bool forceAutomated) {
+MissionHookupsCalls::MissionHookupsCalls() {
+  SimulateTimeAway = [](double seconds, bool forceAutomated) {
     return IdleEarnings::SimulateTimeAway(seconds, false, false, forceAutomated);
   };
-  return simulate;
-}
-
-std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)>&
-MissionHookups::ItemObjective() {
   // The world's vidlings, game cards and gear, with their icons.
-  static std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string&)> lookup =
-      [](const std::string& itemId) -> std::optional<std::pair<Engine::SpritePtr, std::string>> {
+  ItemObjective = [](const std::string& itemId) -> std::optional<std::pair<Engine::SpritePtr, std::string>> {
     const Managers* managers = Managers::Instance();
     const Configs::ItemDefinition* definition = managers ? managers->GetItemDefinition(itemId) : nullptr;
     if (!definition) return std::nullopt;
     const ItemIcons* icons = managers->GetIcons(itemId);
     return std::pair{icons ? icons->Icon : nullptr, definition->DisplayName};
   };
-  return lookup;
 }
 
-std::vector<std::function<std::function<void()>(Missions&)>>& MissionHookups::ExtraEventSources() {
-  static std::vector<std::function<std::function<void()>(Missions&)>> sources;
-  return sources;
+MissionHookupsCalls& MissionHookups::Calls() {
+  static MissionHookupsCalls calls;
+  return calls;
 }
 
 std::vector<std::function<void()>> MissionHookups::Subscribe(Missions& missions) {
@@ -89,7 +77,7 @@ std::vector<std::function<void()>> MissionHookups::Subscribe(Missions& missions)
       });
     }
   }
-  for (const auto& source : ExtraEventSources())
+  for (const auto& source : Calls().ExtraEventSources)
     if (source)
       if (auto undo = source(missions)) remove.push_back(std::move(undo));
   return remove;
@@ -125,8 +113,8 @@ void ReadWorld(MissionWorldState& state) {
 
 void MissionHookups::Refresh(Missions& missions) {
   missions.worldState_.Clear();
-  if (FillWorldState())
-    FillWorldState()(missions.worldState_);
+  if (Calls().FillWorldState)
+    Calls().FillWorldState(missions.worldState_);
   else
     ReadWorld(missions.worldState_);
 }

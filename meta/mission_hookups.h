@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/ui/sprite.h"
 #include "meta/mission_progress.h"
@@ -16,18 +17,25 @@ namespace Scripts {
 
 class Missions;
 
-struct MissionHookups {
+struct MissionHookupsCalls {
   // Copies the active generators and owned items into `state` (cleared first).
-  static std::function<void(MissionWorldState& state)>& FillWorldState();
-  // The world currency the generators would earn in `seconds` with the booster off.
-  static std::function<double(double seconds, bool forceAutomated)>& SimulateTimeAway();
+  std::function<void(MissionWorldState& state)> FillWorldState;
+  // The world currency the generators would earn in `seconds` with the booster
+  // off (by default the idle-earnings estimate).
+  std::function<double(double seconds, bool forceAutomated)> SimulateTimeAway;
   // (icon, display name) of an item, when the item rules know it (by
   // default the loaded world's vidlings, game cards and gear).
-  static std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string& itemId)>&
-  ItemObjective();
+  std::function<std::optional<std::pair<Engine::SpritePtr, std::string>>(const std::string& itemId)> ItemObjective;
   // Event sources beyond the ledger and the inventory (generator payouts,
   // rank-ups, house taps) subscribe here; each returns its unsubscribe.
-  static std::vector<std::function<std::function<void()>(Missions&)>>& ExtraEventSources();
+  std::vector<std::function<std::function<void()>(Missions&)>> ExtraEventSources;
+
+  // The defaults above.
+  MissionHookupsCalls();
+};
+
+struct MissionHookups {
+  static MissionHookupsCalls& Calls();
 
   // Subscribes the progress listeners; the returned actions remove them.
   static std::vector<std::function<void()>> Subscribe(Missions& missions);

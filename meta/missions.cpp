@@ -51,7 +51,7 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 double GameTime() { return SaveGame::GlobalData ? SaveGame::GlobalData->GameTime : 0; }
 
 std::string PlayerId() {
-  if (Game::Hooks().BackendPlayerId) return Game::Hooks().BackendPlayerId();
+  if (Game::Calls().BackendPlayerId) return Game::Calls().BackendPlayerId();
   return Backend::BackendClient::CurrentSession().PlayerId;
 }
 
@@ -130,8 +130,8 @@ std::pair<Engine::SpritePtr, std::string> MissionInstance::GetObjective() const 
           ReplaceAll(text, "{target}", generators[slot].DisplayName);
           icon = generators[slot].Icon;
         }
-      } else if (MissionHookups::ItemObjective()) {
-        if (auto item = MissionHookups::ItemObjective()(data)) {
+      } else if (MissionHookups::Calls().ItemObjective) {
+        if (auto item = MissionHookups::Calls().ItemObjective(data)) {
           ReplaceAll(text, "{target}", item->second);
           icon = item->first;
         }
@@ -252,7 +252,7 @@ void Missions::StartClocks(MissionInstance& mission) {
   save.RealTimeStarted = Orrindale::OrrTime::GetTime();
   save.GameTimeStarted = GameTime();
   if (mission.Config.MissionType != MissionType::EarnSoftCurrency) return;
-  const auto& simulate = MissionHookups::SimulateTimeAway();
+  const auto& simulate = MissionHookups::Calls().SimulateTimeAway;
   save.MissionData = simulate ? simulate(mission.Config.AmountRequired, false) : 0;
   // Nothing runs on its own yet: as if every generator were automated.
   if (save.MissionData < 1 && simulate) save.MissionData = simulate(mission.Config.AmountRequired, true);

@@ -23,7 +23,7 @@ bool Wearable(const Configs::ItemDefinition& d, Sex sex) { return d.GearSex == s
 }  // namespace
 
 const Configs::ConfigTables* CharacterCustomization::Tables() const {
-  if (GearConfig) return GearConfig();
+  if (Calls().GearConfig) return Calls().GearConfig();
   return Configs::Config::Instance();
 }
 
@@ -82,7 +82,7 @@ void CharacterCustomization::RefreshSlotList() {
   for (const std::string& id : tables->GearOrder) {
     auto it = tables->Gear.find(id);
     if (it == tables->Gear.end() || !Wearable(it->second, account->CharacterSex)) continue;
-    std::optional<GearPiece> piece = OwnedGear ? OwnedGear(id) : std::nullopt;
+    std::optional<GearPiece> piece = Calls().OwnedGear ? Calls().OwnedGear(id) : std::nullopt;
     if (piece) {
       piece->Definition = &it->second;
       piece->ItemId = id;

@@ -25,6 +25,14 @@ struct GearPiece {
   int ItemCount = 1;
 };
 
+// Where gear definitions and ownership come from (the configuration and the
+// inventory unless a test or a later service sets them).
+struct CharacterCustomizationCalls {
+  std::function<const Configs::ConfigTables*()> GearConfig;
+  // The owned instance of a gear id, if the player owns it.
+  std::function<std::optional<GearPiece>(const std::string& id)> OwnedGear;
+};
+
 class CharacterCustomization : public UI::Window {
   VH_COMPONENT(CharacterCustomization, UI::Window)
 
@@ -39,11 +47,10 @@ class CharacterCustomization : public UI::Window {
 
   std::map<GearSlot, std::vector<GearPiece>> SlotToGearList;
 
-  // Where gear definitions and ownership come from (the configuration and the
-  // inventory unless a test or a later service sets them).
-  static inline std::function<const Configs::ConfigTables*()> GearConfig;
-  // The owned instance of a gear id, if the player owns it.
-  static inline std::function<std::optional<GearPiece>(const std::string& id)> OwnedGear;
+  static CharacterCustomizationCalls& Calls() {
+    static CharacterCustomizationCalls calls;
+    return calls;
+  }
 
   void Initialize() override;
   void OnDestroy() override;

@@ -204,7 +204,7 @@ void BuildGeneratorRoomPaths(GeneratorManagers& walkers, UI::GeneratorDisplay& d
 }
 
 void InstallGeneratorWalkers() {
-  UI::GeneratorsPanel::StartWalkers = [](UI::GeneratorsPanel& panel, UI::GeneratorDisplay& gd, bool forceWalk) {
+  UI::GeneratorsPanel::Calls().StartWalkers = [](UI::GeneratorsPanel& panel, UI::GeneratorDisplay& gd, bool forceWalk) {
     if (!gd.Parent) return;
     // The page's room sets the walking pace of every figure.
     if (!Room::Current()) panel.GetSceneObject()->AddComponent<Room>()->WalkSpeed = UI::RoomBuilder::WalkSpeed;

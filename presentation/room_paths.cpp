@@ -51,7 +51,7 @@ void Room::OnDestroy() {
 bool RoomManager::Paused() {
   auto* windows = UI::WindowManager::Instance();
   if (windows && windows->AnyWindowOpen()) return true;
-  return GamesScreenHidden && GamesScreenHidden();
+  return Calls().GamesScreenHidden && Calls().GamesScreenHidden();
 }
 
 Engine::Vector2 RoomManager::GetPosition() const {

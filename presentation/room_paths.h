@@ -90,6 +90,11 @@ class Room : public Engine::Component {
 };
 
 // One walk of one walker.
+struct RoomManagerCalls {
+  // Whether the games screen is hidden behind another tab page (set by the tab-page owner).
+  std::function<bool()> GamesScreenHidden;
+};
+
 class RoomManager {
  public:
   Engine::Handle<Engine::SceneObject> Manager;
@@ -106,8 +111,10 @@ class RoomManager {
 
   // A window is open or the games screen is not the active page.
   static bool Paused();
-  // Whether the games screen is hidden behind another tab page (set by the tab-page owner).
-  static inline std::function<bool()> GamesScreenHidden;
+  static RoomManagerCalls& Calls() {
+    static RoomManagerCalls calls;
+    return calls;
+  }
 
   // x = the walker's left edge, y = its bottom + 300 (where a tap reward starts).
   Engine::Vector2 GetPosition() const;

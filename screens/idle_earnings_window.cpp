@@ -98,7 +98,7 @@ void IdleEarningsWindow::ShowUI(double earned, double timeAway, double awayStart
   Economy* economy = Economy::Instance();
   const bool affordable = economy && economy->Currencies[spendCurrency_] >= price_;
   if (SpendCurrencyButton) SpendCurrencyButton->SetInteractable(affordable);
-  if (Character && DressAvatar) DressAvatar(Character.Get());
+  if (Character && Calls().DressAvatar) Calls().DressAvatar(Character.Get());
 }
 
 Engine::Vector2 IdleEarningsWindow::CentreOf(const Engine::Handle<Orrindale::OrrButton>& button) const {

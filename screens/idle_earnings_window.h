@@ -18,6 +18,12 @@
 
 namespace Scripts::UI {
 
+struct IdleEarningsWindowCalls {
+  // Paints the player's outfit on an avatar (the wardrobe lies above the
+  // screens; unset, the avatar keeps its default look).
+  std::function<void(Engine::SkeletonGraphic* avatar)> DressAvatar;
+};
+
 class IdleEarningsWindow : public Window, public IdleEarningsView {
   VH_COMPONENT(IdleEarningsWindow, Window)
 
@@ -39,9 +45,10 @@ class IdleEarningsWindow : public Window, public IdleEarningsView {
 
   static constexpr int SprayIcons = 7;
 
-  // Paints the player's outfit on an avatar (the wardrobe lies above the
-  // screens; unset, the avatar keeps its default look).
-  static inline std::function<void(Engine::SkeletonGraphic* avatar)> DressAvatar;
+  static IdleEarningsWindowCalls& Calls() {
+    static IdleEarningsWindowCalls calls;
+    return calls;
+  }
 
   // The window of the loaded world; empty once the world's windows are gone.
   static inline Engine::Handle<IdleEarningsWindow> Instance;

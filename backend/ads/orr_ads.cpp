@@ -43,8 +43,8 @@ int32_t RecordedCredits() {
 
 }  // namespace
 
-OrrAdsHooks& OrrAds::Hooks() {
-  static OrrAdsHooks hooks;
+OrrAdsCalls& OrrAds::Calls() {
+  static OrrAdsCalls hooks;
   return hooks;
 }
 
@@ -221,7 +221,7 @@ void OrrAds::OnClaimReply(int32_t sent, const Scripts::OfferwallClaimResult& rep
     recorded = std::max(recorded + granted, reply.TotalClaimed);
   }
   if (granted <= 0) return;
-  OrrAdsHooks& hooks = Hooks();
+  OrrAdsCalls& hooks = Calls();
   if (hooks.QueueCurrencySpray) hooks.QueueCurrencySpray(7, granted, OfferwallCurrency, "offerwall");
   const std::string name = hooks.CurrencyDisplayName ? hooks.CurrencyDisplayName(OfferwallCurrency) : OfferwallCurrency;
   if (hooks.QueueToast)

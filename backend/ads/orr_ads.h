@@ -17,7 +17,7 @@
 namespace Orrindale {
 
 // What OrrAds needs from the layers above it (the ledger's sprays, the toast).
-struct OrrAdsHooks {
+struct OrrAdsCalls {
   // Sprays and deposits `amount` of `currency` (source "offerwall").
   std::function<void(int icons, int amount, const std::string& currency, const std::string& source)>
       QueueCurrencySpray;
@@ -44,7 +44,7 @@ class OrrAds final : public Scripts::Orrindale::Singleton<OrrAds> {
   bool process = false;
   int32_t newCredits = 0;
 
-  static OrrAdsHooks& Hooks();
+  static OrrAdsCalls& Calls();
 
   // Called by the SDK start-up just before the SDK is initialised.
   void Initialize();

@@ -96,7 +96,7 @@ void InstallConfigAndSaveBackendCalls() {
         [fail = std::move(fail)](const Backend::BackendError& error) { fail(error.GenerateErrorReport()); });
   };
 
-  UserMigration::Hooks().MigrateUser = [](std::function<void()> onSuccess) {
+  UserMigration::Calls().MigrateUser = [](std::function<void()> onSuccess) {
     if (BackendWrappers* w = Wrappers())
       w->Execute(Backend::ServerScriptRequest<Backend::DefaultParameters>{UserMigration::ScriptName, {}, {}, true},
                  std::move(onSuccess));

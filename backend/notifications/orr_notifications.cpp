@@ -22,14 +22,14 @@ std::string& LastPushToken() {
 }
 
 bool GameReady() {
-  const auto& hooks = OrrNotifications::Hooks();
+  const auto& hooks = OrrNotifications::Calls();
   return hooks.GameReady && hooks.GameReady();
 }
 
 }  // namespace
 
-NotificationHooks& OrrNotifications::Hooks() {
-  static NotificationHooks hooks;
+NotificationCalls& OrrNotifications::Calls() {
+  static NotificationCalls hooks;
   return hooks;
 }
 
@@ -104,13 +104,13 @@ void OrrNotifications::AskPermission() {
 
 Engine::Routine OrrNotifications::PermissionRoutine() {
   co_await Engine::Wait::Seconds(0.5);
-  while (Hooks().AnyWindowOpen && Hooks().AnyWindowOpen()) co_await Engine::Wait::NextFrame();
-  if (!Hooks().ShowPermissionWindow) {
+  while (Calls().AnyWindowOpen && Calls().AnyWindowOpen()) co_await Engine::Wait::NextFrame();
+  if (!Calls().ShowPermissionWindow) {
     askingPermission_ = false;
     Engine::Log::Warning("No notification permission window to ask with");
     co_return;
   }
-  Hooks().ShowPermissionWindow([](bool accepted) {
+  Calls().ShowPermissionWindow([](bool accepted) {
     auto* self = Instance();
     if (!self) return;
     self->askingPermission_ = false;

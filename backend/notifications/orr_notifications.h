@@ -29,7 +29,7 @@ VH_ENUM_NAMES(NotificationSlot, Automate, IdleEarnings1, IdleEarnings2, TimeBox,
               VIPReward, EventFreeCrate)
 
 // What the notifications need from the layers above; the game's wiring fills it.
-struct NotificationHooks {
+struct NotificationCalls {
   std::function<bool()> GameReady;
   std::function<bool()> AnyWindowOpen;
   // Shows the permission window; `onClose(accepted)` when the player answers.
@@ -46,7 +46,7 @@ class OrrNotifications : public Scripts::Orrindale::Singleton<OrrNotifications> 
   bool AcceptedNotifications = false;
   std::string PushToken;
 
-  static NotificationHooks& Hooks();
+  static NotificationCalls& Calls();
 
   void Initialize();
   // Delays of 0 or less are skipped; longer than MaxDelaySeconds are clamped.

@@ -16,8 +16,8 @@ void Run(const std::function<void()>& hook) {
 
 }  // namespace
 
-CheatHooks& Cheats::Hooks() {
-  static CheatHooks hooks;
+CheatCalls& Cheats::Calls() {
+  static CheatCalls hooks;
   return hooks;
 }
 
@@ -36,13 +36,13 @@ void Cheats::Update(float) {
       economy->Deposit(Economy::ActiveWorldCurrency(), DepositAmount);
   }
   Engine::Time::SetTimeScale(Input::GetKey(Key::F2) ? SpedUpTimeScale : 1.0f);
-  if (Input::GetKeyDown(Key::F3)) Run(Hooks().ShowUnlockAnimation);
-  if (Input::GetKeyDown(Key::F4)) Run(Hooks().ShowNewGoalForFirstMission);
-  if (Input::GetKeyDown(Key::F5)) Run(Hooks().ShowGearRankUp);
-  if (Input::GetKeyDown(Key::F6)) Run(Hooks().ShowVidlingRankUp);
+  if (Input::GetKeyDown(Key::F3)) Run(Calls().ShowUnlockAnimation);
+  if (Input::GetKeyDown(Key::F4)) Run(Calls().ShowNewGoalForFirstMission);
+  if (Input::GetKeyDown(Key::F5)) Run(Calls().ShowGearRankUp);
+  if (Input::GetKeyDown(Key::F6)) Run(Calls().ShowVidlingRankUp);
   if (Input::GetKeyDown(Key::F7))
     if (const Catalog* catalog = Catalog::Instance()) catalog->ValidateWorldDrops();
-  if (Input::GetKeyDown(Key::F8)) Run(Hooks().CheckVidlingSkins);
+  if (Input::GetKeyDown(Key::F8)) Run(Calls().CheckVidlingSkins);
 }
 
 }  // namespace Scripts::Dev

@@ -15,7 +15,7 @@
 namespace Scripts::Dev {
 
 // The windows F3 to F6 open and the check F8 runs; their screens fill these. Empty: the key does nothing.
-struct CheatHooks {
+struct CheatCalls {
   std::function<void()> ShowUnlockAnimation;
   std::function<void()> ShowNewGoalForFirstMission;
   std::function<void()> ShowGearRankUp;
@@ -30,7 +30,7 @@ class Cheats : public Orrindale::Singleton<Cheats> {
 
   float SpedUpTimeScale = 10;
 
-  static CheatHooks& Hooks();
+  static CheatCalls& Calls();
   void Awake() override;
   void Update(float dt) override;
 };

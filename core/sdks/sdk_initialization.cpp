@@ -26,7 +26,7 @@ namespace Sdk = ::Orrindale::Sdk;
 std::atomic<bool> conversionEventSent{false};
 
 bool GameReady() {
-  if (SdkInitialization::Hooks().GameReady) return SdkInitialization::Hooks().GameReady();
+  if (SdkInitialization::Calls().GameReady) return SdkInitialization::Calls().GameReady();
   const auto* game = Game::Instance();
   return game && game->GameReady;
 }
@@ -47,8 +47,8 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-SdkHooks& SdkInitialization::Hooks() {
-  static SdkHooks hooks;
+SdkCalls& SdkInitialization::Calls() {
+  static SdkCalls hooks;
   return hooks;
 }
 
@@ -109,8 +109,8 @@ void SdkInitialization::Initialize() {
   }
 
   // 4. Advertising: the rewarded-ad service first.
-  if (Hooks().InitializeRewardedAds)
-    Hooks().InitializeRewardedAds();
+  if (Calls().InitializeRewardedAds)
+    Calls().InitializeRewardedAds();
   else
     Engine::Log::Warning("No rewarded-ad service to start");
   Sdk::AdsSdk::Init(AndroidAdsAppKey, {"rewardedVideo", "offerwall"});

@@ -14,7 +14,7 @@
 namespace Scripts::SDKs {
 
 // Filled by the game's wiring.
-struct SdkHooks {
+struct SdkCalls {
   // The rewarded-ad service's own start-up (event subscriptions, offerwall polling).
   std::function<void()> InitializeRewardedAds;
   // Game.GameReady; empty reads the game service.
@@ -37,7 +37,7 @@ class SdkInitialization : public Orrindale::Singleton<SdkInitialization> {
   std::string AppleAdsAppKey;
   std::string AndroidAdsAppKey;
 
-  static SdkHooks& Hooks();
+  static SdkCalls& Calls();
 
   void Initialize();
   void OnDeepLinkResolved(const std::string& link, const std::string& passThrough, bool deferred);

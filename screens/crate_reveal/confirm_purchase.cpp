@@ -33,9 +33,9 @@ Engine::Handle<T> Bound(Engine::SceneObject* root, std::string_view name) {
 
 }  // namespace
 
-std::function<void(const std::string&)>& ConfirmPurchase::OpenStore() {
-  static std::function<void(const std::string&)> open;
-  return open;
+ConfirmPurchaseCalls& ConfirmPurchase::Calls() {
+  static ConfirmPurchaseCalls calls;
+  return calls;
 }
 
 void ConfirmPurchase::Initialize() {
@@ -209,7 +209,7 @@ void ConfirmPurchase::ShowCantAfford(const std::string& code) {
   Engine::Handle<ConfirmPurchase> self(this);
   SetData("Can't Afford!", icon, {{"", icon, "Need " + name}}, "Go To Store!", [self, code] {
     if (ConfirmPurchase* w = self.Get()) w->Hide();
-    if (!OpenStore()) {
+    if (!Calls().OpenStore) {
       static bool logged = false;
       if (!logged) {
         logged = true;
@@ -219,6 +219,6 @@ void ConfirmPurchase::ShowCantAfford(const std::string& code) {
     }
     if (Scripts::UI::BottomBar* bar = Scripts::UI::BottomBar::Instance(); bar && bar->ShopButton)
       bar->ShopButton->OnClick.Invoke();
-    OpenStore()(StoreSection(code));
+    Calls().OpenStore(StoreSection(code));
   });
 }

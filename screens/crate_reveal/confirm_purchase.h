@@ -20,6 +20,11 @@ namespace Scripts::AssetDefinitions {
 struct CurrencyDefinition;
 }
 
+struct ConfirmPurchaseCalls {
+  // Where "Go To Store!" leads; unset: the shop does not exist yet (logged once).
+  std::function<void(const std::string& section)> OpenStore;
+};
+
 class ConfirmPurchase : public Scripts::UI::Window {
   VH_COMPONENT(ConfirmPurchase, Scripts::UI::Window)
 
@@ -52,8 +57,7 @@ class ConfirmPurchase : public Scripts::UI::Window {
   std::string ProgressTextFormat = "{current}/{total}";
   std::vector<Engine::Handle<Engine::SceneObject>> ActiveRewards;
 
-  // Where "Go To Store!" leads; unset: the shop does not exist yet (logged once).
-  static std::function<void(const std::string& section)>& OpenStore();
+  static ConfirmPurchaseCalls& Calls();
 
   void Initialize() override;
   void UpdateIfOpen(float dt) override;

@@ -107,9 +107,9 @@ void AutomateWindow::HireTapped() {
   if (!Slot || !manager || Hiding || !IsOpen || Slot->SaveData->Automated) return;
   const int32_t required = Slot->AutomationManagerLevel();
   if (manager->Rank < required - 1) {
-    if (ShowDetails) {
+    if (Calls().ShowDetails) {
       Engine::Handle<AutomateWindow> self(this);
-      ShowDetails(*manager, [self] {
+      Calls().ShowDetails(*manager, [self] {
         if (self && self->Slot) self->ShowManager(*self->Slot, self->OnAutomate);
       });
     }

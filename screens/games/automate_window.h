@@ -19,6 +19,11 @@ namespace Scripts::UI {
 
 class ManagerCard;
 
+struct AutomateWindowCalls {
+  // Opens the vidling's details (set by the vidlings screens); unset: nothing opens.
+  std::function<void(const ItemInstance&, std::function<void()> onHidden)> ShowDetails;
+};
+
 class AutomateWindow : public Window {
   VH_COMPONENT(AutomateWindow, Window)
 
@@ -35,8 +40,10 @@ class AutomateWindow : public Window {
   double automationCost = 0;
   std::optional<ItemInstance> manager;
 
-  // Opens the vidling's details (set by the vidlings screens); unset: nothing opens.
-  static inline std::function<void(const ItemInstance&, std::function<void()> onHidden)> ShowDetails;
+  static AutomateWindowCalls& Calls() {
+    static AutomateWindowCalls calls;
+    return calls;
+  }
 
   void Initialize() override;
   void UpdateIfOpen(float dt) override;

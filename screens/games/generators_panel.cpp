@@ -231,10 +231,10 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
 
   // The figures walk in only in the first seconds of a world's play; later
   // (after a restart, say) they start on their loops.
-  if (StartWalkers) {
+  if (Calls().StartWalkers) {
     const bool forceWalk = SaveGame::GlobalData && SaveGame::ActiveWorldData &&
                            SaveGame::GlobalData->GameTime - SaveGame::ActiveWorldData->GameStartTime < 10;
-    for (auto& gd : Displays) StartWalkers(*this, *gd, forceWalk);
+    for (auto& gd : Displays) Calls().StartWalkers(*this, *gd, forceWalk);
   }
 }
 

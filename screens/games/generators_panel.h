@@ -21,6 +21,14 @@
 
 namespace Scripts::UI {
 
+class GeneratorsPanel;
+
+struct GeneratorsPanelCalls {
+  // Sets a room's figures walking its paths (the house presentation installs
+  // it); unset, the figures stand at their places.
+  std::function<void(GeneratorsPanel&, GeneratorDisplay&, bool forceWalk)> StartWalkers;
+};
+
 class GeneratorsPanel : public Panel {
   VH_COMPONENT(GeneratorsPanel, Panel)
 
@@ -102,9 +110,10 @@ class GeneratorsPanel : public Panel {
   std::function<void(GeneratorDisplay&)> PlayStatUp;
   // Flies one reward card from the room to its tab, in place of the page's own milestone card.
   std::function<void(GeneratorDisplay&, const std::string& itemId, int32_t count)> FlyCard;
-  // Sets a room's figures walking its paths (the house presentation installs
-  // it); unset, the figures stand at their places.
-  static inline std::function<void(GeneratorsPanel&, GeneratorDisplay&, bool forceWalk)> StartWalkers;
+  static GeneratorsPanelCalls& Calls() {
+    static GeneratorsPanelCalls calls;
+    return calls;
+  }
   // Plays the room's stat-up skeleton from its start; false when the room has none.
   bool PlayStatUpSkeleton(GeneratorDisplay& gd);
   // The page's milestone card: shows `count` of `itemId` at the room, then

@@ -177,7 +177,7 @@ void GeneratorsPanel::AutomateTapped(GeneratorDisplay& gd) {
 void GeneratorsPanel::OnAutomated(GeneratorDisplay& gd) {
   // With walkers the editor walks in on its own path once the room is
   // automated; without them it slides in from the room's door to the desk.
-  if (!StartWalkers && gd.AutoManager && gd.AutoManager->ManagerFeet) {
+  if (!Calls().StartWalkers && gd.AutoManager && gd.AutoManager->ManagerFeet) {
     Engine::SceneObject* feet = gd.AutoManager->ManagerFeet.Get();
     const Engine::Vector2 place = feet->Rect.AnchoredPosition;
     Engine::Tweens::Kill(feet);

@@ -67,18 +67,6 @@ T* Page(SceneObject* pages, const char* name, int order, Color top, Color bottom
   return page;
 }
 
-// A page of another screen that is not built yet: a card with its title.
-void PlaceholderCard(SceneObject* page, const char* title, const char* text) {
-  SceneObject* card = Stretched(page, "Card");
-  card->Rect.SetOffsetMin({50, 300});
-  card->Rect.SetOffsetMax({-50, -420});
-  AddImage(card, Art::Skin("TabPageBackground", Art::RoundedRect()), White);
-  SceneObject* header = Child(card, "Title", {0.5f, 1}, {0, -90}, {800, 110});
-  AddLabel(header, title, 72, Palette::Ink, true);
-  SceneObject* body = Child(card, "Text", {0.5f, 0.5f}, {0, 80}, {820, 300});
-  AddLabel(body, text, 46, Palette::Grey, false);
-}
-
 MainUI::CurrencyDisplay Counter(SceneObject* hud, const char* name, float x, const char* iconSprite) {
   MainUI::CurrencyDisplay display;
   SceneObject* root = Child(hud, name, {0, 1}, {x, -230}, {300, 88});

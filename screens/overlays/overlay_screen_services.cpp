@@ -130,6 +130,8 @@ void OverlayScreenServices::GeneratorsPanelCleanUp() {
   if (GeneratorsPanel* games = Panel::FindPanel<GeneratorsPanel>()) games->CleanUp();
 }
 
+void OverlayScreenServices::ManagerPanelShow() { Panel::ShowPanel<ManagerPanel>(); }
+
 void OverlayScreenServices::ManagerPanelCleanUp() {
   if (ManagerPanel* vidlings = Panel::FindPanel<ManagerPanel>()) vidlings->CleanUp();
 }

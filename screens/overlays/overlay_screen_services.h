@@ -52,6 +52,7 @@ class OverlayScreenServices : public ScreenServices {
   void GeneratorsPanelUpdateDisplay(float dt) override;
   void GeneratorsPanelCleanUp() override;
   void ManagerPanelCleanUp() override;
+  void ManagerPanelShow() override;
   void TutorialTextInitialize() override;
   void MissionUIInitialize() override;
   void MissionUIUpdateMissions() override;

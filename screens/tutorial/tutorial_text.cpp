@@ -13,7 +13,7 @@ namespace {
 constexpr float kDudeOffscreenX = 500;
 
 bool TextsShown() {
-  if (TutorialText::ShowTutorialTexts) return TutorialText::ShowTutorialTexts();
+  if (TutorialText::Calls().ShowTutorialTexts) return TutorialText::Calls().ShowTutorialTexts();
   return GameSettings::SettingsOrDefaults().Flag_ShowTutorialText;
 }
 

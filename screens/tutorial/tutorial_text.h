@@ -47,6 +47,11 @@ struct TutorialTextContainer {
   Engine::Handle<Engine::TextLabel> GhostText;
 };
 
+struct TutorialTextCalls {
+  // Whether tutorial texts are shown; unset: the game setting.
+  std::function<bool()> ShowTutorialTexts;
+};
+
 class TutorialText : public Orrindale::Singleton<TutorialText> {
   VH_COMPONENT(TutorialText, Orrindale::Singleton<TutorialText>)
 
@@ -60,8 +65,10 @@ class TutorialText : public Orrindale::Singleton<TutorialText> {
   TutorialTextContainer TextContainer, FullTextContainer;
   bool TappedLastFrame = false;
 
-  // Whether tutorial texts are shown; unset: the game setting.
-  static inline std::function<bool()> ShowTutorialTexts;
+  static TutorialTextCalls& Calls() {
+    static TutorialTextCalls calls;
+    return calls;
+  }
 
   void Awake() override;
   void Initialize();

@@ -26,10 +26,10 @@ class NotificationsTest : public CallLayerTest {
     Engine::PlayerPrefs::DeleteAll();
     LocalNotifications::Reset();
     Sdk::PushMessaging::Reset();
-    OrrNotifications::Hooks() = {};
-    OrrNotifications::Hooks().GameReady = [this] { return gameReady; };
-    OrrNotifications::Hooks().AnyWindowOpen = [this] { return windowOpen; };
-    OrrNotifications::Hooks().ShowPermissionWindow = [this](std::function<void(bool)> onClose) {
+    OrrNotifications::Calls() = {};
+    OrrNotifications::Calls().GameReady = [this] { return gameReady; };
+    OrrNotifications::Calls().AnyWindowOpen = [this] { return windowOpen; };
+    OrrNotifications::Calls().ShowPermissionWindow = [this](std::function<void(bool)> onClose) {
       ++windowsShown;
       answer = std::move(onClose);
     };
@@ -39,7 +39,7 @@ class NotificationsTest : public CallLayerTest {
   }
   void TearDown() override {
     Orrindale::OrrAnalytics::RemoveSink(sink);
-    OrrNotifications::Hooks() = {};
+    OrrNotifications::Calls() = {};
     LocalNotifications::Reset();
     Sdk::PushMessaging::Reset();
     Engine::PlayerPrefs::Close();

@@ -151,7 +151,7 @@ class OfferwallTest : public BackendTests::CallLayerTest {
     hooks->World.Id = "main";
     hooks->World.ConfigId = "main";
     Scripts::SaveGame::GlobalData = Scripts::GlobalData::NewAccount();
-    auto& h = OrrAds::Hooks();
+    auto& h = OrrAds::Calls();
     h.QueueCurrencySpray = [this](int, int amount, const std::string& currency, const std::string&) {
       sprayed.emplace_back(currency, amount);
     };
@@ -161,7 +161,7 @@ class OfferwallTest : public BackendTests::CallLayerTest {
     Frames(1);
   }
   void TearDown() override {
-    OrrAds::Hooks() = {};
+    OrrAds::Calls() = {};
     AdsSdk::Install(nullptr);
     Scripts::SaveGame::ClearRecords();
     CallLayerTest::TearDown();

@@ -43,7 +43,7 @@ class SaveGameTest : public TestSupport::EngineTest {
     SaveGame::ClearRecords();
     SaveGame::LoadedWorlds.clear();
     UserMigration::ShowMigration = false;
-    UserMigration::Hooks() = {};
+    UserMigration::Calls() = {};
     SaveGameCalls& calls = SaveGame::Calls();
     calls = {};
     calls.LoginGlobalData = [this] { return loginRecord_; };
@@ -326,9 +326,9 @@ TEST_F(SaveGameTest, MigrationRewardRunsOnceAndSprays) {
   std::function<void()> scriptSucceeded;
   std::vector<int> canvasOrders;
   std::string spray;
-  UserMigration::Hooks().MigrateUser = [&](std::function<void()> ok) { scriptSucceeded = ok; };
-  UserMigration::Hooks().SetTutorialCanvasOrder = [&](int order) { canvasOrders.push_back(order); };
-  UserMigration::Hooks().QueueCurrencySpray = [&](int icons, double amount, const std::string& currency,
+  UserMigration::Calls().MigrateUser = [&](std::function<void()> ok) { scriptSucceeded = ok; };
+  UserMigration::Calls().SetTutorialCanvasOrder = [&](int order) { canvasOrders.push_back(order); };
+  UserMigration::Calls().QueueCurrencySpray = [&](int icons, double amount, const std::string& currency,
                                                   const std::string& source) {
     spray = fmt::format("{} {} {} {}", icons, amount, currency, source);
   };

@@ -1,5 +1,6 @@
 // Game definitions read from the "common" package the content build made.
 #include "core/game_definitions.h"
+#include "core/neighbour_services.h"
 
 #include <fstream>
 
@@ -38,19 +39,26 @@ Engine::Content::ContentPackagePtr LoadBuilt(const std::string& name) {
   return package;
 }
 
+// The meta features' view of the running event.
+class EventMeta : public Scripts::MetaServices {
+ public:
+  bool InEvent = false;
+  std::string SecondaryCurrency = "TR";
+  bool EventsInEvent() const override { return InEvent; }
+  std::string EventsActiveSecondaryCurrency() const override { return SecondaryCurrency; }
+};
+
 class GameDefinitionsTest : public TestSupport::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     OrrAssetBundles::UnloadAll();
-    GameDefinitions::InEvent = nullptr;
-    GameDefinitions::ActiveEventSecondaryCurrency = nullptr;
+    Scripts::Neighbours::ResetAll();
   }
   void TearDown() override {
     Engine::Scene::Clear();
     OrrAssetBundles::UnloadAll();
-    GameDefinitions::InEvent = nullptr;
-    GameDefinitions::ActiveEventSecondaryCurrency = nullptr;
+    Scripts::Neighbours::ResetAll();
     EngineTest::TearDown();
   }
   GameDefinitions* Definitions() {
@@ -149,11 +157,15 @@ TEST_F(GameDefinitionsTest, EsIsTheEventCurrencyOnlyInsideAnEventWorld) {
   GameDefinitions* definitions = Definitions();
   auto es = definitions->GetCurrencyDefinition("ES");
   ASSERT_TRUE(es);
-  GameDefinitions::ActiveEventSecondaryCurrency = [] { return std::string("TR"); };
-  GameDefinitions::InEvent = [] { return false; };
+  auto meta = std::make_unique<EventMeta>();
+  EventMeta* events = meta.get();
+  Scripts::Neighbours::Install(std::move(meta));
   EXPECT_EQ(definitions->GetCurrencyDefinition("ES"), es);
-  GameDefinitions::InEvent = [] { return true; };
+  events->InEvent = true;
   EXPECT_EQ(definitions->GetCurrencyDefinition("ES"), definitions->GetCurrencyDefinition("TR"));
+  // An event that names no secondary currency leaves "ES" as it is.
+  events->SecondaryCurrency.clear();
+  EXPECT_EQ(definitions->GetCurrencyDefinition("ES"), es);
   EXPECT_EQ(definitions->GetCurrencyDefinition("HA"), definitions->Currencies["HA"]);
 }
 

@@ -18,14 +18,14 @@ class CheatsTest : public TestSupport::EngineTest {
     EngineTest::SetUp();
     keys = Engine::Input::UseHeadless();
     Engine::Application::AddSystem(Engine::FramePhase::Input, [](float) { Engine::Input::Update(); });
-    Cheats::Hooks() = {};
-    Cheats::Hooks().ShowUnlockAnimation = [this] { ++unlocks; };
+    Cheats::Calls() = {};
+    Cheats::Calls().ShowUnlockAnimation = [this] { ++unlocks; };
     cheats = Engine::SceneObject::Create("Cheats")->AddComponent<Cheats>();
     cheats->SpedUpTimeScale = 8;
   }
   void TearDown() override {
     Engine::Device::SetDebugBuild(false);
-    Cheats::Hooks() = {};
+    Cheats::Calls() = {};
     Engine::Input::Reset();
     Engine::Time::SetTimeScale(1);
     EngineTest::TearDown();

@@ -49,9 +49,9 @@ class SdkInitializationTest : public TestSupport::EngineTest {
     Sdk::AdsSdk::Reset();
     Orrindale::OrrAnalytics::ResetForTests();
     SdkInitialization::ResetForTests();
-    SdkInitialization::Hooks() = {};
-    SdkInitialization::Hooks().GameReady = [this] { return ready; };
-    SdkInitialization::Hooks().InitializeRewardedAds = [this] { ++adsStarted; };
+    SdkInitialization::Calls() = {};
+    SdkInitialization::Calls().GameReady = [this] { return ready; };
+    SdkInitialization::Calls().InitializeRewardedAds = [this] { ++adsStarted; };
     Scripts::Neighbours::Install(std::unique_ptr<Scripts::ScreenServices>(new RecordingScreens(&popUps)));
     sink = Orrindale::OrrAnalytics::AddSink([this](const std::string& name, const auto&) { events.push_back(name); });
     Engine::Time::SetTimeScale(1);
@@ -59,7 +59,7 @@ class SdkInitializationTest : public TestSupport::EngineTest {
   void TearDown() override {
     Orrindale::OrrAnalytics::RemoveSink(sink);
     Scripts::Neighbours::ResetAll();
-    SdkInitialization::Hooks() = {};
+    SdkInitialization::Calls() = {};
     LoadingBlockers::Clear();
     Engine::Time::SetTimeScale(1);
     EngineTest::TearDown();

@@ -132,8 +132,11 @@ TEST(GameLibraryE2E, TheTabShowsSeenAndUnseenGamesAndTheCardsWithoutARoom) {
   EXPECT_NE(seen->CurrentRevenue->GetText(), "???");
   EXPECT_EQ(seen->ViewsASecond->GetText(), "N/A");  // no editor hired yet
   EXPECT_TRUE(seen->UpgradeButton->Interactable);
-  for (const std::string& id : withRoom)
-    if (id != seenCard) EXPECT_TRUE(Library()->FindEntry(id)->LockedInfo->ActiveSelf()) << id;
+  for (const std::string& id : withRoom) {
+    if (id != seenCard) {
+      EXPECT_TRUE(Library()->FindEntry(id)->LockedInfo->ActiveSelf()) << id;
+    }
+  }
   // The other world's game, then the cards without a room.
   const std::vector<std::string> inactive = Names(Library()->Inactive);
   ASSERT_EQ(inactive.size(), withoutRoom.size() + 1);

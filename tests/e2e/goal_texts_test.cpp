@@ -45,7 +45,7 @@ TEST(GoalTexts, EveryGoalOfTheWorldDescribesItselfWithItsPlaceholdersFilled) {
   player.Shot("goals-list");
 
   // The new-goal window shows the first goal's description.
-  const auto& show = Scripts::Dev::Cheats::Hooks().ShowNewGoalForFirstMission;
+  const auto& show = Scripts::Dev::Cheats::Calls().ShowNewGoalForFirstMission;
   ASSERT_TRUE(show);
   show();
   player.Seconds(0.5);

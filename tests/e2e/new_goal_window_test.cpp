@@ -42,7 +42,7 @@ TEST(NewGoalWindow, TheDevelopersKeyShowsAListedGoalAndEitherButtonClosesIt) {
   session.Frames(5);
   EXPECT_FALSE(window->IsOpen) << "an unknown goal opens nothing";
 
-  const auto& show = Scripts::Dev::Cheats::Hooks().ShowNewGoalForFirstMission;
+  const auto& show = Scripts::Dev::Cheats::Calls().ShowNewGoalForFirstMission;
   ASSERT_TRUE(show) << "the developers' key is not wired";
   const Scripts::MissionInstance& first = *missions->ActiveMissions.front();
   std::string objective = first.GetObjective().second;

@@ -186,7 +186,9 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
     EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
   }
   for (const auto& [id, count] : cardsAfter)
-    if (!granted.count(id) && id != newVidling) EXPECT_EQ(count, cardsBefore.count(id) ? cardsBefore.at(id) : 0) << id;
+    if (!granted.count(id) && id != newVidling) {
+      EXPECT_EQ(count, cardsBefore.count(id) ? cardsBefore.at(id) : 0) << id;
+    }
   EXPECT_TRUE(Scripts::Inventory::Instance()->IsOwned(newVidling)) << "the vidling that came mid-prestige is kept";
 
   // A restart keeps everything.

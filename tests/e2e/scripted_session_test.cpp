@@ -344,7 +344,9 @@ void PlayUntilTheSecondPrestigeIsSent(ScriptedPlayer& player, const std::filesys
   for (const auto& [id, count] : granted) {
     EXPECT_EQ(owned.count(id) ? owned.at(id) : 0, (cardsBefore.count(id) ? cardsBefore.at(id) : 0) + count) << id;
     const auto* item = Scripts::Catalog::Instance()->Find(id);
-    if (item) EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
+    if (item) {
+      EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
+    }
   }
 
   // A restart keeps everything.
@@ -424,7 +426,9 @@ TEST_F(ScriptedSessionTest, ANewPlayersWholeSessionThroughTwoPrestigesTheSecondR
   for (const auto& [id, count] : granted) {
     EXPECT_EQ(owned.count(id) ? owned.at(id) : 0, onServer.count(id) ? onServer.at(id) : 0) << id << " as the server holds it";
     const auto* item = Scripts::Catalog::Instance()->Find(id);
-    if (item) EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
+    if (item) {
+      EXPECT_TRUE(watch.CardTexts.count(item->DisplayName)) << item->DisplayName << " shown in the crate";
+    }
   }
 }
 

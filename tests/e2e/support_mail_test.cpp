@@ -35,7 +35,7 @@ TEST(SupportMail, AFailedReportMailOffersARetryWithoutTheSnapshot) {
   }
   E2E::GameSession session(data.Path());
   std::vector<MailCall> calls;
-  auto& hooks = Scripts::Game::Hooks();
+  auto& hooks = Scripts::Game::Calls();
   hooks.BackendPlayerId = [] { return std::string(); };  // the login has not finished
   hooks.SendSupportMail = [&calls](bool loading, std::function<void()> ok, std::function<void()> failed,
                                    bool forceNoSnapshot) {

@@ -54,7 +54,7 @@ TEST(SupportMailUpload, AFailedSnapshotUploadNeverClaimsItWasSentAndOffersARetry
   ASSERT_FALSE(Backend::BackendClient::CurrentSession().PlayerId.empty()) << "the report would go without a snapshot";
   // The watchdog's report takes the mail path while start-up has not got the
   // player's id (a signed-in player gets the settings' support page instead).
-  Scripts::Game::Hooks().BackendPlayerId = [] { return std::string(); };
+  Scripts::Game::Calls().BackendPlayerId = [] { return std::string(); };
 
   server.Stop();
   PressPopUpButton();

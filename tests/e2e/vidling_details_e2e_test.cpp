@@ -1,7 +1,7 @@
 // The details window in the booted game against the local backend: the player
 // opens an owned vidling, ranks it up, lands on the games page and watches its
 // room celebrate, and the server holds the same rank; a rank-up the server
-// refuses is undone by the reload. Screenshots go to <build>/vidling-shots.
+// refuses is undone by the reload.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,8 +31,6 @@ namespace {
 
 using Scripts::UI::GeneratorsPanel;
 using Scripts::UI::ManagerDetailsUI;
-
-std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "vidling-shots"; }
 
 class VidlingDetailsE2E : public ::testing::Test {
  protected:
@@ -234,9 +232,9 @@ TEST_F(VidlingDetailsE2E, TheAutomationWindowComesBackOnceWhenTheDetailsItOpened
   ava.ItemId = "vid_ava";
   ava.Definition = *definition;
   ava.ItemCount = 1;
-  ASSERT_TRUE(Scripts::UI::AutomateWindow::ShowDetails) << "the vidling screens open the details for it";
+  ASSERT_TRUE(Scripts::UI::AutomateWindow::Calls().ShowDetails) << "the vidling screens open the details for it";
   int reopened = 0;
-  Scripts::UI::AutomateWindow::ShowDetails(ava, [&] { ++reopened; });
+  Scripts::UI::AutomateWindow::Calls().ShowDetails(ava, [&] { ++reopened; });
   session.Frames(30);
   ASSERT_TRUE(Details()->IsOpen);
   EXPECT_EQ(Details()->VidlingName->GetText(), definition->DisplayName);

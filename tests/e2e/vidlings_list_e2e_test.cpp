@@ -13,6 +13,7 @@
 #include "core/economy.h"
 #include "core/game.h"
 #include "core/inventory.h"
+#include "core/managers.h"
 #include "engine/net/http_client.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
@@ -229,3 +230,12 @@ TEST_F(VidlingsListEndToEndTest, APurchaseCutShortByARestartLeavesDeviceAndServe
 }
 
 }  // namespace
+
+// Other features (the tutorial, a vidling's room) bring the vidlings page up
+// through the core, which reaches the screens through its neighbour calls.
+TEST_F(VidlingsListEndToEndTest, TheCoreOpensTheVidlingsPageInTheBootedGame) {
+  auto session = Boot();
+  ASSERT_FALSE(Scripts::UI::Panel::IsActive<ManagerPanel>());
+  Scripts::Managers::OpenManagersUI();
+  EXPECT_TRUE(session->StepUntil([] { return Scripts::UI::Panel::IsActive<ManagerPanel>(); }, 120));
+}

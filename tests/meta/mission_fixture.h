@@ -61,13 +61,13 @@ class MissionFixture : public TestSupport::EngineTest {
     sink = Orrindale::OrrAnalytics::AddSink([this](const std::string& name, const Orrindale::AnalyticsParameters& p) {
       sent.emplace_back(name, p);
     });
-    savedSimulate_ = Scripts::MissionHookups::SimulateTimeAway();
-    Scripts::MissionHookups::SimulateTimeAway() = {};
+    savedSimulate_ = Scripts::MissionHookups::Calls().SimulateTimeAway;
+    Scripts::MissionHookups::Calls().SimulateTimeAway = {};
   }
   void TearDown() override {
     Orrindale::OrrAnalytics::RemoveSink(sink);
-    Scripts::MissionHookups::SimulateTimeAway() = savedSimulate_;
-    Scripts::MissionHookups::FillWorldState() = {};
+    Scripts::MissionHookups::Calls().SimulateTimeAway = savedSimulate_;
+    Scripts::MissionHookups::Calls().FillWorldState = {};
     Scripts::SaveGame::ClearRecords();
     EngineTest::TearDown();
   }

@@ -57,7 +57,7 @@ TEST(MissionFrameProgressTest, EachFrameKindReadsTheWorldAsItsRowSays) {
 TEST_F(MissionProgressTest, ReportsMoveMatchingMissionsAndRecordTheFirstCompletionOnce) {
   config->Missions = {Row("earnAny", MissionType::EarnCurrency, 100), Row("spendHA", MissionType::SpendCurrency, 50, {}, "HA"),
                       Row("soft", MissionType::EarnSoftCurrency, 10)};
-  Scripts::MissionHookups::SimulateTimeAway() = [](double, bool) { return 40.0; };
+  Scripts::MissionHookups::Calls().SimulateTimeAway = [](double, bool) { return 40.0; };
   Scripts::Missions& missions = Load();
   auto progress = [&](size_t i) { return missions.ActiveMissions.at(i)->SaveData->MissionProgress; };
   // Load's start grant (none here) aside, only what follows counts.
@@ -94,7 +94,9 @@ TEST_F(MissionProgressTest, AnInactiveMissionThatProgressesWhileWaitingCompletes
   EXPECT_EQ(missions.InactiveMissions[1]->SaveData->MissionProgress, 0) << "waiting without ProgressInactive";
   ASSERT_EQ(CountSent("mission_completed"), 1u);
   for (const auto& [name, p] : sent)
-    if (name == "mission_completed") EXPECT_EQ(p.at("is_active"), "False");
+    if (name == "mission_completed") {
+      EXPECT_EQ(p.at("is_active"), "False");
+    }
   TestSupport::LogCapture log;
   missions.ProgressMissions(MissionType::INVALID, 1, "");
   EXPECT_TRUE(log.Contains("Mission type invalid."));
@@ -106,7 +108,7 @@ TEST_F(MissionProgressTest, FrameKindsFollowTheWorldEachFrameForActiveMissionsOn
   waiting.ProgressInactive = true;
   config->Missions = {Row("levels", MissionType::PurchaseGeneratorLevel, 100), waiting};
   unsigned int level = 4;
-  Scripts::MissionHookups::FillWorldState() = [&level](MissionWorldState& state) {
+  Scripts::MissionHookups::Calls().FillWorldState = [&level](MissionWorldState& state) {
     state.Generators.push_back({0, level, false, false, {}, "", nullptr});
   };
   Scripts::Missions& missions = Load();

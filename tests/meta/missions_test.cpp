@@ -94,7 +94,7 @@ TEST_F(MissionsTest, ASavedActiveMissionStaysActiveEvenPastTheSlotCount) {
 
 TEST_F(MissionsTest, AnEarnSoftCurrencyTargetComesFromTheIdleEstimateOrTheAllAutomatedOne) {
   std::vector<bool> asked;
-  Scripts::MissionHookups::SimulateTimeAway() = [&asked](double seconds, bool forceAutomated) {
+  Scripts::MissionHookups::Calls().SimulateTimeAway = [&asked](double seconds, bool forceAutomated) {
     asked.push_back(forceAutomated);
     return forceAutomated ? seconds * 10 : 0.5;  // nothing runs on its own yet
   };

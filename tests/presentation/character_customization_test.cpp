@@ -26,8 +26,8 @@ class CharacterCustomizationTest : public TestSupport::EngineTest {
     Add("Face_Uni_001", GearSlot::Face, Sex::Uni, true, "Smile");
     Add("Legs_Uni_001", GearSlot::Legs, Sex::Uni, true, "Jeans");
     Add("Shoes_Uni_001", GearSlot::Shoes, Sex::Uni, true, "Boots");
-    CharacterCustomization::GearConfig = [this] { return &tables; };
-    CharacterCustomization::OwnedGear = [this](const std::string& id) -> std::optional<GearPiece> {
+    CharacterCustomization::Calls().GearConfig = [this] { return &tables; };
+    CharacterCustomization::Calls().OwnedGear = [this](const std::string& id) -> std::optional<GearPiece> {
       if (id == "Hair_Uni_002" && ownsUniHair) return GearPiece{nullptr, id, 3, 7};
       return std::nullopt;
     };
@@ -42,8 +42,7 @@ class CharacterCustomizationTest : public TestSupport::EngineTest {
     avatar->SetMaterial(material);
   }
   void TearDown() override {
-    CharacterCustomization::GearConfig = nullptr;
-    CharacterCustomization::OwnedGear = nullptr;
+    CharacterCustomization::Calls() = {};
     SaveGame::GlobalData.reset();
     EngineTest::TearDown();
   }

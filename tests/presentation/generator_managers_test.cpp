@@ -28,12 +28,12 @@ class GeneratorWalkersTest : public ProductionTest::ProductionWorld {
     Engine::Tweens::Clear();
     Engine::Tweens::InstallSystem();
     Engine::Skeletal::SkeletonLibrary::Register("vidling", PresentationTest::Vidling());
-    Scripts::RoomManager::GamesScreenHidden = [this] { return hidden; };
+    Scripts::RoomManager::Calls().GamesScreenHidden = [this] { return hidden; };
     Scripts::InstallGeneratorWalkers();
   }
   void TearDown() override {
-    GeneratorsPanel::StartWalkers = nullptr;
-    Scripts::RoomManager::GamesScreenHidden = nullptr;
+    GeneratorsPanel::Calls() = {};
+    Scripts::RoomManager::Calls() = {};
     Engine::Skeletal::SkeletonLibrary::Clear();
     ProductionWorld::TearDown();
   }

@@ -18,7 +18,7 @@ class RoomPathsTest : public TestSupport::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     Engine::Random::InitState(7);
-    RoomManager::GamesScreenHidden = [this] { return paused; };
+    RoomManager::Calls().GamesScreenHidden = [this] { return paused; };
     auto* roomObject = Engine::SceneObject::Create("Room");
     room = roomObject->AddComponent<Room>();
     room->WalkSpeed = 500;  // 50 units a frame at the tests' 0.1 s frames
@@ -33,7 +33,7 @@ class RoomPathsTest : public TestSupport::EngineTest {
     bubble->SetActive(false);
   }
   void TearDown() override {
-    RoomManager::GamesScreenHidden = nullptr;
+    RoomManager::Calls() = {};
     EngineTest::TearDown();
   }
   RoomPathConfig* Point(float x, float y, float z, float stop) {

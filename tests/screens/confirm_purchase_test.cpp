@@ -50,7 +50,7 @@ class RewardWindowsTest : public CoreTests::ItemsFixture {
     ASSERT_TRUE(dialog && blocker);
   }
   void TearDown() override {
-    ConfirmPurchase::OpenStore() = nullptr;
+    ConfirmPurchase::Calls() = {};
     Engine::Tweens::Clear();
     ItemsFixture::TearDown();
   }
@@ -185,7 +185,7 @@ TEST_F(RewardWindowsTest, CantAffordSendsEachCurrencyToItsSection) {
   Buy();
   Frames(10);
   EXPECT_FALSE(dialog->IsOpen);
-  ConfirmPurchase::OpenStore() = [&](const std::string& section) { opened.push_back(section); };
+  ConfirmPurchase::Calls().OpenStore = [&](const std::string& section) { opened.push_back(section); };
   dialog->Show(false);
   dialog->ShowCantAfford("main_Soft");
   Buy();

@@ -178,7 +178,9 @@ TEST_F(PrestigeScreensTest, TheLevelUpScreenCountsUpFlashesAndEndsOnTheTap) {
     }
     EXPECT_GE(lowest, 10);
     EXPECT_LE(highest, 50);
-    if (withAnimations) EXPECT_EQ(highest, 50) << "the counter reached the top";
+    if (withAnimations) {
+      EXPECT_EQ(highest, 50) << "the counter reached the top";
+    }
     Seconds(4);
     EXPECT_TRUE(levelUp->WhiteFlashRan());
     EXPECT_TRUE(levelUp->WaitingForTap());

@@ -27,13 +27,13 @@ class TutorialTextTest : public TestSupport::EngineTest {
     Engine::EventSystem::Reset();
     input = Engine::Input::UseHeadless();
     Engine::EventSystem::InstallSystem();
-    TutorialText::ShowTutorialTexts = [] { return true; };
+    TutorialText::Calls().ShowTutorialTexts = [] { return true; };
     bubble = Scripts::UI::MainShell::EnsureTutorialText();
     bubble->Initialize();
     FrameTime = 0.02f;
   }
   void TearDown() override {
-    TutorialText::ShowTutorialTexts = nullptr;
+    TutorialText::Calls() = {};
     Engine::Input::Reset();
     Engine::EventSystem::Reset();
     EngineTest::TearDown();
@@ -126,7 +126,7 @@ TEST_F(TutorialTextTest, TheBubbleLeavesOnceItsStepCompletes) {
 TEST_F(TutorialTextTest, WithTextsSwitchedOffNothingShowsAndReadingCountsAsDone) {
   Engine::Scene::Destroy(bubble->GetSceneObject());
   Frames(1);
-  TutorialText::ShowTutorialTexts = [] { return false; };
+  TutorialText::Calls().ShowTutorialTexts = [] { return false; };
   bubble = Scripts::UI::MainShell::EnsureTutorialText();
   bubble->Initialize();
   bubble->Show(Step("Hidden"));

@@ -206,7 +206,9 @@ TEST(ServerListenTest, AnyLoopbackAddressServesAndOthersAreRefusedByName) {
     std::string address, error;
     int port = -1;
     EXPECT_EQ(Server::ParseListenOption(c.Text, address, port, error), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(address, c.Address) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(address, c.Address) << c.Text;
+    }
     else EXPECT_NE(error.find(c.ErrorFragment), std::string::npos) << c.Text << ": " << error;
   }
 }
