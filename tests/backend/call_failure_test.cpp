@@ -26,6 +26,7 @@ struct Expected {
   std::string Info;         // a prefix of the pop-up's error line
   bool ShouldReload = true;
   int Reloads = 0;
+  size_t QueueLeft = 1;     // 1: the call kept its place at the head
 };
 
 class CallFailureTest : public CallLayerTest {
@@ -44,7 +45,7 @@ class CallFailureTest : public CallLayerTest {
       EXPECT_TRUE(hooks->PopUps.empty());
     }
     EXPECT_EQ(hooks->Reloads, e.Reloads);
-    EXPECT_EQ(layer->ExecutionQueue.size(), 1u);  // kept its place at the head
+    EXPECT_EQ(layer->ExecutionQueue.size(), e.QueueLeft);
   }
 
   // Runs until the failure has been handled: a pop-up, a reload or the error line.
@@ -75,7 +76,8 @@ TEST_F(CallFailureTest, HttpTransportRows) {
         "playfab-error-NoSuchFunction", "NoSuchFunction - HTTP/1.1 404 Not Found (Unknown function: NoSuchFunction)",
         true}},
       {"envelope failure without reload", nullptr, Named("Refuse", "", "no stock"),
-       {"Azure returned with a processing error: no stock", true, "playfab-error-Refuse", "Refuse - no stock", false}},
+       {"Azure returned with a processing error: no stock", true, "playfab-error-Refuse", "Refuse - no stock", false, 0,
+        0}},
       {"envelope failure asking for reload", nullptr, Named("Refuse", "reload", "stale"),
        {"Azure returned with a processing error: stale", true, "playfab-error-Refuse", "Refuse - stale", true}},
       {"reply that is not a JSON string", [](CallFailureTest& t) { t.UseFunctionHost(t.ServerUrl() + "/raw"); }, Echo("a"),
@@ -120,6 +122,56 @@ TEST_F(CallFailureTest, AFunctionRefusalWithAHandlerGoesToTheCallerAndFreesTheQu
     EXPECT_TRUE(hooks->PopUps.empty());
     EXPECT_EQ(hooks->Reloads, 0) << "the caller decides";
     EXPECT_TRUE(layer->ExecutionQueue.empty()) << "the refused call left the queue";
+  }
+}
+
+// Without a refusal handler, a function-host refusal that asks for no reload
+// shows the pop-up (whose Restart only closes it) and ends the call: nothing
+// is granted and the next call runs. Every function-host call kind.
+TEST_F(CallFailureTest, ARefusalWithoutAHandlerOrReloadEndsTheCallAndTheQueueMovesOn) {
+  struct Row {
+    const char* What;
+    std::function<void(Backend::BackendWrappers&, bool& called)> Call;
+  };
+  const std::vector<Row> rows = {
+      {"function",
+       [](Backend::BackendWrappers& l, bool& called) {
+         l.ExecuteAzureFunction<EchoReply>(Named("Refuse", "", "sold out"), [&](const EchoReply&) { called = true; });
+       }},
+      {"unchecked grant",
+       [](Backend::BackendWrappers& l, bool& called) {
+         l.ExecuteAzureGrantItemsFunction(Named("Refuse", "", "sold out"),
+                                          [&](const Backend::GrantItemsResponse&) { called = true; }, std::nullopt,
+                                          std::nullopt);
+       }},
+      {"checked grant",
+       [](Backend::BackendWrappers& l, bool& called) {
+         l.ExecuteAzureGrantItemsFunction(Named("Refuse", "", "sold out"),
+                                          [&](const Backend::GrantItemsResponse&) { called = true; },
+                                          Backend::BackendWrappers::Cards{{"gamer", 1}},
+                                          Backend::BackendWrappers::Currencies{});
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    serverLog = std::make_shared<ServerLog>();
+    log.Clear();
+    SetUp();
+    bool called = false;
+    row.Call(*layer, called);
+    bool laterDone = false;
+    layer->ExecuteAzureFunction<EchoReply>(Echo("later"), [&](const EchoReply&) { laterDone = true; });
+    ASSERT_TRUE(RunUntil([&] { return laterDone; }, 100)) << "the refused call still holds the queue";
+    EXPECT_FALSE(called) << "nothing reaches the caller as a success";
+    ASSERT_EQ(hooks->PopUps.size(), 1u);
+    EXPECT_EQ(hooks->PopUps[0].Kind, "server-issue");
+    EXPECT_FALSE(hooks->PopUps[0].ShouldReload);
+    EXPECT_EQ(hooks->PopUps[0].Info, "Refuse - sold out");
+    EXPECT_EQ(hooks->Reloads, 0);
+    EXPECT_EQ(serverLog->TagsSeen(), (std::vector<std::string>{"later"}));
+    EXPECT_TRUE(layer->ExecutionQueue.empty());
   }
 }
 
