@@ -48,6 +48,15 @@ class CallFailureTest : public CallLayerTest {
     EXPECT_EQ(layer->ExecutionQueue.size(), e.QueueLeft);
   }
 
+  // A new server, layer, hooks and log for the next row of a table.
+  void StartAfresh() {
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    serverLog = std::make_shared<ServerLog>();
+    log.Clear();
+    SetUp();
+  }
+
   // Runs until the failure has been handled: a pop-up, a reload or the error line.
   void RunUntilHandled(const std::string& logFragment) {
     RunUntil([&] { return !hooks->PopUps.empty() || hooks->Reloads > 0 || log.Contains(logFragment); }, 100);
@@ -86,11 +95,7 @@ TEST_F(CallFailureTest, HttpTransportRows) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.What);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    serverLog = std::make_shared<ServerLog>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     if (row.Arrange) row.Arrange(*this);
     bool called = false;
     layer->ExecuteAzureFunction<EchoReply>(row.Request, [&](const EchoReply&) { called = true; });
@@ -104,10 +109,7 @@ TEST_F(CallFailureTest, HttpTransportRows) {
 TEST_F(CallFailureTest, AFunctionRefusalWithAHandlerGoesToTheCallerAndFreesTheQueue) {
   for (const char* tag : {"", "reload"}) {
     SCOPED_TRACE(tag);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     std::optional<Backend::CloudScriptResponse> refusal;
     layer->ExecuteAzureFunction<EchoReply>(
@@ -154,11 +156,7 @@ TEST_F(CallFailureTest, ARefusalWithoutAHandlerOrReloadEndsTheCallAndTheQueueMov
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.What);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    serverLog = std::make_shared<ServerLog>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     row.Call(*layer, called);
     bool laterDone = false;
@@ -252,10 +250,7 @@ TEST_F(ScriptFailureTest, TypedAndEntityRefusalsReloadWhenAskedAndOtherwiseLeave
                          Row{"entity, no reload", true, "", false, 0, true, 0},
                          Row{"entity, caller handles it", true, "reload", true, 0, false, 0}}) {
     SCOPED_TRACE(row.What);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     std::optional<Backend::CloudScriptResponse> refusal;
     auto cb = [&](const EchoReply&) { called = true; };
@@ -288,10 +283,7 @@ TEST_F(ScriptFailureTest, TypedAndEntityRefusalsReloadWhenAskedAndOtherwiseLeave
 TEST_F(ScriptFailureTest, TypedAndEntityResultsThatAreNotAnEnvelope) {
   for (bool entity : {false, true}) {
     SCOPED_TRACE(entity ? "entity" : "typed");
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     auto cb = [&](const EchoReply&) { called = true; };
     if (entity) layer->ExecuteEntity<EchoReply>(Named("Throw"), cb);
