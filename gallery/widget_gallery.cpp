@@ -17,12 +17,18 @@
 #include "engine/ui/painting.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
+#include "engine/ui/widget_factory.h"
 
 namespace Engine::Gallery {
 namespace {
 
 using Painting::Coverage;
 using Painting::PaintTexture;
+using WidgetFactory::AddImage;
+using WidgetFactory::AddLabel;
+using WidgetFactory::Child;
+using WidgetFactory::ScrollViewport;
+using WidgetFactory::Stretched;
 
 SpritePtr Register(const std::string& name, std::shared_ptr<Texture> t, SpriteBorder border = {}) {
   auto s = Sprite::FromTexture(name, std::move(t), border);
@@ -75,35 +81,8 @@ void MakeSprites() {
   }
 }
 
-SceneObject* Node(const std::string& name, SceneObject* parent, Vector2 size) {
-  SceneObject* o = SceneObject::Create(name, parent);
-  o->Rect.SizeDelta = size;
-  return o;
-}
-
-Image* AddImage(SceneObject* o, Color c, const char* sprite = nullptr) {
-  auto* img = o->AddComponent<Image>();
-  img->Colour = c;
-  if (sprite) img->SourceSprite = SpriteLibrary::FindSprite(sprite);
-  return img;
-}
-
-TextLabel* AddLabel(SceneObject* o, const std::string& text, float size, Color c, TextAlignment a = TextAlignment::TopLeft) {
-  auto* l = o->AddComponent<TextLabel>();
-  l->Text = text;
-  l->FontSize = size;
-  l->Colour = c;
-  l->Alignment = a;
-  return l;
-}
-
-TextLabel* Label(const std::string& name, SceneObject* parent, Vector2 size, const std::string& text, float fontSize,
-                 Color c = {0.12f, 0.14f, 0.2f, 1}, TextAlignment a = TextAlignment::TopLeft) {
-  return AddLabel(Node(name, parent, size), text, fontSize, c, a);
-}
-
 SceneObject* Row(const std::string& name, SceneObject* parent, float height, float spacing = 24) {
-  SceneObject* row = Node(name, parent, {1000, height});
+  SceneObject* row = Child(parent, name, {1000, height});
   auto* g = row->AddComponent<HorizontalLayoutGroup>();
   g->Spacing = spacing;
   g->ChildAlignment = LayoutAlignment::MiddleLeft;
@@ -111,8 +90,8 @@ SceneObject* Row(const std::string& name, SceneObject* parent, float height, flo
 }
 
 void Heading(SceneObject* content, const std::string& text) {
-  Label("Heading " + text, content, {1000, 56}, "<b>" + text + "</b>", 40, {0.2f, 0.3f, 0.55f, 1},
-        TextAlignment::BottomLeft);
+  AddLabel(Child(content, "Heading " + text, {1000, 56}), "<b>" + text + "</b>", 40, {0.2f, 0.3f, 0.55f, 1}, false,
+           TextAlignment::BottomLeft);
 }
 
 }  // namespace
@@ -120,31 +99,27 @@ void Heading(SceneObject* content, const std::string& text) {
 SceneObject* Build() {
   MakeSprites();
   const Color ink{0.12f, 0.14f, 0.2f, 1};
+  constexpr auto TopLeft = TextAlignment::TopLeft;
+  const SpritePtr panel = WidgetFactory::Sprite("gallery_panel"), circle = WidgetFactory::Sprite("gallery_circle");
 
   SceneObject* root = SceneObject::Create("Gallery");
   root->AddComponent<Canvas>();
-  SceneObject* bg = Node("Background", root, {0, 0});
-  bg->Rect.Stretch();
-  AddImage(bg, {0.96f, 0.93f, 0.86f, 1})->RaycastTarget = false;
+  AddImage(Stretched(root, "Background"), nullptr, {0.96f, 0.93f, 0.86f, 1});
 
-  SceneObject* title = Node("Title", root, {0, 140});
+  SceneObject* title = Child(root, "Title", {0, 140});
   title->Rect.AnchorMin = {0, 1};
   title->Rect.AnchorMax = {1, 1};
   title->Rect.Pivot = {0.5f, 1};
-  AddImage(title, {0.22f, 0.35f, 0.62f, 1});
-  Label("Text", title, {0, 0}, "Vidhouse widgets", 64, Color::White(), TextAlignment::Center)->GetSceneObject()->Rect.Stretch();
+  AddImage(title, nullptr, {0.22f, 0.35f, 0.62f, 1});
+  AddLabel(Stretched(title, "Text"), "Vidhouse widgets", 64, Color::White());
 
   // The scroll view fills the rest; its viewport masks the content.
-  SceneObject* scroll = Node("Scroll", root, {0, 0});
-  scroll->Rect.Stretch();
+  SceneObject* scroll = Stretched(root, "Scroll");
   scroll->Rect.SetOffsetMax({0, -140});
-  AddImage(scroll, {1, 1, 1, 0.0f});
+  AddImage(scroll, nullptr, {1, 1, 1, 0.0f}, /*raycastTarget=*/true);
   auto* sv = scroll->AddComponent<ScrollView>();
-  SceneObject* viewport = Node("Viewport", scroll, {0, 0});
-  viewport->Rect.Stretch();
-  viewport->AddComponent<Mask>()->ShowMaskGraphic = false;
-  AddImage(viewport, Color::White());
-  SceneObject* content = Node("Content", viewport, {0, 0});
+  SceneObject* viewport = ScrollViewport(scroll, "Viewport", 0, 0);
+  SceneObject* content = Child(viewport, "Content", {0, 0});
   content->Rect.AnchorMin = {0, 1};
   content->Rect.AnchorMax = {1, 1};
   content->Rect.Pivot = {0.5f, 1};
@@ -158,22 +133,23 @@ SceneObject* Build() {
   // Images: plain colour, sprite, nine-slice, preserve aspect, half alpha.
   Heading(content, "Images");
   SceneObject* images = Row("Images", content, 160);
-  AddImage(Node("Plain", images, {140, 140}), {0.85f, 0.2f, 0.25f, 1});
-  AddImage(Node("Sprite", images, {140, 140}), {0.3f, 0.7f, 0.4f, 1}, "gallery_circle");
-  AddImage(Node("Sliced", images, {300, 140}), Color::White(), "gallery_panel")->Type = ImageType::Sliced;
-  AddImage(Node("Aspect", images, {140, 140}), Color::White(), "gallery_wide")->PreserveAspect = true;
-  AddImage(Node("Alpha", images, {140, 140}), {0.2f, 0.3f, 0.9f, 0.4f});
+  AddImage(Child(images, "Plain", {140, 140}), nullptr, {0.85f, 0.2f, 0.25f, 1});
+  AddImage(Child(images, "Sprite", {140, 140}), circle, {0.3f, 0.7f, 0.4f, 1});
+  AddImage(Child(images, "Sliced", {300, 140}), panel, Color::White());  // the panel's borders slice it
+  AddImage(Child(images, "Aspect", {140, 140}), WidgetFactory::Sprite("gallery_wide"), Color::White())->PreserveAspect = true;
+  AddImage(Child(images, "Alpha", {140, 140}), nullptr, {0.2f, 0.3f, 0.9f, 0.4f});
 
   Heading(content, "Fills");
   SceneObject* fills = Row("Fills", content, 150);
   for (float f : {0.3f, 0.75f}) {
-    auto* img = AddImage(Node("Horizontal " + std::to_string(static_cast<int>(f * 100)), fills, {180, 50}), {0.95f, 0.6f, 0.1f, 1});
+    auto* img = AddImage(Child(fills, "Horizontal " + std::to_string(static_cast<int>(f * 100)), {180, 50}), nullptr,
+                         {0.95f, 0.6f, 0.1f, 1});
     img->Type = ImageType::Filled;
     img->FillAmount = f;
   }
   for (float f : {0.25f, 0.6f, 0.9f}) {
-    auto* img = AddImage(Node("Radial " + std::to_string(static_cast<int>(f * 100)), fills, {140, 140}), {0.25f, 0.5f, 0.9f, 1},
-                         "gallery_circle");
+    auto* img = AddImage(Child(fills, "Radial " + std::to_string(static_cast<int>(f * 100)), {140, 140}), circle,
+                         {0.25f, 0.5f, 0.9f, 1});
     img->Type = ImageType::Filled;
     img->Method = FillMethod::Radial360;
     img->Origin = FillOrigin::Origin2;
@@ -181,43 +157,45 @@ SceneObject* Build() {
   }
 
   Heading(content, "Rich text");
-  Label("Sizes", content, {1000, 70}, "Size <size=30>small</size> <size=60>large</size> <size=150%>150%</size>", 40, ink);
-  Label("Colours", content, {1000, 50},
-        "<color=#D03030>red hex</color> <color=#2060D080>blue half</color> <color=green>named</color> <b>bold</b> <color=orange>unclosed...",
-        36, ink);
-  Label("Sprites", content, {1000, 56}, "Earn 250 <sprite name=coin> and 5 <sprite name=\"gem\"> today", 40, ink);
-  Label("Wrapped", content, {1000, 100},
-        "A long line wraps inside its box: the vidlings record, edit and upload videos all day, and the house grows room by room.",
-        34, ink);
+  AddLabel(Child(content, "Sizes", {1000, 70}), "Size <size=30>small</size> <size=60>large</size> <size=150%>150%</size>",
+           40, ink, false, TopLeft);
+  AddLabel(Child(content, "Colours", {1000, 50}),
+           "<color=#D03030>red hex</color> <color=#2060D080>blue half</color> <color=green>named</color> <b>bold</b> "
+           "<color=orange>unclosed...",
+           36, ink, false, TopLeft);
+  AddLabel(Child(content, "Sprites", {1000, 56}), "Earn 250 <sprite name=coin> and 5 <sprite name=\"gem\"> today", 40,
+           ink, false, TopLeft);
+  AddLabel(Child(content, "Wrapped", {1000, 100}),
+           "A long line wraps inside its box: the vidlings record, edit and upload videos all day, and the house grows "
+           "room by room.",
+           34, ink, false, TopLeft);
   SceneObject* aligned = Row("Alignment", content, 60, 20);
-  Label("Left", aligned, {320, 60}, "Left", 34, ink, TextAlignment::Left)->GetSceneObject();
-  Label("Center", aligned, {320, 60}, "Center", 34, ink, TextAlignment::Center);
-  Label("Right", aligned, {320, 60}, "Right", 34, ink, TextAlignment::Right);
-  for (const auto& c : aligned->Children()) AddImage(SceneObject::Create("Frame", c.get()), {0.2f, 0.3f, 0.55f, 0.08f})->GetSceneObject()->Rect.Stretch();
-  auto* typed = Label("Typewriter", content, {1000, 50}, "Typewriter: only the first 14 characters show", 34, ink);
-  typed->MaxVisibleCharacters = 14;
+  AddLabel(Child(aligned, "Left", {320, 60}), "Left", 34, ink, false, TextAlignment::Left);
+  AddLabel(Child(aligned, "Center", {320, 60}), "Center", 34, ink);
+  AddLabel(Child(aligned, "Right", {320, 60}), "Right", 34, ink, false, TextAlignment::Right);
+  for (const auto& c : aligned->Children()) AddImage(Stretched(c.get(), "Frame"), nullptr, {0.2f, 0.3f, 0.55f, 0.08f});
+  AddLabel(Child(content, "Typewriter", {1000, 50}), "Typewriter: only the first 14 characters show", 34, ink, false,
+           TopLeft)
+      ->MaxVisibleCharacters = 14;
 
   Heading(content, "Buttons and groups");
   SceneObject* buttons = Row("Buttons", content, 120);
   auto makeButton = [&](const std::string& name, const std::string& text, bool interactable) {
-    SceneObject* b = Node(name, buttons, {260, 110});
-    auto* img = AddImage(b, {0.3f, 0.75f, 0.45f, 1}, "gallery_panel");
-    img->Type = ImageType::Sliced;
+    SceneObject* b = Child(buttons, name, {260, 110});
+    AddImage(b, panel, {0.3f, 0.75f, 0.45f, 1}, /*raycastTarget=*/true);
     auto* button = b->AddComponent<Button>();
     button->Interactable = interactable;
-    Label("Text", b, {0, 0}, text, 38, ink, TextAlignment::Center)->GetSceneObject()->Rect.Stretch();
+    AddLabel(Stretched(b, "Text"), text, 38, ink);
     return button;
   };
   auto* counter = makeButton("Button", "Tap me", true);
   makeButton("Disabled", "Disabled", false);
-  SceneObject* group = Node("Group", buttons, {380, 110});
-  auto* cg = group->AddComponent<CanvasGroup>();
-  cg->Alpha = 0.5f;
-  AddImage(group, {0.5f, 0.2f, 0.6f, 1}, "gallery_panel")->Type = ImageType::Sliced;
-  SceneObject* nested = Node("Nested", group, {0, 0});
-  nested->Rect.Stretch();
+  SceneObject* group = Child(buttons, "Group", {380, 110});
+  group->AddComponent<CanvasGroup>()->Alpha = 0.5f;
+  AddImage(group, panel, {0.5f, 0.2f, 0.6f, 1});
+  SceneObject* nested = Stretched(group, "Nested");
   nested->AddComponent<CanvasGroup>()->Alpha = 0.8f;
-  Label("Text", nested, {0, 0}, "Group 50% x 80%", 32, Color::White(), TextAlignment::Center)->GetSceneObject()->Rect.Stretch();
+  AddLabel(Stretched(nested, "Text"), "Group 50% x 80%", 32, Color::White());
   Handle<Button> counterHandle(counter);
   auto taps = std::make_shared<int>(0);
   counter->OnClick.AddListener([counterHandle, taps] {
@@ -229,19 +207,20 @@ SceneObject* Build() {
 
   Heading(content, "Materials");
   SceneObject* materials = Row("Materials", content, 200);
-  auto materialImage = [&](const std::string& name, MaterialPtr m, const char* sprite, Color c) {
-    auto* img = AddImage(Node(name, materials, {150, 190}), c, sprite);
+  auto materialImage = [&](const std::string& name, MaterialPtr m, SpritePtr sprite, Color c) {
+    auto* img = AddImage(Child(materials, name, {150, 190}), std::move(sprite), c);
     img->PreserveAspect = true;
     img->EffectMaterial = std::move(m);
     return img;
   };
-  materialImage("Default", nullptr, "gallery_avatar", Color::White());
-  materialImage("GreyScale", MaterialLibrary::Shared(MaterialEffect::GreyScale), "gallery_avatar", Color::White());
+  const SpritePtr avatar = WidgetFactory::Sprite("gallery_avatar");
+  materialImage("Default", nullptr, avatar, Color::White());
+  materialImage("GreyScale", MaterialLibrary::Shared(MaterialEffect::GreyScale), avatar, Color::White());
   auto sheen = Material::Create(MaterialEffect::Sheen);
   sheen->SetFloat("_PosX", 0.5f);
   sheen->SetFloat("_Width", 0.3f);
   sheen->SetFloat("_Strength", 0.8f);
-  materialImage("Sheen", sheen, "gallery_panel", {0.3f, 0.5f, 0.85f, 1})->Type = ImageType::Sliced;
+  materialImage("Sheen", sheen, panel, {0.3f, 0.5f, 0.85f, 1});
   auto gradient = Material::Create(MaterialEffect::Gradient);
   gradient->SetColor("_TopColor", {1, 0.85f, 0.3f, 1});
   gradient->SetColor("_BottomColor", {0.9f, 0.25f, 0.45f, 1});
@@ -252,44 +231,43 @@ SceneObject* Build() {
   tint->SetColor("_TopColor", {0.9f, 0.3f, 0.5f, 1});
   tint->SetColor("_LegsColor", {0.2f, 0.25f, 0.4f, 1});
   tint->SetColor("_ShoesColor", {0.95f, 0.95f, 0.95f, 1});
-  materialImage("TintRegions", tint, "gallery_avatar", Color::White());
+  materialImage("TintRegions", tint, avatar, Color::White());
 
   Heading(content, "Grid layout");
-  SceneObject* grid = Node("Grid", content, {1000, 100});
+  SceneObject* grid = Child(content, "Grid", {1000, 100});
   auto* gl = grid->AddComponent<GridLayoutGroup>();
   gl->CellSize = {110, 70};
   gl->Spacing = {14, 14};
   gl->FitHeight = true;
   for (int i = 0; i < 12; ++i) {
-    SceneObject* cell = Node("Cell " + std::to_string(i), grid, {10, 10});
-    AddImage(cell, Color::Lerp({0.3f, 0.6f, 0.9f, 1}, {0.9f, 0.4f, 0.6f, 1}, i / 11.f));
-    Label("Text", cell, {0, 0}, std::to_string(i + 1), 30, Color::White(), TextAlignment::Center)->GetSceneObject()->Rect.Stretch();
+    SceneObject* cell = Child(grid, "Cell " + std::to_string(i), {10, 10});
+    AddImage(cell, nullptr, Color::Lerp({0.3f, 0.6f, 0.9f, 1}, {0.9f, 0.4f, 0.6f, 1}, i / 11.f));
+    AddLabel(Stretched(cell, "Text"), std::to_string(i + 1), 30, Color::White());
   }
 
   Heading(content, "Text entry");
-  SceneObject* field = Node("Input", content, {700, 90});
-  AddImage(field, Color::White(), "gallery_panel")->Type = ImageType::Sliced;
+  SceneObject* field = Child(content, "Input", {700, 90});
+  AddImage(field, panel, Color::White(), /*raycastTarget=*/true);
   auto* input = field->AddComponent<InputField>();
   input->CharacterLimit = 20;
-  auto* text = Label("Text", field, {0, 0}, "", 36, ink, TextAlignment::Left);
-  text->GetSceneObject()->Rect.Stretch();
-  text->GetSceneObject()->Rect.SetOffsetMin({28, 0});
-  text->GetSceneObject()->Rect.SetOffsetMax({-28, 0});
-  auto* placeholder = Label("Placeholder", field, {0, 0}, "Your name (20 letters)", 36, {0.5f, 0.5f, 0.55f, 1}, TextAlignment::Left);
-  placeholder->GetSceneObject()->Rect.Stretch();
-  placeholder->GetSceneObject()->Rect.SetOffsetMin({28, 0});
-  placeholder->GetSceneObject()->Rect.SetOffsetMax({-28, 0});
-  input->TextComponent = text;
-  input->Placeholder = placeholder;
+  // The text and its placeholder, inset 28 from the field's ends.
+  auto fieldText = [&](const char* name, const char* text, Color c) {
+    SceneObject* o = Stretched(field, name);
+    o->Rect.SetOffsetMin({28, 0});
+    o->Rect.SetOffsetMax({-28, 0});
+    return AddLabel(o, text, 36, c, false, TextAlignment::Left);
+  };
+  input->TextComponent = fieldText("Text", "", ink);
+  input->Placeholder = fieldText("Placeholder", "Your name (20 letters)", {0.5f, 0.5f, 0.55f, 1});
 
   Heading(content, "Horizontal scroll");
-  SceneObject* strip = Node("Strip", content, {1000, 130});
-  AddImage(strip, {0.2f, 0.3f, 0.55f, 0.1f});
+  SceneObject* strip = Child(content, "Strip", {1000, 130});
+  AddImage(strip, nullptr, {0.2f, 0.3f, 0.55f, 0.1f}, /*raycastTarget=*/true);
   auto* stripScroll = strip->AddComponent<ScrollView>();
   stripScroll->Horizontal = true;
   stripScroll->Vertical = false;
   strip->AddComponent<Mask>();
-  SceneObject* stripContent = Node("Content", strip, {0, 110});
+  SceneObject* stripContent = Child(strip, "Content", {0, 110});
   stripContent->Rect.AnchorMin = stripContent->Rect.AnchorMax = {0, 0.5f};
   stripContent->Rect.Pivot = {0, 0.5f};
   auto* hl = stripContent->AddComponent<HorizontalLayoutGroup>();
@@ -297,10 +275,9 @@ SceneObject* Build() {
   hl->Padding = {12, 12, 0, 0};
   hl->FitWidth = true;
   hl->ChildAlignment = LayoutAlignment::MiddleLeft;
-  for (int i = 0; i < 14; ++i) {
-    SceneObject* tile = Node("Tile " + std::to_string(i), stripContent, {100, 100});
-    AddImage(tile, Color::Lerp({0.95f, 0.6f, 0.2f, 1}, {0.3f, 0.7f, 0.5f, 1}, i / 13.f), "gallery_circle");
-  }
+  for (int i = 0; i < 14; ++i)
+    AddImage(Child(stripContent, "Tile " + std::to_string(i), {100, 100}), circle,
+             Color::Lerp({0.95f, 0.6f, 0.2f, 1}, {0.3f, 0.7f, 0.5f, 1}, i / 13.f));
   stripScroll->Content = stripContent;
 
   for (const Page& page : Pages()) {

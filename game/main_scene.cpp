@@ -20,6 +20,7 @@
 #include "core/worlds.h"
 #include "engine/core/device.h"
 #include "engine/core/scene.h"
+#include "game/loading_progress_wiring.h"
 #include "game/outside_services_wiring.h"
 #include "game/production_wiring.h"
 #include "game/run_wiring.h"
@@ -62,7 +63,8 @@ void BuildMain(const GameOptions& options, const std::string& contentUrl) {
   AddRunServices(services);
   // The game object last: its Start runs once every service has woken.
   root->AddComponent<Scripts::Game>();
-  Scripts::UI::BuildSystemOverlays(nullptr);
+  const Scripts::UI::SystemOverlays overlays = Scripts::UI::BuildSystemOverlays(nullptr);
+  ShowDownloadOnLoadingScreen(*bundles, overlays.Loading);
   (void)options;
 }
 

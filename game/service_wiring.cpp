@@ -27,6 +27,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/sprite.h"
 #include "game/items_wiring.h"
+#include "game/loading_progress_wiring.h"
 #include "game/presentation_wiring.h"
 #include "game/prestige_screens_wiring.h"
 #include "game/production_wiring.h"
@@ -227,6 +228,7 @@ void WireServices() {
   WireRunOfWorld();
   WirePrestigeScreens();
   WireVidlingsList();
+  WireLoadingProgress();
 }
 
 }  // namespace Vidhouse

@@ -3,8 +3,10 @@
 // fresh identifier and waits in one first-in first-out queue, so calls run
 // one at a time in the order the game made them, never while a save is being
 // written (a shared 15 s timer lets a call pass a save that does not finish).
-// A call leaves the queue only after its callback has run; a failed call
-// stays at the head until the game reloads. Nothing is retried.
+// A call leaves the queue once its callback has run, or once the server has
+// refused it without asking for a reload (nothing done there, nothing
+// granted here); any other failure keeps the head until the game reloads.
+// Nothing is retried.
 #include <deque>
 #include <functional>
 #include <map>
@@ -104,8 +106,9 @@ class BackendWrappers final : public Scripts::Orrindale::Singleton<BackendWrappe
   }
 
   // HTTP function on the function host; forceCall skips the queue (not a running save).
-  // With onRefused, a reply the server refused (Success false, nothing done
-  // there) moves the queue on and goes to the caller instead of the pop-up.
+  // A reply the server refused (Success false, nothing done there) goes to
+  // onRefused instead of the pop-up when there is one; either way the queue
+  // moves on, unless the refusal asks for a reload and no handler takes it.
   template <class T, class Args>
   void ExecuteAzureFunction(ServerScriptRequest<Args> request, std::function<void(const T&)> reponseCallback,
                             bool forceCall = false, RefusalFn onRefused = nullptr) {

@@ -85,8 +85,12 @@ void BackendWrappers::HandleAzureReply(const Call& call, const Engine::Net::Http
       onRefused(refusal);
       return;
     }
-    hooks.ShowServerIssuePopUp(BoolOf(*envelope, "ShouldClientReload"), "playfab-error-" + name,
-                               name + " - " + errorString);
+    const bool reload = BoolOf(*envelope, "ShouldClientReload");
+    hooks.ShowServerIssuePopUp(reload, "playfab-error-" + name, name + " - " + errorString);
+    // A refusal that asks for a reload keeps the head until the restart. One
+    // that asks for none did nothing on the server and nothing waits on it:
+    // the call ends unanswered and the queue moves on.
+    if (!reload) FinishCall(call);
     return;
   }
   if (!onPayload(PayloadOf(*envelope))) return;

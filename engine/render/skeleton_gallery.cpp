@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/material.h"
+#include "engine/ui/widget_factory.h"
 
 namespace Engine::SkeletonGallery {
 namespace {
@@ -22,10 +23,7 @@ struct Cell {
 };
 
 SceneObject* Place(SceneObject* parent, const Cell& cell, Vector2 at) {
-  auto* o = SceneObject::Create(cell.Data + "_" + cell.Animation, parent);
-  o->Rect.AnchorMin = o->Rect.AnchorMax = {0, 0};
-  o->Rect.AnchoredPosition = at;
-  o->Rect.SizeDelta = {120, 160};
+  SceneObject* o = WidgetFactory::Child(parent, cell.Data + "_" + cell.Animation, {0, 0}, at, {120, 160});
   auto* g = o->AddComponent<SkeletonGraphic>();
   g->SkeletonDataName = cell.Data;
   g->Scale = cell.Scale;
@@ -55,11 +53,7 @@ SceneObject* Build() {
   if (!Skeletal::SkeletonLibrary::Find("vidling")) return nullptr;
   auto* root = SceneObject::Create("SkeletonGallery");
   root->AddComponent<Canvas>();
-  auto* bg = SceneObject::Create("Background", root)->AddComponent<Image>();
-  bg->GetSceneObject()->Rect.AnchorMin = {0, 0};
-  bg->GetSceneObject()->Rect.AnchorMax = {1, 1};
-  bg->GetSceneObject()->Rect.SizeDelta = {0, 0};
-  bg->SetColor({0.93f, 0.95f, 0.98f, 1});
+  WidgetFactory::AddImage(WidgetFactory::Stretched(root, "Background"), nullptr, {0.93f, 0.95f, 0.98f, 1});
 
   std::vector<Cell> cells;
   const char* vidlings[] = {"vid_ava", "vid_ben", "vid_cleo", "vid_dax", "vid_eve", "vid_finn", "vid_gia", "vid_hugo",

@@ -56,10 +56,9 @@ Engine::TextLabel* Label(SceneObject* parent, const char* name, Vector2 at, Vect
   return AddLabel(Child(parent, name, Centre, at, size), text, fontSize, colour, /*bold=*/true);
 }
 
+// The caller sets its sprite once it knows which.
 Engine::Image* Picture(SceneObject* parent, const char* name, Vector2 at, Vector2 size) {
-  Engine::Image* image = AddImage(Child(parent, name, Centre, at, size), nullptr, Color::White());
-  image->PreserveAspect = true;
-  return image;
+  return WidgetFactory::Picture(parent, name, nullptr, Centre, at, size);
 }
 
 template <class T>

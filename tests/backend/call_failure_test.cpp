@@ -26,6 +26,7 @@ struct Expected {
   std::string Info;         // a prefix of the pop-up's error line
   bool ShouldReload = true;
   int Reloads = 0;
+  size_t QueueLeft = 1;     // 1: the call kept its place at the head
 };
 
 class CallFailureTest : public CallLayerTest {
@@ -44,7 +45,16 @@ class CallFailureTest : public CallLayerTest {
       EXPECT_TRUE(hooks->PopUps.empty());
     }
     EXPECT_EQ(hooks->Reloads, e.Reloads);
-    EXPECT_EQ(layer->ExecutionQueue.size(), 1u);  // kept its place at the head
+    EXPECT_EQ(layer->ExecutionQueue.size(), e.QueueLeft);
+  }
+
+  // A new server, layer, hooks and log for the next row of a table.
+  void StartAfresh() {
+    TearDown();
+    hooks = std::make_shared<RecordingHooks>();
+    serverLog = std::make_shared<ServerLog>();
+    log.Clear();
+    SetUp();
   }
 
   // Runs until the failure has been handled: a pop-up, a reload or the error line.
@@ -75,7 +85,8 @@ TEST_F(CallFailureTest, HttpTransportRows) {
         "playfab-error-NoSuchFunction", "NoSuchFunction - HTTP/1.1 404 Not Found (Unknown function: NoSuchFunction)",
         true}},
       {"envelope failure without reload", nullptr, Named("Refuse", "", "no stock"),
-       {"Azure returned with a processing error: no stock", true, "playfab-error-Refuse", "Refuse - no stock", false}},
+       {"Azure returned with a processing error: no stock", true, "playfab-error-Refuse", "Refuse - no stock", false, 0,
+        0}},
       {"envelope failure asking for reload", nullptr, Named("Refuse", "reload", "stale"),
        {"Azure returned with a processing error: stale", true, "playfab-error-Refuse", "Refuse - stale", true}},
       {"reply that is not a JSON string", [](CallFailureTest& t) { t.UseFunctionHost(t.ServerUrl() + "/raw"); }, Echo("a"),
@@ -84,11 +95,7 @@ TEST_F(CallFailureTest, HttpTransportRows) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.What);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    serverLog = std::make_shared<ServerLog>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     if (row.Arrange) row.Arrange(*this);
     bool called = false;
     layer->ExecuteAzureFunction<EchoReply>(row.Request, [&](const EchoReply&) { called = true; });
@@ -102,10 +109,7 @@ TEST_F(CallFailureTest, HttpTransportRows) {
 TEST_F(CallFailureTest, AFunctionRefusalWithAHandlerGoesToTheCallerAndFreesTheQueue) {
   for (const char* tag : {"", "reload"}) {
     SCOPED_TRACE(tag);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     std::optional<Backend::CloudScriptResponse> refusal;
     layer->ExecuteAzureFunction<EchoReply>(
@@ -120,6 +124,52 @@ TEST_F(CallFailureTest, AFunctionRefusalWithAHandlerGoesToTheCallerAndFreesTheQu
     EXPECT_TRUE(hooks->PopUps.empty());
     EXPECT_EQ(hooks->Reloads, 0) << "the caller decides";
     EXPECT_TRUE(layer->ExecutionQueue.empty()) << "the refused call left the queue";
+  }
+}
+
+// Without a refusal handler, a function-host refusal that asks for no reload
+// shows the pop-up (whose Restart only closes it) and ends the call: nothing
+// is granted and the next call runs. Every function-host call kind.
+TEST_F(CallFailureTest, ARefusalWithoutAHandlerOrReloadEndsTheCallAndTheQueueMovesOn) {
+  struct Row {
+    const char* What;
+    std::function<void(Backend::BackendWrappers&, bool& called)> Call;
+  };
+  const std::vector<Row> rows = {
+      {"function",
+       [](Backend::BackendWrappers& l, bool& called) {
+         l.ExecuteAzureFunction<EchoReply>(Named("Refuse", "", "sold out"), [&](const EchoReply&) { called = true; });
+       }},
+      {"unchecked grant",
+       [](Backend::BackendWrappers& l, bool& called) {
+         l.ExecuteAzureGrantItemsFunction(Named("Refuse", "", "sold out"),
+                                          [&](const Backend::GrantItemsResponse&) { called = true; }, std::nullopt,
+                                          std::nullopt);
+       }},
+      {"checked grant",
+       [](Backend::BackendWrappers& l, bool& called) {
+         l.ExecuteAzureGrantItemsFunction(Named("Refuse", "", "sold out"),
+                                          [&](const Backend::GrantItemsResponse&) { called = true; },
+                                          Backend::BackendWrappers::Cards{{"gamer", 1}},
+                                          Backend::BackendWrappers::Currencies{});
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    StartAfresh();
+    bool called = false;
+    row.Call(*layer, called);
+    bool laterDone = false;
+    layer->ExecuteAzureFunction<EchoReply>(Echo("later"), [&](const EchoReply&) { laterDone = true; });
+    ASSERT_TRUE(RunUntil([&] { return laterDone; }, 100)) << "the refused call still holds the queue";
+    EXPECT_FALSE(called) << "nothing reaches the caller as a success";
+    ASSERT_EQ(hooks->PopUps.size(), 1u);
+    EXPECT_EQ(hooks->PopUps[0].Kind, "server-issue");
+    EXPECT_FALSE(hooks->PopUps[0].ShouldReload);
+    EXPECT_EQ(hooks->PopUps[0].Info, "Refuse - sold out");
+    EXPECT_EQ(hooks->Reloads, 0);
+    EXPECT_EQ(serverLog->TagsSeen(), (std::vector<std::string>{"later"}));
+    EXPECT_TRUE(layer->ExecutionQueue.empty());
   }
 }
 
@@ -200,10 +250,7 @@ TEST_F(ScriptFailureTest, TypedAndEntityRefusalsReloadWhenAskedAndOtherwiseLeave
                          Row{"entity, no reload", true, "", false, 0, true, 0},
                          Row{"entity, caller handles it", true, "reload", true, 0, false, 0}}) {
     SCOPED_TRACE(row.What);
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     std::optional<Backend::CloudScriptResponse> refusal;
     auto cb = [&](const EchoReply&) { called = true; };
@@ -236,10 +283,7 @@ TEST_F(ScriptFailureTest, TypedAndEntityRefusalsReloadWhenAskedAndOtherwiseLeave
 TEST_F(ScriptFailureTest, TypedAndEntityResultsThatAreNotAnEnvelope) {
   for (bool entity : {false, true}) {
     SCOPED_TRACE(entity ? "entity" : "typed");
-    TearDown();
-    hooks = std::make_shared<RecordingHooks>();
-    log.Clear();
-    SetUp();
+    StartAfresh();
     bool called = false;
     auto cb = [&](const EchoReply&) { called = true; };
     if (entity) layer->ExecuteEntity<EchoReply>(Named("Throw"), cb);

@@ -44,7 +44,8 @@ TEST_F(CallQueueTest, CallsRunInCallOrderOneAtATime) {
 }
 
 TEST_F(CallQueueTest, AFailedCallKeepsTheHeadAndOnlyForceCallsPassIt) {
-  Backend::ServerScriptRequest<EchoRequest> refused;
+  // Refused with a reload asked for: the call waits at the head for the restart.
+  Backend::ServerScriptRequest<EchoRequest> refused = Echo("reload");
   refused.FunctionName = "Refuse";
   bool refusedCallback = false;
   layer->ExecuteAzureFunction<EchoReply>(refused, [&](const EchoReply&) { refusedCallback = true; });
