@@ -63,7 +63,7 @@ SceneObject* Build() {
   int i = 0;
   for (const char* v : vidlings) {
     const char* move = moves[i % 7];
-    cells.push_back({"vidling", move, 0.4f + 0.1f * (i % 5), {v}, 0.55f});
+    cells.push_back({"vidling", move, 0.4f + 0.1f * (i % 5), {v}, 0.55f, {}});
     ++i;
   }
   const std::pair<const char*, Color> warm[] = {{"_HairColor", {0.55f, 0.3f, 0.12f, 1}}, {"_SkinColor", {1, 0.85f, 0.72f, 1}},
@@ -77,18 +77,18 @@ SceneObject* Build() {
                                          "shoes:shoes_boots"};
   for (const auto* colours : {warm, cool})
     for (const auto* outfit : {&outfitA, &outfitB}) {
-      Cell c{"avatar", outfit == &outfitA ? "IdleLoop" : "Wave", 0.5f, *outfit, 0.6f};
+      Cell c{"avatar", outfit == &outfitA ? "IdleLoop" : "Wave", 0.5f, *outfit, 0.6f, {}};
       c.Colours.assign(colours, colours + 5);
       cells.push_back(c);
     }
-  cells.push_back({"statup", "animation", 0.6f, {}, 0.5f});
-  for (const char* crate : {"common", "rare", "epic", "legendary", "free"}) cells.push_back({"crate", "Open", 0.7f, {crate}, 0.55f});
-  cells.push_back({"crate", "Spawn", 0.2f, {"legendary"}, 0.55f});
-  cells.push_back({"upgrade_game_back", "animation", 1.2f, {}, 0.3f});
-  cells.push_back({"upgrade_game_front", "animation", 1.5f, {}, 0.3f});
-  cells.push_back({"vidling_upgrade", "animation", 1.5f, {}, 0.3f});
-  cells.push_back({"unlock_animation", "animation", 0.9f, {}, 0.3f});
-  cells.push_back({"level_up_screen", "Part2", 0.5f, {}, 0.15f});
+  cells.push_back({"statup", "animation", 0.6f, {}, 0.5f, {}});
+  for (const char* crate : {"common", "rare", "epic", "legendary", "free"}) cells.push_back({"crate", "Open", 0.7f, {crate}, 0.55f, {}});
+  cells.push_back({"crate", "Spawn", 0.2f, {"legendary"}, 0.55f, {}});
+  cells.push_back({"upgrade_game_back", "animation", 1.2f, {}, 0.3f, {}});
+  cells.push_back({"upgrade_game_front", "animation", 1.5f, {}, 0.3f, {}});
+  cells.push_back({"vidling_upgrade", "animation", 1.5f, {}, 0.3f, {}});
+  cells.push_back({"unlock_animation", "animation", 0.9f, {}, 0.3f, {}});
+  cells.push_back({"level_up_screen", "Part2", 0.5f, {}, 0.15f, {}});
 
   // Six across, rows from the top; each figure stands on its cell's floor.
   const float cellW = 180, cellH = 200;

@@ -160,6 +160,9 @@ void OverlayScreenServices::LoadingScreenSetProgress(float progress, float minim
   screen->SetProgress(progress);
   screen->MinProgress = minimumProgress;
   screen->CurrentDisplayProgress = std::max(progress, minimumProgress);
+  // The bar's text belongs to the content download; a load that is not one
+  // (a prestige's reload) must not show the last download's "Done!".
+  if (Engine::TextLabel* text = screen->ProgressText.Get()) text->SetText("");
 }
 
 void OverlayScreenServices::LoadingScreenHide() {

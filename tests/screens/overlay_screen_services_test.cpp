@@ -54,5 +54,14 @@ TEST_F(OverlayScreenServicesTest, LoadingScreenCaptionRoundTrips) {
   EXPECT_EQ(overlays.Loading->PlayerId->GetText(), "ID: P1");
 }
 
+TEST_F(OverlayScreenServicesTest, ALoadThatIsNoDownloadShowsNoDownloadText) {
+  services.LoadingScreenInitialize();
+  ASSERT_TRUE(overlays.Loading->ProgressText);
+  overlays.Loading->ProgressText->SetText("Done!");  // the start's download finished
+  services.LoadingScreenSetProgress(0, 0);             // a prestige covers the reload
+  EXPECT_EQ(overlays.Loading->ProgressText->GetText(), "");
+  EXPECT_EQ(overlays.Loading->CurrentProgress, 0);
+}
+
 }  // namespace
 }  // namespace ScreensTests
