@@ -1,0 +1,27 @@
+#pragma once
+// Where a room's widgets sit in the room template ("Generator" of the
+// world's generator package), and the binding of a GeneratorDisplay, a
+// Computer and a MilestoneCard to a copy of it. Binding happens once, when
+// the room is made. A widget the copy lacks is listed and replaced by a
+// hidden stand-in, so the page runs with what is there.
+#include <string>
+#include <vector>
+
+#include "screens/games/generator_display.h"
+
+namespace Scripts::UI::RoomWidgets {
+
+// Inside the template: an inactive holder of the models the page copies,
+// one computer per card rank ("Computer0" lowest) and the milestone card.
+inline constexpr const char* ModelsHolder = "Models";
+inline constexpr const char* ComputerModelPrefix = "Computer";
+inline constexpr const char* MilestoneCardModel = "MilestoneCard";
+// Holder of the stand-ins for missing widgets, under the bound object.
+inline constexpr const char* StandInHolder = "MissingWidgets";
+
+// Each returns what was missing, as "path (Type)".
+std::vector<std::string> BindRoom(GeneratorDisplay& gd, Engine::SceneObject* room);
+std::vector<std::string> BindComputer(Computer& computer, Engine::SceneObject* model);
+std::vector<std::string> BindMilestoneCard(MilestoneCard& card, Engine::SceneObject* model);
+
+}  // namespace Scripts::UI::RoomWidgets
