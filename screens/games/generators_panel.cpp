@@ -176,6 +176,9 @@ void GeneratorsPanel::PrepareRoomTemplate() {
     }
     if (Engine::SceneObject* card = models->FindChild(RoomWidgets::MilestoneCardModel))
       MilestoneCardTemplate = Engine::Scene::CloneDetached(*card);
+    RecordingIcon = RoomWidgets::StatusIcon(*models, "RecordingIcon");
+    EditingIcon = RoomWidgets::StatusIcon(*models, "EditingIcon");
+    ExportingIcon = RoomWidgets::StatusIcon(*models, "ExportingIcon");
     Engine::Scene::DestroyImmediate(models);
   }
   if (Computers.empty()) {
@@ -186,6 +189,9 @@ void GeneratorsPanel::PrepareRoomTemplate() {
       Computers.push_back(Engine::Scene::CloneDetached(
           *models->FindChild(RoomWidgets::ComputerModelPrefix + std::to_string(rank))));
   }
+  if (GeneratorTemplate && (!RecordingIcon || !EditingIcon || !ExportingIcon))
+    Engine::Log::Warning("The room template \"Generator\" lacks status icons (Models/StatusIcons/RecordingIcon, "
+                         "EditingIcon, ExportingIcon); the rooms show no picture for those states");
   if (!MilestoneCardTemplate)
     Engine::Log::Warning("The room template \"Generator\" has no milestone card (Models/MilestoneCard); the page builds its own");
   roomTemplate_ = std::move(room);

@@ -108,9 +108,6 @@ void BuildPage(GeneratorsPanel& panel) {
   panel.UpArrow = arrow("UpArrow", {1, 1}, {-100, -490}, 90);
   panel.DownArrow = arrow("DownArrow", {1, 0}, {-100, 340}, -90);
 
-  panel.RecordingIcon = Sprite("Icon_Ad");
-  panel.EditingIcon = Sprite("Icon_Sparkles");
-  panel.ExportingIcon = Sprite("Icon_Megaphone");
   for (int i = 0; i < ComputerModels; ++i) panel.ComputerSprites.push_back(Sprite("Gear_Laptop"));
 }
 
@@ -286,6 +283,11 @@ std::unique_ptr<SceneObject> BuildRoomTemplate() {
   models->SetActive(false);
   for (int rank = 0; rank < ComputerModels; ++rank) BuildComputer(models, rank);
   BuildMilestoneCard(models);
+  // The status pictures: recording, editing, exporting.
+  SceneObject* icons = Stretched(models, RoomWidgets::StatusIconsModel);
+  AddImage(Stretched(icons, "RecordingIcon"), Sprite("Icon_Ad"), White);
+  AddImage(Stretched(icons, "EditingIcon"), Sprite("Icon_Sparkles"), White);
+  AddImage(Stretched(icons, "ExportingIcon"), Sprite("Icon_Megaphone"), White);
   return room;
 }
 

@@ -54,7 +54,7 @@ inline constexpr int ComputerModels = 4;
 void BuildPage(GeneratorsPanel& panel);
 // The room template, detached: every widget a GeneratorDisplay binds (see
 // room_widgets.h for where), the figure places, and under the inactive
-// "Models" one computer per card rank and the milestone card.
+// "Models" one computer per card rank, the milestone card and the status icons.
 std::unique_ptr<Engine::SceneObject> BuildRoomTemplate();
 // A computer of model `rank` (clamped) under `parent`.
 Engine::SceneObject* BuildComputer(Engine::SceneObject* parent, int rank);

@@ -125,4 +125,11 @@ std::vector<std::string> BindMilestoneCard(MilestoneCard& card, SceneObject* mod
   return bind.Missing();
 }
 
+Engine::SpritePtr StatusIcon(const SceneObject& models, const char* name) {
+  const SceneObject* icons = models.FindChild(StatusIconsModel);
+  const SceneObject* icon = icons ? icons->FindChild(name) : nullptr;
+  const Engine::Image* image = icon ? icon->GetComponent<Engine::Image>() : nullptr;
+  return image ? image->SourceSprite : nullptr;
+}
+
 }  // namespace Scripts::UI::RoomWidgets

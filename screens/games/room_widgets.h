@@ -16,6 +16,9 @@ namespace Scripts::UI::RoomWidgets {
 inline constexpr const char* ModelsHolder = "Models";
 inline constexpr const char* ComputerModelPrefix = "Computer";
 inline constexpr const char* MilestoneCardModel = "MilestoneCard";
+// The pictures of a room's status: images "RecordingIcon", "EditingIcon"
+// and "ExportingIcon" under it.
+inline constexpr const char* StatusIconsModel = "StatusIcons";
 // Holder of the stand-ins for missing widgets, under the bound object.
 inline constexpr const char* StandInHolder = "MissingWidgets";
 
@@ -23,5 +26,8 @@ inline constexpr const char* StandInHolder = "MissingWidgets";
 std::vector<std::string> BindRoom(GeneratorDisplay& gd, Engine::SceneObject* room);
 std::vector<std::string> BindComputer(Computer& computer, Engine::SceneObject* model);
 std::vector<std::string> BindMilestoneCard(MilestoneCard& card, Engine::SceneObject* model);
+
+// The sprite of the image `name` under the template's status icons; null when there is none.
+Engine::SpritePtr StatusIcon(const Engine::SceneObject& models, const char* name);
 
 }  // namespace Scripts::UI::RoomWidgets

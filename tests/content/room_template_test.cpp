@@ -110,6 +110,8 @@ TEST_F(RoomTemplateTest, EveryWidgetOfARoomBindsOnTheSamplePackagesTemplate) {
   Scripts::UI::MilestoneCard card;
   EXPECT_EQ(RoomWidgets::BindMilestoneCard(card, models->FindChild(RoomWidgets::MilestoneCardModel)),
             std::vector<std::string>{});
+  for (const char* icon : {"RecordingIcon", "EditingIcon", "ExportingIcon"})
+    EXPECT_TRUE(RoomWidgets::StatusIcon(*models, icon)) << icon;
   EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
