@@ -168,6 +168,7 @@ void GeneratorsPanel::PrepareRoomTemplate() {
   // The models are copied on demand, not with every room.
   Computers.clear();
   MilestoneCardTemplate.reset();
+  FigureTemplate.reset();
   if (Engine::SceneObject* models = room->FindChild(RoomWidgets::ModelsHolder)) {
     for (int rank = 0;; ++rank) {
       Engine::SceneObject* model = models->FindChild(RoomWidgets::ComputerModelPrefix + std::to_string(rank));
@@ -176,6 +177,8 @@ void GeneratorsPanel::PrepareRoomTemplate() {
     }
     if (Engine::SceneObject* card = models->FindChild(RoomWidgets::MilestoneCardModel))
       MilestoneCardTemplate = Engine::Scene::CloneDetached(*card);
+    if (Engine::SceneObject* figure = models->FindChild(RoomWidgets::FigureModel))
+      FigureTemplate = Engine::Scene::CloneDetached(*figure);
     RecordingIcon = RoomWidgets::StatusIcon(*models, "RecordingIcon");
     EditingIcon = RoomWidgets::StatusIcon(*models, "EditingIcon");
     ExportingIcon = RoomWidgets::StatusIcon(*models, "ExportingIcon");
@@ -192,6 +195,8 @@ void GeneratorsPanel::PrepareRoomTemplate() {
   if (GeneratorTemplate && (!RecordingIcon || !EditingIcon || !ExportingIcon))
     Engine::Log::Warning("The room template \"Generator\" lacks status icons (Models/StatusIcons/RecordingIcon, "
                          "EditingIcon, ExportingIcon); the rooms show no picture for those states");
+  if (!FigureTemplate)
+    Engine::Log::Warning("The room template \"Generator\" has no vidling figure (Models/ManagerGraphic); the page builds its own");
   if (!MilestoneCardTemplate)
     Engine::Log::Warning("The room template \"Generator\" has no milestone card (Models/MilestoneCard); the page builds its own");
   roomTemplate_ = std::move(room);
@@ -377,7 +382,7 @@ void GeneratorsPanel::SetUpManagers() {
       figure->AutomationManager = automating;
       figure->Display = &gd;
       figure->Definition = d;
-      RoomBuilder::BuildFigure(*figure);
+      RoomBuilder::BuildFigure(*figure, FigureTemplate.get());
       ManagerDisplay* raw = figure.get();
       figure->Button->OnClick.RemoveAllListeners();
       figure->Button->OnClick.AddListener([raw] {

@@ -28,9 +28,10 @@ class GeneratorsPanel : public Panel {
   // The room template: the asset "Generator" of the world's generator package.
   std::shared_ptr<const Engine::SceneObject> GeneratorTemplate;
   // Taken from the room template's "Models": the computer models by card
-  // rank (lowest first) and the pooled milestone card.
+  // rank (lowest first), the pooled milestone card and the vidling figure.
   std::vector<std::shared_ptr<const Engine::SceneObject>> Computers;
   std::shared_ptr<const Engine::SceneObject> MilestoneCardTemplate;
+  std::shared_ptr<const Engine::SceneObject> FigureTemplate;
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::ScrollView> ScrollView;
   Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;

@@ -283,6 +283,7 @@ std::unique_ptr<SceneObject> BuildRoomTemplate() {
   models->SetActive(false);
   for (int rank = 0; rank < ComputerModels; ++rank) BuildComputer(models, rank);
   BuildMilestoneCard(models);
+  BuildFigureModel(models);
   // The status pictures: recording, editing, exporting.
   SceneObject* icons = Stretched(models, RoomWidgets::StatusIconsModel);
   AddImage(Stretched(icons, "RecordingIcon"), Sprite("Icon_Ad"), White);
@@ -291,28 +292,43 @@ std::unique_ptr<SceneObject> BuildRoomTemplate() {
   return room;
 }
 
-void BuildFigure(ManagerDisplay& figure) {
+SceneObject* BuildFigureModel(SceneObject* parent) {
+  // The skeleton's origin is at its feet: the graphic's pivot sits on the place's bottom edge.
+  SceneObject* body = Child(parent, RoomWidgets::FigureModel, {0.5f, 0}, {0, 0}, {FigureWidth, FigureHeight});
+  body->Rect.Pivot = {0.5f, 0};
+  auto* graphic = body->AddComponent<Engine::SkeletonGraphic>();
+  graphic->RaycastTarget = true;
+  graphic->Scale = FigureScale;
+  graphic->SkeletonDataName = "vidling";
+  graphic->StartingAnimation = "IdleLoop";
+  auto* button = body->AddComponent<Orrindale::OrrButton>();
+  button->TargetGraphic = graphic;
+  button->Transition = Engine::SelectionTransition::None;
+  // Shown once it wears its vidling's skin.
+  body->SetActive(false);
+  return body;
+}
+
+void BuildFigure(ManagerDisplay& figure, const SceneObject* model) {
   SceneObject* feet = figure.ManagerFeet.Get();
   if (!feet) return;
   if (!figure.ManagerGraphic) {
-    // The skeleton's origin is at its feet: the graphic's pivot sits on the place's bottom edge.
-    SceneObject* body = Child(feet, "ManagerGraphic", {0.5f, 0}, {0, 0}, {FigureWidth, FigureHeight});
-    body->Rect.Pivot = {0.5f, 0};
-    auto* graphic = body->AddComponent<Engine::SkeletonGraphic>();
-    graphic->RaycastTarget = true;
-    graphic->Scale = FigureScale;
-    graphic->SkeletonDataName = "vidling";
-    graphic->StartingAnimation = "IdleLoop";
-    figure.ManagerGraphic = graphic;
-    auto* button = body->AddComponent<Orrindale::OrrButton>();
-    button->TargetGraphic = graphic;
-    button->Transition = Engine::SelectionTransition::None;
-    figure.Button = button;
+    SceneObject* body = model ? Engine::Scene::Instantiate(*model, feet, &model->Name()) : BuildFigureModel(feet);
+    body->SetActive(false);
+    figure.ManagerGraphic = body->GetComponent<Engine::SkeletonGraphic>();
+    if (!figure.ManagerGraphic) figure.ManagerGraphic = body->AddComponent<Engine::SkeletonGraphic>();
+    figure.Button = body->GetComponent<Orrindale::OrrButton>();
+    if (!figure.Button) {
+      figure.Button = body->AddComponent<Orrindale::OrrButton>();
+      figure.Button->TargetGraphic = figure.ManagerGraphic.Get();
+    }
   }
   Engine::SkeletonGraphic* graphic = figure.ManagerGraphic.Get();
   graphic->InitialSkinName = figure.Definition.SkinName;
   // A skin the skeleton lacks composes nothing and logs; the figure then shows the default parts.
-  if (!graphic->Initialize()) return;
+  graphic->Initialize();
+  // Awake finds the skeleton made, so the skin is composed once.
+  graphic->GetSceneObject()->SetActive(true);
 }
 
 SceneObject* BuildMilestoneCard(SceneObject* parent) {

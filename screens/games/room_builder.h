@@ -54,13 +54,17 @@ inline constexpr int ComputerModels = 4;
 void BuildPage(GeneratorsPanel& panel);
 // The room template, detached: every widget a GeneratorDisplay binds (see
 // room_widgets.h for where), the figure places, and under the inactive
-// "Models" one computer per card rank, the milestone card and the status icons.
+// "Models" one computer per card rank, the milestone card, the vidling
+// figure and the status icons.
 std::unique_ptr<Engine::SceneObject> BuildRoomTemplate();
 // A computer of model `rank` (clamped) under `parent`.
 Engine::SceneObject* BuildComputer(Engine::SceneObject* parent, int rank);
-// A vidling figure at its place: the vidling skeleton in the skin of
-// figure.Definition, idling, tappable. Called again, it re-skins.
-void BuildFigure(ManagerDisplay& figure);
+// A vidling figure at its place: a copy of `model` (the template's figure;
+// null: built here) in the skin of figure.Definition, idling, tappable.
+// Called again, it re-skins.
+void BuildFigure(ManagerDisplay& figure, const Engine::SceneObject* model);
+// The figure model under `parent`, inactive: the vidling skeleton and its button.
+Engine::SceneObject* BuildFigureModel(Engine::SceneObject* parent);
 // A milestone card under `parent`, inactive.
 Engine::SceneObject* BuildMilestoneCard(Engine::SceneObject* parent);
 // Places the rooms and sizes the content for `count` rooms.

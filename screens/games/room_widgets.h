@@ -16,6 +16,8 @@ namespace Scripts::UI::RoomWidgets {
 inline constexpr const char* ModelsHolder = "Models";
 inline constexpr const char* ComputerModelPrefix = "Computer";
 inline constexpr const char* MilestoneCardModel = "MilestoneCard";
+// The vidling figure put on each figure place (a SkeletonGraphic and its OrrButton).
+inline constexpr const char* FigureModel = "ManagerGraphic";
 // The pictures of a room's status: images "RecordingIcon", "EditingIcon"
 // and "ExportingIcon" under it.
 inline constexpr const char* StatusIconsModel = "StatusIcons";

@@ -110,6 +110,14 @@ TEST_F(RoomTemplateTest, EveryWidgetOfARoomBindsOnTheSamplePackagesTemplate) {
   Scripts::UI::MilestoneCard card;
   EXPECT_EQ(RoomWidgets::BindMilestoneCard(card, models->FindChild(RoomWidgets::MilestoneCardModel)),
             std::vector<std::string>{});
+  // The vidling figure, tappable on its skeleton.
+  Engine::SceneObject* figure = models->FindChild(RoomWidgets::FigureModel);
+  ASSERT_NE(figure, nullptr);
+  auto* skeleton = figure->GetComponent<Engine::SkeletonGraphic>();
+  ASSERT_NE(skeleton, nullptr);
+  EXPECT_EQ(skeleton->SkeletonDataName, "vidling");
+  ASSERT_NE(figure->GetComponent<Scripts::Orrindale::OrrButton>(), nullptr);
+  EXPECT_EQ(figure->GetComponent<Scripts::Orrindale::OrrButton>()->TargetGraphic.Get(), skeleton);
   for (const char* icon : {"RecordingIcon", "EditingIcon", "ExportingIcon"})
     EXPECT_TRUE(RoomWidgets::StatusIcon(*models, icon)) << icon;
   EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
