@@ -11,7 +11,9 @@
 #include "engine/core/scene.h"
 #include "engine/ui/register_ui_components.h"
 #include "presentation/room_paths.h"
+#include "screens/games/room_builder.h"
 #include "screens/games/room_widgets.h"
+#include "screens/overlays/overlay_art.h"
 #include "screens/screen_components.h"
 #include "tests/content/content_test_support.h"
 #include "tests/support/test_support.h"
@@ -65,6 +67,19 @@ TEST_F(RoomTemplateTest, TheCommittedTemplateIsWhatTheWriterMakes) {
   EXPECT_TRUE(RoomTemplate::FileText(written.Json) == text.str())
       << "The room template differs from what the room builder makes: run "
          "build/ci/tools/room_template/vidhouse-room-template and commit the template";
+}
+
+TEST_F(RoomTemplateTest, TheWriterRefusesARoomTheGameCouldNotReadBack) {
+  ASSERT_TRUE(Load("common"));
+  std::unique_ptr<Engine::SceneObject> room = Scripts::UI::RoomBuilder::BuildRoomTemplate();
+  // Art drawn in code has a name no package knows.
+  room->Find("Walls")->GetComponent<Engine::Image>()->SetSprite(Scripts::UI::OverlayArt::Circle());
+  TestSupport::LogCapture log;
+  RoomTemplate::Written written = RoomTemplate::WriteRoom(*room, nullptr);
+  ASSERT_FALSE(written.Errors.empty());
+  bool named = false;
+  for (const std::string& e : written.Errors) named = named || e.find("Overlay_Circle") != std::string::npos;
+  EXPECT_TRUE(named) << written.Errors.front();
 }
 
 TEST_F(RoomTemplateTest, EveryWidgetOfARoomBindsOnTheSamplePackagesTemplate) {

@@ -16,6 +16,7 @@
 #include "engine/content/content_package.h"
 #include "engine/core/device.h"
 #include "engine/ui/register_ui_components.h"
+#include "presentation/room_paths.h"
 #include "screens/screen_components.h"
 #include "tools/room_template/room_template_writer.h"
 #include "toolkit/ui/register_toolkit_ui_components.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   Engine::RegisterUiComponents();
   Scripts::Orrindale::RegisterToolkitUiComponents();
   Scripts::UI::RegisterScreenComponents();
+  Scripts::RegisterRoomComponents();  // the walkers' path points
   std::string error;
   auto common = Engine::Content::ContentPackage::FromFile(packages / "common", error);
   if (!common || !common->RegisterSpritesAndFonts()) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/scene_object.h"
+
 namespace RoomTemplate {
 
 struct Written {
@@ -19,6 +21,9 @@ struct Written {
 // `authored` (the committed template) when it has one. The sprites the
 // builder names must be loaded (the "common" package), or they are left out.
 Written Write(const nlohmann::ordered_json* authored);
+// The same for any room tree. Errors also list what the game could not read
+// back (a sprite of no loaded package, say).
+Written WriteRoom(const Engine::SceneObject& room, const nlohmann::ordered_json* authored);
 // The file's text: two-space indents and a final new line.
 std::string FileText(const nlohmann::ordered_json& json);
 
