@@ -182,6 +182,7 @@ void GeneratorsPanel::PrepareRoomTemplate() {
     RecordingIcon = RoomWidgets::StatusIcon(*models, "RecordingIcon");
     EditingIcon = RoomWidgets::StatusIcon(*models, "EditingIcon");
     ExportingIcon = RoomWidgets::StatusIcon(*models, "ExportingIcon");
+    ComputerSprites = RoomWidgets::ComputerPictures(*models);
     Engine::Scene::DestroyImmediate(models);
   }
   if (Computers.empty()) {
@@ -195,6 +196,9 @@ void GeneratorsPanel::PrepareRoomTemplate() {
   if (GeneratorTemplate && (!RecordingIcon || !EditingIcon || !ExportingIcon))
     Engine::Log::Warning("The room template \"Generator\" lacks status icons (Models/StatusIcons/RecordingIcon, "
                          "EditingIcon, ExportingIcon); the rooms show no picture for those states");
+  if (GeneratorTemplate && ComputerSprites.empty())
+    Engine::Log::Warning("The room template \"Generator\" has no computer pictures (Models/ComputerPictures/Computer0...); "
+                         "the game's rank-up scene shows none");
   if (!FigureTemplate)
     Engine::Log::Warning("The room template \"Generator\" has no vidling figure (Models/ManagerGraphic); the page builds its own");
   if (!MilestoneCardTemplate)

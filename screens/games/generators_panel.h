@@ -28,7 +28,8 @@ class GeneratorsPanel : public Panel {
   // The room template: the asset "Generator" of the world's generator package.
   std::shared_ptr<const Engine::SceneObject> GeneratorTemplate;
   // Taken from the room template's "Models": the computer models by card
-  // rank (lowest first), the pooled milestone card and the vidling figure.
+  // rank (lowest first), the pooled milestone card and the vidling figure;
+  // ComputerSprites and the status icons are its pictures too.
   std::vector<std::shared_ptr<const Engine::SceneObject>> Computers;
   std::shared_ptr<const Engine::SceneObject> MilestoneCardTemplate;
   std::shared_ptr<const Engine::SceneObject> FigureTemplate;

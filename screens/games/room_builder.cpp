@@ -108,7 +108,6 @@ void BuildPage(GeneratorsPanel& panel) {
   panel.UpArrow = arrow("UpArrow", {1, 1}, {-100, -490}, 90);
   panel.DownArrow = arrow("DownArrow", {1, 0}, {-100, 340}, -90);
 
-  for (int i = 0; i < ComputerModels; ++i) panel.ComputerSprites.push_back(Sprite("Gear_Laptop"));
 }
 
 SceneObject* BuildComputer(SceneObject* parent, int rank) {
@@ -289,6 +288,12 @@ std::unique_ptr<SceneObject> BuildRoomTemplate() {
   AddImage(Stretched(icons, "RecordingIcon"), Sprite("Icon_Ad"), White);
   AddImage(Stretched(icons, "EditingIcon"), Sprite("Icon_Sparkles"), White);
   AddImage(Stretched(icons, "ExportingIcon"), Sprite("Icon_Megaphone"), White);
+  // The computers' pictures, for the game's rank-up scene.
+  SceneObject* pictures = Stretched(models, RoomWidgets::ComputerPicturesModel);
+  for (int rank = 0; rank < ComputerModels; ++rank) {
+    const std::string name = RoomWidgets::ComputerModelPrefix + std::to_string(rank);
+    AddImage(Stretched(pictures, name), Sprite(name.c_str()), White);
+  }
   return room;
 }
 

@@ -55,7 +55,7 @@ void BuildPage(GeneratorsPanel& panel);
 // The room template, detached: every widget a GeneratorDisplay binds (see
 // room_widgets.h for where), the figure places, and under the inactive
 // "Models" one computer per card rank, the milestone card, the vidling
-// figure and the status icons.
+// figure, the status icons and the computers' pictures.
 std::unique_ptr<Engine::SceneObject> BuildRoomTemplate();
 // A computer of model `rank` (clamped) under `parent`.
 Engine::SceneObject* BuildComputer(Engine::SceneObject* parent, int rank);

@@ -132,4 +132,16 @@ Engine::SpritePtr StatusIcon(const SceneObject& models, const char* name) {
   return image ? image->SourceSprite : nullptr;
 }
 
+std::vector<Engine::SpritePtr> ComputerPictures(const SceneObject& models) {
+  std::vector<Engine::SpritePtr> pictures;
+  const SceneObject* holder = models.FindChild(ComputerPicturesModel);
+  for (int rank = 0; holder; ++rank) {
+    const SceneObject* picture = holder->FindChild(ComputerModelPrefix + std::to_string(rank));
+    const Engine::Image* image = picture ? picture->GetComponent<Engine::Image>() : nullptr;
+    if (!image) break;
+    pictures.push_back(image->SourceSprite);
+  }
+  return pictures;
+}
+
 }  // namespace Scripts::UI::RoomWidgets

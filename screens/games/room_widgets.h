@@ -21,6 +21,9 @@ inline constexpr const char* FigureModel = "ManagerGraphic";
 // The pictures of a room's status: images "RecordingIcon", "EditingIcon"
 // and "ExportingIcon" under it.
 inline constexpr const char* StatusIconsModel = "StatusIcons";
+// The computers' pictures by rank (images "Computer0" up), for the game's
+// rank-up scene.
+inline constexpr const char* ComputerPicturesModel = "ComputerPictures";
 // Holder of the stand-ins for missing widgets, under the bound object.
 inline constexpr const char* StandInHolder = "MissingWidgets";
 
@@ -31,5 +34,7 @@ std::vector<std::string> BindMilestoneCard(MilestoneCard& card, Engine::SceneObj
 
 // The sprite of the image `name` under the template's status icons; null when there is none.
 Engine::SpritePtr StatusIcon(const Engine::SceneObject& models, const char* name);
+// The computer pictures, lowest rank first; empty when the template has none.
+std::vector<Engine::SpritePtr> ComputerPictures(const Engine::SceneObject& models);
 
 }  // namespace Scripts::UI::RoomWidgets

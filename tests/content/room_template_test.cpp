@@ -133,6 +133,13 @@ TEST_F(RoomTemplateTest, EveryWidgetOfARoomBindsOnTheSamplePackagesTemplate) {
   EXPECT_EQ(skeleton->SkeletonDataName, "vidling");
   ASSERT_NE(figure->GetComponent<Scripts::Orrindale::OrrButton>(), nullptr);
   EXPECT_EQ(figure->GetComponent<Scripts::Orrindale::OrrButton>()->TargetGraphic.Get(), skeleton);
+  // A picture per computer model, each its own.
+  std::vector<Engine::SpritePtr> pictures = RoomWidgets::ComputerPictures(*models);
+  ASSERT_EQ(pictures.size(), 4u);
+  for (size_t rank = 0; rank < pictures.size(); ++rank) {
+    ASSERT_TRUE(pictures[rank]) << rank;
+    EXPECT_EQ(pictures[rank]->Name, "Computer" + std::to_string(rank));
+  }
   for (const char* icon : {"RecordingIcon", "EditingIcon", "ExportingIcon"})
     EXPECT_TRUE(RoomWidgets::StatusIcon(*models, icon)) << icon;
   EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
