@@ -4,6 +4,8 @@
 // copy. Handle<T> fields are written in templates as object paths inside the
 // template ("Panel/Title"); a component handle names the object holding it.
 #include <memory>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +24,20 @@ struct ReferenceRemap {
   ObjectId Map(ObjectId id) const {
     auto it = Ids.find(id);
     return it == Ids.end() ? id : it->second;
+  }
+};
+
+// Set while a tree is written out as a template (TemplateWriter): references
+// are then written as paths inside the tree instead of being left out.
+class ReferencePathWriter {
+ public:
+  virtual ~ReferencePathWriter() = default;
+  // The path of the object `id` names (the object holding it, for a
+  // component); none for an empty reference.
+  virtual std::optional<std::string> PathOf(ObjectId id) const = 0;
+  static const ReferencePathWriter*& Current() {
+    thread_local const ReferencePathWriter* current = nullptr;
+    return current;
   }
 };
 
@@ -67,7 +83,15 @@ template <class T, class Self>
 void WriteOwnFields(const Self& self, nlohmann::json& json) {
   if constexpr (Fields::OwnsFields<T>) {
     T::VisitFieldsOf(static_cast<const T&>(self), [&](const char* name, const auto& field) {
-      if constexpr (!IsHandle<std::remove_cvref_t<decltype(field)>>::value) Fields::WriteValue(field, json[name], {});
+      if constexpr (IsHandle<std::remove_cvref_t<decltype(field)>>::value) {
+        if (const ReferencePathWriter* writer = ReferencePathWriter::Current())
+          if (auto path = writer->PathOf(field.Id())) json[name] = *path;
+      } else {
+        // Templates are read by people: enumerations by name.
+        Fields::WriteOptions options;
+        options.EnumsAsNames = ReferencePathWriter::Current() != nullptr;
+        Fields::WriteValue(field, json[name], options);
+      }
     });
   }
 }

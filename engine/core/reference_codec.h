@@ -44,7 +44,11 @@ struct Codec<Handle<T>> {
     }
     return true;
   }
-  static void Write(const Handle<T>&, Json& out, const WriteOptions&) { out = nullptr; }
+  static void Write(const Handle<T>& h, Json& out, const WriteOptions&) {
+    const ReferencePathWriter* writer = ReferencePathWriter::Current();
+    auto path = writer ? writer->PathOf(h.Id()) : std::nullopt;
+    out = path ? Json(*path) : Json(nullptr);
+  }
 };
 
 }  // namespace Engine::Fields

@@ -33,7 +33,7 @@ class SpriteTosser : public Engine::Component {
   float MaxRandomRotationAmount = 15;
   float MinRandomRotationAmount = 40;
   std::vector<Engine::Handle<Engine::Image>> sprites;
-  VH_FIELDS(SpriteTosser, SpriteCount, MaxXDistance, EndYPosition, MinJumpHeight, MaxJumpHeight, MaxStartDelay,
+  VH_FIELDS(SpriteTosser, SpriteTemplate, Sprite, Parent, SpriteCount, MaxXDistance, EndYPosition, MinJumpHeight, MaxJumpHeight, MaxStartDelay,
             MinFadeStartTime, MaxFadeStartTime, FadeTime, JumpDuration, MaxRandomRotationAmount,
             MinRandomRotationAmount)
 

@@ -1,6 +1,7 @@
 #pragma once
 // The widgets of one room of the games page, its computer and its vidling
-// figures. The room builder fills them when it makes the room's objects.
+// figures. They are bound by path on the room's copy of the room template
+// (room_widgets.h), once, when the room is made.
 #include <cstdint>
 #include <deque>
 #include <optional>

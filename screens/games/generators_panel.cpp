@@ -23,6 +23,7 @@
 #include "engine/ui/rect_math.h"
 #include "screens/games/milestones_crossed.h"
 #include "screens/games/room_builder.h"
+#include "screens/games/room_widgets.h"
 #include "screens/vidlings/manager_details_ui.h"
 #include "screens/window_manager.h"
 #include "toolkit/orr_format.h"
@@ -127,7 +128,17 @@ MilestoneCard& GeneratorsPanel::TakeMilestoneCard() {
       card->InUse = true;
       return *card;
     }
-  auto card = std::make_shared<MilestoneCard>(RoomBuilder::BuildMilestoneCard(GetSceneObject()));
+  auto card = std::make_shared<MilestoneCard>();
+  Engine::SceneObject* object =
+      MilestoneCardTemplate
+          ? Engine::Scene::Instantiate(*MilestoneCardTemplate, GetSceneObject(), &MilestoneCardTemplate->Name())
+          : RoomBuilder::BuildMilestoneCard(GetSceneObject());
+  std::vector<std::string> missing = RoomWidgets::BindMilestoneCard(*card, object);
+  if (!milestoneCardChecked_) {
+    milestoneCardChecked_ = true;
+    for (const std::string& what : missing)
+      Engine::Log::Warning("The milestone card of the room template has no " + what + "; the card does without it");
+  }
   card->InUse = true;
   milestoneCards_.push_back(std::move(card));
   return *milestoneCards_.back();
@@ -141,6 +152,60 @@ void GeneratorsPanel::ReturnMilestoneCard(MilestoneCard& card) {
   if (object->Parent() != GetSceneObject()) object->SetParent(GetSceneObject());
 }
 
+void GeneratorsPanel::PrepareRoomTemplate() {
+  if (roomTemplate_) return;
+  Generators* generators = Generators::Instance();
+  if (!GeneratorTemplate && generators && generators->AssetBundle &&
+      generators->AssetBundle->Contains("Template", "Generator"))
+    GeneratorTemplate = generators->AssetBundle->LoadTemplate("Generator");
+  std::unique_ptr<Engine::SceneObject> room;
+  if (GeneratorTemplate) {
+    room = Engine::Scene::CloneDetached(*GeneratorTemplate);
+  } else {
+    Engine::Log::Warning("No room template \"Generator\" in the generator package: the rooms are built in code");
+    room = RoomBuilder::BuildRoomTemplate();
+  }
+  // The models are copied on demand, not with every room.
+  Computers.clear();
+  MilestoneCardTemplate.reset();
+  FigureTemplate.reset();
+  if (Engine::SceneObject* models = room->FindChild(RoomWidgets::ModelsHolder)) {
+    for (int rank = 0;; ++rank) {
+      Engine::SceneObject* model = models->FindChild(RoomWidgets::ComputerModelPrefix + std::to_string(rank));
+      if (!model) break;
+      Computers.push_back(Engine::Scene::CloneDetached(*model));
+    }
+    if (Engine::SceneObject* card = models->FindChild(RoomWidgets::MilestoneCardModel))
+      MilestoneCardTemplate = Engine::Scene::CloneDetached(*card);
+    if (Engine::SceneObject* figure = models->FindChild(RoomWidgets::FigureModel))
+      FigureTemplate = Engine::Scene::CloneDetached(*figure);
+    RecordingIcon = RoomWidgets::StatusIcon(*models, "RecordingIcon");
+    EditingIcon = RoomWidgets::StatusIcon(*models, "EditingIcon");
+    ExportingIcon = RoomWidgets::StatusIcon(*models, "ExportingIcon");
+    ComputerSprites = RoomWidgets::ComputerPictures(*models);
+    Engine::Scene::DestroyImmediate(models);
+  }
+  if (Computers.empty()) {
+    Engine::Log::Warning("The room template \"Generator\" has no computer models (Models/Computer0...); the rooms use the built ones");
+    std::unique_ptr<Engine::SceneObject> built = RoomBuilder::BuildRoomTemplate();
+    Engine::SceneObject* models = built->FindChild(RoomWidgets::ModelsHolder);
+    for (int rank = 0; rank < RoomBuilder::ComputerModels; ++rank)
+      Computers.push_back(Engine::Scene::CloneDetached(
+          *models->FindChild(RoomWidgets::ComputerModelPrefix + std::to_string(rank))));
+  }
+  if (GeneratorTemplate && (!RecordingIcon || !EditingIcon || !ExportingIcon))
+    Engine::Log::Warning("The room template \"Generator\" lacks status icons (Models/StatusIcons/RecordingIcon, "
+                         "EditingIcon, ExportingIcon); the rooms show no picture for those states");
+  if (GeneratorTemplate && ComputerSprites.empty())
+    Engine::Log::Warning("The room template \"Generator\" has no computer pictures (Models/ComputerPictures/Computer0...); "
+                         "the game's rank-up scene shows none");
+  if (!FigureTemplate)
+    Engine::Log::Warning("The room template \"Generator\" has no vidling figure (Models/ManagerGraphic); the page builds its own");
+  if (!MilestoneCardTemplate)
+    Engine::Log::Warning("The room template \"Generator\" has no milestone card (Models/MilestoneCard); the page builds its own");
+  roomTemplate_ = std::move(room);
+}
+
 void GeneratorsPanel::InitializeGeneratorDisplays() {
   ManagerUis.clear();
   for (auto& gd : Displays)
@@ -148,14 +213,22 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
   Displays.clear();
   Generators* generators = Generators::Instance();
   if (!generators || !Content) return;
-  if (!GeneratorTemplate && generators->AssetBundle && generators->AssetBundle->Contains("Template", "Generator"))
-    GeneratorTemplate = generators->AssetBundle->LoadTemplate("Generator");
-  if (!GeneratorTemplate)
-    Engine::Log::Warning("No room template \"Generator\" in the generator package: the rooms are built in code");
+  PrepareRoomTemplate();
+  bool warned = false;
   for (GeneratorSlot& slot : generators->ActiveGenerators) {
     auto gdPtr = std::make_shared<GeneratorDisplay>();
     GeneratorDisplay& gd = *gdPtr;
-    RoomBuilder::BuildRoom(Content.Get(), gd, slot.Id(), GeneratorTemplate.get());
+    // The page places and sizes the rooms.
+    Engine::SceneObject* copy = Engine::Scene::Instantiate(*roomTemplate_, Content.Get(), &slot.Id());
+    copy->Rect.AnchorMin = copy->Rect.AnchorMax = {0.5f, 0};
+    copy->Rect.Pivot = {0.5f, 0.5f};
+    copy->Rect.SizeDelta = {RoomBuilder::RoomWidth, RoomBuilder::RoomHeight};
+    std::vector<std::string> missing = RoomWidgets::BindRoom(gd, copy);
+    // Every room is the same copy: one warning per missing widget is enough.
+    if (!warned)
+      for (const std::string& what : missing)
+        Engine::Log::Warning("The room template \"Generator\" has no " + what + "; the rooms do without it");
+    warned = true;
     gd.ActiveGeneratorSlot = &slot;
     if (House && House->Walls) gd.Walls->SetSprite(House->Walls);
     auto definitionIt = generators->Definitions.find(slot.Id());
@@ -254,13 +327,24 @@ void GeneratorsPanel::RefreshGeneratorComputer(const std::string& generatorId) {
         rank = card.Rank;
         break;
       }
-  rank = std::min(rank, RoomBuilder::ComputerModels - 1);
+  if (Computers.empty()) return;
+  rank = std::clamp(rank, 0, static_cast<int>(Computers.size()) - 1);
   if (gd->CurrentComputer.Root) {
     // Out of the way at once; the object itself goes at the end of the frame.
     gd->CurrentComputer.Root->SetActive(false);
     Engine::Scene::Destroy(gd->CurrentComputer.Root.Get());
   }
-  gd->CurrentComputer = RoomBuilder::BuildComputer(gd->ComputerParent.Get(), rank);
+  const Engine::SceneObject& model = *Computers[static_cast<size_t>(rank)];
+  gd->CurrentComputer = {};
+  std::vector<std::string> missing =
+      RoomWidgets::BindComputer(gd->CurrentComputer, Engine::Scene::Instantiate(model, gd->ComputerParent.Get(), &model.Name()));
+  // Once per model: every room copies the same one.
+  if (!missing.empty() && !(computersWarned_ & (1u << (rank & 31)))) {
+    computersWarned_ |= 1u << (rank & 31);
+    for (const std::string& what : missing)
+      Engine::Log::Warning("The room template's computer model " + model.Name() + " has no " + what +
+                           "; the computer does without it");
+  }
   // The tap area stays above the computer.
   gd->TapToRecordButton->GetSceneObject()->SetAsLastSibling();
   gd->RecordOn = false;
@@ -302,7 +386,7 @@ void GeneratorsPanel::SetUpManagers() {
       figure->AutomationManager = automating;
       figure->Display = &gd;
       figure->Definition = d;
-      RoomBuilder::BuildFigure(*figure);
+      RoomBuilder::BuildFigure(*figure, FigureTemplate.get());
       ManagerDisplay* raw = figure.get();
       figure->Button->OnClick.RemoveAllListeners();
       figure->Button->OnClick.AddListener([raw] {

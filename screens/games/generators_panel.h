@@ -35,6 +35,12 @@ class GeneratorsPanel : public Panel {
  public:
   // The room template: the asset "Generator" of the world's generator package.
   std::shared_ptr<const Engine::SceneObject> GeneratorTemplate;
+  // Taken from the room template's "Models": the computer models by card
+  // rank (lowest first), the pooled milestone card and the vidling figure;
+  // ComputerSprites and the status icons are its pictures too.
+  std::vector<std::shared_ptr<const Engine::SceneObject>> Computers;
+  std::shared_ptr<const Engine::SceneObject> MilestoneCardTemplate;
+  std::shared_ptr<const Engine::SceneObject> FigureTemplate;
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::ScrollView> ScrollView;
   Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;
@@ -142,6 +148,9 @@ class GeneratorsPanel : public Panel {
 
  private:
   friend struct GamesPageTestAccess;
+  // The room copied for each generator: the package's template (or the
+  // builder's) without its models, which go to Computers and MilestoneCardTemplate.
+  void PrepareRoomTemplate();
   void UpdateRoom(GeneratorDisplay& gd, double balance);
   void UpdateArrows();
   void AdoptGoalsList();
@@ -168,6 +177,9 @@ class GeneratorsPanel : public Panel {
   std::string currencySprite_;
   // Pooled milestone cards (stable addresses: flights point at theirs).
   std::vector<std::shared_ptr<MilestoneCard>> milestoneCards_;
+  std::shared_ptr<const Engine::SceneObject> roomTemplate_;
+  bool milestoneCardChecked_ = false;
+  uint32_t computersWarned_ = 0;  // by rank: a model's missing widgets are told once
 };
 
 }  // namespace Scripts::UI

@@ -11,6 +11,7 @@
 #include "engine/ui/sprite.h"
 #include "core/managers.h"
 #include "screens/games/generators_panel.h"
+#include "screens/games/room_widgets.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/ui/widget_factory.h"
 
@@ -47,6 +48,9 @@ Orrindale::OrrButton* FaceButton(SceneObject* parent, const char* name, const ch
 // Model colours by rank: a grey starter, then blue, purple and gold rigs.
 constexpr Color kComputerTints[ComputerModels] = {
     {0.78f, 0.82f, 0.88f, 1}, Palette::Blue, Palette::Purple, Palette::Gold};
+
+// The skin's white disc; the drawn one until the common package is loaded.
+Engine::SpritePtr Disc() { return Art::Skin("WhiteCircle", Art::Circle()); }
 
 }  // namespace
 
@@ -104,237 +108,245 @@ void BuildPage(GeneratorsPanel& panel) {
   panel.UpArrow = arrow("UpArrow", {1, 1}, {-100, -490}, 90);
   panel.DownArrow = arrow("DownArrow", {1, 0}, {-100, 340}, -90);
 
-  panel.RecordingIcon = Sprite("Icon_Ad");
-  panel.EditingIcon = Sprite("Icon_Sparkles");
-  panel.ExportingIcon = Sprite("Icon_Megaphone");
-  for (int i = 0; i < ComputerModels; ++i) panel.ComputerSprites.push_back(Sprite("Gear_Laptop"));
 }
 
-Computer BuildComputer(SceneObject* parent, int rank) {
+SceneObject* BuildComputer(SceneObject* parent, int rank) {
   rank = std::clamp(rank, 0, ComputerModels - 1);
-  Computer c;
   SceneObject* root = Stretched(parent, "Computer" + std::to_string(rank));
-  c.Root = root;
   // Desk and screen.
   SceneObject* desk = Child(root, "Desk", {0.5f, 0}, {0, 30}, {300, 40});
   AddImage(desk, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.55f, 0.38f, 0.26f, 1));
   SceneObject* screen = Child(root, "Screen", {0.5f, 0.5f}, {0, 30}, {280, 200});
   AddImage(screen, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), kComputerTints[rank]);
-  c.ComputerImage = AddImage(Stretched(screen, "ComputerImage", 14), Sprite("TabPageBackground"), White);
+  AddImage(Stretched(screen, "ComputerImage", 14), Sprite("TabPageBackground"), White);
   // The cycle: a radial fill around the game's icon.
   SceneObject* ring = Child(screen, "Ring", {0.5f, 0.5f}, {0, 0}, {150, 150});
-  AddImage(ring, Art::Circle(), Color(0, 0, 0, 0.15f));
-  c.GenerationProgressFill = AddImage(Stretched(ring, "GenerationProgressFill"), Art::Circle(), Palette::Green);
-  c.GenerationProgressFill->Type = Engine::ImageType::Filled;
-  c.GenerationProgressFill->Method = Engine::FillMethod::Radial360;
-  c.GenerationProgressFill->FillAmount = 0;
+  AddImage(ring, Disc(), Color(0, 0, 0, 0.15f));
+  Image* fill = AddImage(Stretched(ring, "GenerationProgressFill"), Disc(), Palette::Green);
+  fill->Type = Engine::ImageType::Filled;
+  fill->Method = Engine::FillMethod::Radial360;
+  fill->FillAmount = 0;
   SceneObject* inner = Child(ring, "Inner", {0.5f, 0.5f}, {0, 0}, {118, 118});
-  AddImage(inner, Art::Circle(), White);
-  c.CircleGameIcon = Picture(inner, "CircleGameIcon", nullptr, {0.5f, 0.5f}, {0, 0}, {90, 90});
-  c.GeneratorIcon = Picture(screen, "GeneratorIcon", nullptr, {0, 1}, {40, -36}, {52, 52});
+  AddImage(inner, Disc(), White);
+  Picture(inner, "CircleGameIcon", nullptr, {0.5f, 0.5f}, {0, 0}, {90, 90});
+  Picture(screen, "GeneratorIcon", nullptr, {0, 1}, {40, -36}, {52, 52});
   // Stand, plus a light per rank above the first.
   AddImage(Child(root, "Stand", {0.5f, 0}, {0, 70}, {60, 40}), Sprite("WhitePixel"), Color(0.3f, 0.33f, 0.4f, 1));
   for (int i = 0; i < rank; ++i)
     Picture(screen, "RankStar", Sprite("Icon_Star"), {1, 1}, {-30.f - 42.f * i, -30}, {40, 40});
   // The record prompt over the screen.
   SceneObject* record = Child(screen, "RecordButton", {0.5f, 0}, {0, -44}, {230, 70});
-  c.RecordButton = AddImage(record, Art::Skin("RedButton", Art::ButtonFace()), Palette::Red);
-  c.RecordIcon = Picture(record, "RecordIcon", Art::Circle(), {0, 0.5f}, {36, 0}, {32, 32}, White);
+  AddImage(record, Art::Skin("RedButton", Art::ButtonFace()), Palette::Red);
+  Picture(record, "RecordIcon", Disc(), {0, 0.5f}, {36, 0}, {32, 32}, White);
   SceneObject* text = Stretched(record, "RecordText");
   text->Rect.SetOffsetMin({50, 0});
-  c.RecordText = AddLabel(text, "Record!", 36, White, true);
-  return c;
+  AddLabel(text, "Record!", 36, White, true);
+  return root;
 }
 
-void BuildRoom(SceneObject* content, GeneratorDisplay& gd, const std::string& id, const SceneObject* roomTemplate) {
-  SceneObject* room = nullptr;
-  if (roomTemplate) {
-    // The template carries the room's figure places and walker paths; the
-    // page places and sizes the rooms.
-    room = Engine::Scene::Instantiate(*roomTemplate, content);
-    room->SetName(id);
-    room->Rect.AnchorMin = room->Rect.AnchorMax = {0.5f, 0};
-    room->Rect.Pivot = {0.5f, 0.5f};
-    room->Rect.SizeDelta = {RoomWidth, RoomHeight};
-  } else {
-    room = Child(content, id, {0.5f, 0}, {0, 0}, {RoomWidth, RoomHeight});
-  }
-  gd.Parent = room;
-  gd.ParentCanvas = room->AddComponent<Engine::CanvasGroup>();
+namespace {
 
-  gd.Walls = AddImage(Stretched(room, "Walls"), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
-                      Color(0.87f, 0.72f, 0.55f, 1));
+// Everything of one room but its computer, which the page puts under
+// "UnlockedContent/ComputerParent" by the card's rank.
+void BuildRoomObjects(SceneObject* room) {
+  AddImage(Stretched(room, "Walls"), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.87f, 0.72f, 0.55f, 1));
   SceneObject* inside = Stretched(room, "RoomImage", 16);
-  gd.RoomImage = AddImage(inside, Art::Skin("CardPanel", Art::RoundedRect()), White);
-  gd.Game = Picture(inside, "Game", nullptr, {1, 1}, {-90, -86}, {120, 120}, Color(1, 1, 1, 0.35f));
+  AddImage(inside, Art::Skin("CardPanel", Art::RoundedRect()), White);
+  Picture(inside, "Game", nullptr, {1, 1}, {-90, -86}, {120, 120}, Color(1, 1, 1, 0.35f));
 
   // Unlocked content.
   SceneObject* unlocked = Stretched(room, "UnlockedContent");
-  gd.UnlockedContent = unlocked->AddComponent<Engine::CanvasGroup>();
-  gd.Stripes = AddImage(Stretched(unlocked, "Stripes", 16), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
-                        Color(0.3f, 0.8f, 0.4f, 0.16f));
-  gd.Stripes->SetEnabled(false);
+  unlocked->AddComponent<Engine::CanvasGroup>();
+  AddImage(Stretched(unlocked, "Stripes", 16), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
+           Color(0.3f, 0.8f, 0.4f, 0.16f))
+      ->SetEnabled(false);
 
   SceneObject* name = Child(unlocked, "Name", {0, 1}, {210, -56}, {380, 70});
-  gd.NameIcon = Picture(name, "NameIcon", nullptr, {0, 0.5f}, {30, 0}, {60, 60});
+  Picture(name, "NameIcon", nullptr, {0, 0.5f}, {30, 0}, {60, 60});
   SceneObject* nameText = Stretched(name, "NameText");
   nameText->Rect.SetOffsetMin({70, 0});
-  gd.NameText = AddLabel(nameText, "", 44, Palette::Ink, true, Engine::TextAlignment::Left);
+  AddLabel(nameText, "", 44, Palette::Ink, true, Engine::TextAlignment::Left);
 
   SceneObject* computerParent = Child(unlocked, "ComputerParent", {0, 0.5f}, {200, 0}, {320, 300});
-  gd.ComputerParent = computerParent;
-  gd.TapToRecordButton = [&] {
+  {
     SceneObject* tap = Stretched(computerParent, "TapToRecordButton");
     auto* button = tap->AddComponent<Orrindale::OrrButton>();
     button->TargetGraphic = AddImage(tap, Sprite("WhitePixel"), Color(1, 1, 1, 0), /*raycastTarget=*/true);
     button->Transition = Engine::SelectionTransition::None;
-    return button;
-  }();
+  }
 
   // The figures stand in front of the computer and behind the room's buttons.
-  SceneObject* figures = room->FindChild("Figures");
-  if (figures) figures->SetParent(unlocked);
-  else figures = Stretched(unlocked, "Figures");
-  gd.Figures = figures;
+  // A place's anchored position is where the figure's feet stand (walkers move it).
+  SceneObject* figures = Stretched(unlocked, "Figures");
+  auto place = [&](const char* placeName, Vector2 position) {
+    SceneObject* feet = Child(figures, placeName, {0, 0}, position, {FigureWidth, 10});
+    feet->Rect.Pivot = {0.5f, 0};
+  };
+  place("AutomatingManagerRT", EditorPlace);
+  place("Manager1RT", FigurePlaces[0]);
+  place("Manager2RT", FigurePlaces[1]);
+  place("Manager3RT", FigurePlaces[2]);
 
   // Status, revenue and the cycle bar.
   // The status sits where the record prompt shows while the room is idle.
   SceneObject* status = Child(unlocked, "Status", {0, 0.5f}, {200, -118}, {330, 56});
-  gd.ProgressStateIcon = Picture(status, "ProgressStateIcon", nullptr, {0, 0.5f}, {24, 0}, {44, 44});
+  Picture(status, "ProgressStateIcon", nullptr, {0, 0.5f}, {24, 0}, {44, 44});
   SceneObject* statusText = Stretched(status, "ProgressState");
   statusText->Rect.SetOffsetMin({50, 0});
-  gd.ProgressState = AddLabel(statusText, "", 32, Palette::DeepBlue, true, Engine::TextAlignment::Left);
+  AddLabel(statusText, "", 32, Palette::DeepBlue, true, Engine::TextAlignment::Left);
 
   SceneObject* generates = Child(unlocked, "Generates", {1, 1}, {-210, -110}, {380, 80});
   AddImage(generates, Sprite("HudPill"), White);
-  gd.GeneratesText = AddLabel(Stretched(generates, "GeneratesText", 8), "", 42, White, true);
+  AddLabel(Stretched(generates, "GeneratesText", 8), "", 42, White, true);
 
   SceneObject* cycle = Child(unlocked, "CycleBar", {0.5f, 0}, {0, 30}, {RoomWidth - 80, 20});
   AddImage(cycle, Sprite("WhitePixel"), Color(0, 0, 0, 0.12f));
-  gd.BottomGeneratorProgress = BarFill(cycle, "BottomGeneratorProgress", Palette::Green);
+  BarFill(cycle, "BottomGeneratorProgress", Palette::Green);
 
   // Milestone bar with the levels owned and the next purchase.
   SceneObject* milestone = Child(unlocked, "Milestone", {1, 0.5f}, {-210, 20}, {380, 56});
   AddImage(milestone, Sprite("ProgressBarFrame"), White);
   SceneObject* area = Stretched(milestone, "Area", 8);
-  gd.PurchaseUpgradeFill = BarFill(area, "PurchaseUpgradeFill", Color(1, 0.85f, 0.3f, 0.7f));
-  gd.MilestoneProgressFill = BarFill(area, "MilestoneProgressFill", Palette::Purple);
-  gd.MilestoneText = AddLabel(Stretched(milestone, "MilestoneText"), "", 32, White, true);
+  BarFill(area, "PurchaseUpgradeFill", Color(1, 0.85f, 0.3f, 0.7f));
+  BarFill(area, "MilestoneProgressFill", Palette::Purple);
+  AddLabel(Stretched(milestone, "MilestoneText"), "", 32, White, true);
 
   // Level purchase.
-  gd.UpgradeButton = FaceButton(unlocked, "UpgradeButton", "GreenButton", Palette::Green, {1, 0}, {-210, 110},
-                                {380, 120}, "", 40, "UpgradeCost");
-  gd.UpgradeCost = gd.UpgradeButton->GetSceneObject()->FindChild("UpgradeCost")->GetComponent<Engine::TextLabel>();
+  SceneObject* upgrade = FaceButton(unlocked, "UpgradeButton", "GreenButton", Palette::Green, {1, 0}, {-210, 110},
+                                    {380, 120}, "", 40, "UpgradeCost")
+                             ->GetSceneObject();
   // The levels the purchase adds sit inside the button, left of the price.
-  SceneObject* fan = Child(gd.UpgradeButton->GetSceneObject(), "FanText", {0, 0.5f}, {74, 6}, {116, 54});
+  SceneObject* fan = Child(upgrade, "FanText", {0, 0.5f}, {74, 6}, {116, 54});
   AddImage(fan, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
-  gd.FanText = AddLabel(Stretched(fan, "Text", 4), "", 30, White, true);
-  SceneObject* cost = gd.UpgradeCost->GetSceneObject();
+  AddLabel(Stretched(fan, "Text", 4), "", 30, White, true);
+  SceneObject* cost = upgrade->FindChild("UpgradeCost");
   cost->Rect.SizeDelta = {-150, -14};
   cost->Rect.AnchoredPosition = {64, 6};
-  gd.Glow = AddImage(Stretched(gd.UpgradeButton->GetSceneObject(), "Glow", -8),
-                     Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 0.7f, 0));
+  AddImage(Stretched(upgrade, "Glow", -8), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 0.7f, 0));
 
   // Automate offer.
   // Top middle, clear of the figures on the floor.
-  gd.AutomateButton = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 1}, {-24, -90},
-                                 {180, 110}, "Hire", 40, "Text");
-  gd.AutomatePlus = Picture(gd.AutomateButton->GetSceneObject(), "AutomatePlus", Sprite("PlusButton"), {1, 1},
-                            {-6, -6}, {56, 56});
+  SceneObject* automate = FaceButton(unlocked, "AutomateButton", "BlueButton", Palette::Blue, {0.5f, 1}, {-24, -90},
+                                     {180, 110}, "Hire", 40, "Text")
+                              ->GetSceneObject();
+  Picture(automate, "AutomatePlus", Sprite("PlusButton"), {1, 1}, {-6, -6}, {56, 56});
 
-  // Figure places: the editor by the computer, the game's vidlings along the floor.
-  // A place's anchored position is where the figure's feet stand (walkers move it).
-  auto place = [&](const char* name, Vector2 position) {
-    if (SceneObject* authored = figures->FindChild(name)) return authored;
-    SceneObject* feet = Child(figures, name, {0, 0}, position, {FigureWidth, 10});
-    feet->Rect.Pivot = {0.5f, 0};
-    return feet;
-  };
-  gd.AutomatingManagerRT = place("AutomatingManagerRT", EditorPlace);
-  gd.Manager1RT = place("Manager1RT", FigurePlaces[0]);
-  gd.Manager2RT = place("Manager2RT", FigurePlaces[1]);
-  gd.Manager3RT = place("Manager3RT", FigurePlaces[2]);
-  gd.Character = Child(unlocked, "Character", {0, 0}, {0, 0}, {10, 10});
-  gd.MilestoneCardSpawnLocation = Child(unlocked, "MilestoneCardSpawnLocation", {0.5f, 0.5f}, {0, 60}, {10, 10});
+  Child(unlocked, "Character", {0, 0}, {0, 0}, {10, 10});
+  Child(unlocked, "MilestoneCardSpawnLocation", {0.5f, 0.5f}, {0, 60}, {10, 10});
 
   // The stat-up celebration: darkening, then the multiplier.
   SceneObject* mask = Stretched(room, "AnimationMask", 16);
-  gd.AnimationMask = mask->AddComponent<Engine::CanvasGroup>();
-  gd.AnimationMask->SetAlpha(0);
+  mask->AddComponent<Engine::CanvasGroup>()->SetAlpha(0);
   AddImage(mask, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.08f, 0.1f, 0.2f, 0.72f));
   SceneObject* statUpArt = Child(room, "StatAnimation", {0.5f, 0.5f}, {0, -60}, {400, 400});
   auto* statUpSkeleton = statUpArt->AddComponent<Engine::SkeletonGraphic>();
   statUpSkeleton->SkeletonDataName = "statup";
   statUpSkeleton->Scale = 1.6f;
   statUpSkeleton->RaycastTarget = false;
-  gd.StatUpSkeleton = statUpSkeleton;
   statUpArt->SetActive(false);
   SceneObject* statUp = Stretched(room, "StatUpText");
-  gd.StatUpText = statUp->AddComponent<Engine::CanvasGroup>();
-  gd.StatUpText->SetAlpha(0);
-  gd.StatUpText->BlocksRaycasts = false;
-  gd.StatText = AddLabel(Child(statUp, "StatText", {0.5f, 0.5f}, {0, 40}, {700, 150}), "", 120, Palette::GoldLight, true);
-  gd.StatUpTextText = AddLabel(Child(statUp, "StatUpTextText", {0.5f, 0.5f}, {0, -70}, {700, 70}), "", 52, White, true);
+  auto* statUpGroup = statUp->AddComponent<Engine::CanvasGroup>();
+  statUpGroup->SetAlpha(0);
+  statUpGroup->BlocksRaycasts = false;
+  AddLabel(Child(statUp, "StatText", {0.5f, 0.5f}, {0, 40}, {700, 150}), "", 120, Palette::GoldLight, true);
+  AddLabel(Child(statUp, "StatUpTextText", {0.5f, 0.5f}, {0, -70}, {700, 70}), "", 52, White, true);
 
   // Locked room and its offer.
   SceneObject* locked = Stretched(room, "LockedGroup");
-  gd.LockedGroup = locked->AddComponent<Engine::CanvasGroup>();
+  locked->AddComponent<Engine::CanvasGroup>();
   AddImage(Stretched(locked, "LockedShade", 16), Art::Skin("WhiteRoundedRect", Art::RoundedRect()),
            Color(0.16f, 0.2f, 0.32f, 0.82f));
   Picture(locked, "Lock", Sprite("Lock"), {0.5f, 0.5f}, {-300, 20}, {150, 150});
-  gd.LockedIcon = Picture(locked, "LockedIcon", nullptr, {0.5f, 0.5f}, {-180, 80}, {90, 90});
-  gd.UnlockButton = FaceButton(locked, "UnlockButton", "GoldButton", Palette::Gold, {0.5f, 0.5f}, {150, 0}, {440, 150},
-                               "", 48, "UnlockText");
-  gd.UnlockText = gd.UnlockButton->GetSceneObject()->FindChild("UnlockText")->GetComponent<Engine::TextLabel>();
-  AddLabel(Child(gd.UnlockButton->GetSceneObject(), "UnlockCaption", {0.5f, 1}, {0, 30}, {400, 50}), "Unlock", 38,
-           White, true);
+  Picture(locked, "LockedIcon", nullptr, {0.5f, 0.5f}, {-180, 80}, {90, 90});
+  SceneObject* unlock = FaceButton(locked, "UnlockButton", "GoldButton", Palette::Gold, {0.5f, 0.5f}, {150, 0},
+                                   {440, 150}, "", 48, "UnlockText")
+                            ->GetSceneObject();
+  AddLabel(Child(unlock, "UnlockCaption", {0.5f, 1}, {0, 30}, {400, 50}), "Unlock", 38, White, true);
 
   // Icons tossed out of the computer when an automated room pays.
   SceneObject* toss = Child(unlocked, "VideoMadeTosser", {0, 0.5f}, {200, 40}, {10, 10});
-  gd.VideoMadeTosser = room->AddComponent<SpriteTosser>();
-  gd.VideoMadeTosser->Parent = toss;
+  room->AddComponent<SpriteTosser>()->Parent = toss;
 
-  SceneObject* unavailable = Stretched(room, "UnavailableContent");
-  gd.UnavailableContent = unavailable->AddComponent<Engine::CanvasGroup>();
+  Stretched(room, "UnavailableContent")->AddComponent<Engine::CanvasGroup>();
 }
 
-void BuildFigure(ManagerDisplay& figure) {
+}  // namespace
+
+std::unique_ptr<SceneObject> BuildRoomTemplate() {
+  std::unique_ptr<SceneObject> room = SceneObject::CreateDetached("Generator");
+  room->Rect.AnchorMin = room->Rect.AnchorMax = {0.5f, 0};
+  room->Rect.SizeDelta = {RoomWidth, RoomHeight};
+  BuildRoomObjects(room.get());
+  SceneObject* models = SceneObject::Create(RoomWidgets::ModelsHolder, room.get());
+  models->Rect.Stretch();
+  models->SetActive(false);
+  for (int rank = 0; rank < ComputerModels; ++rank) BuildComputer(models, rank);
+  BuildMilestoneCard(models);
+  BuildFigureModel(models);
+  // The status pictures: recording, editing, exporting.
+  SceneObject* icons = Stretched(models, RoomWidgets::StatusIconsModel);
+  AddImage(Stretched(icons, "RecordingIcon"), Sprite("Icon_Ad"), White);
+  AddImage(Stretched(icons, "EditingIcon"), Sprite("Icon_Sparkles"), White);
+  AddImage(Stretched(icons, "ExportingIcon"), Sprite("Icon_Megaphone"), White);
+  // The computers' pictures, for the game's rank-up scene.
+  SceneObject* pictures = Stretched(models, RoomWidgets::ComputerPicturesModel);
+  for (int rank = 0; rank < ComputerModels; ++rank) {
+    const std::string name = RoomWidgets::ComputerModelPrefix + std::to_string(rank);
+    AddImage(Stretched(pictures, name), Sprite(name.c_str()), White);
+  }
+  return room;
+}
+
+SceneObject* BuildFigureModel(SceneObject* parent) {
+  // The skeleton's origin is at its feet: the graphic's pivot sits on the place's bottom edge.
+  SceneObject* body = Child(parent, RoomWidgets::FigureModel, {0.5f, 0}, {0, 0}, {FigureWidth, FigureHeight});
+  body->Rect.Pivot = {0.5f, 0};
+  auto* graphic = body->AddComponent<Engine::SkeletonGraphic>();
+  graphic->RaycastTarget = true;
+  graphic->Scale = FigureScale;
+  graphic->SkeletonDataName = "vidling";
+  graphic->StartingAnimation = "IdleLoop";
+  auto* button = body->AddComponent<Orrindale::OrrButton>();
+  button->TargetGraphic = graphic;
+  button->Transition = Engine::SelectionTransition::None;
+  // Shown once it wears its vidling's skin.
+  body->SetActive(false);
+  return body;
+}
+
+void BuildFigure(ManagerDisplay& figure, const SceneObject* model) {
   SceneObject* feet = figure.ManagerFeet.Get();
   if (!feet) return;
   if (!figure.ManagerGraphic) {
-    // The skeleton's origin is at its feet: the graphic's pivot sits on the place's bottom edge.
-    SceneObject* body = Child(feet, "ManagerGraphic", {0.5f, 0}, {0, 0}, {FigureWidth, FigureHeight});
-    body->Rect.Pivot = {0.5f, 0};
-    auto* graphic = body->AddComponent<Engine::SkeletonGraphic>();
-    graphic->RaycastTarget = true;
-    graphic->Scale = FigureScale;
-    graphic->SkeletonDataName = "vidling";
-    graphic->StartingAnimation = "IdleLoop";
-    figure.ManagerGraphic = graphic;
-    auto* button = body->AddComponent<Orrindale::OrrButton>();
-    button->TargetGraphic = graphic;
-    button->Transition = Engine::SelectionTransition::None;
-    figure.Button = button;
+    SceneObject* body = model ? Engine::Scene::Instantiate(*model, feet, &model->Name()) : BuildFigureModel(feet);
+    body->SetActive(false);
+    figure.ManagerGraphic = body->GetComponent<Engine::SkeletonGraphic>();
+    if (!figure.ManagerGraphic) figure.ManagerGraphic = body->AddComponent<Engine::SkeletonGraphic>();
+    figure.Button = body->GetComponent<Orrindale::OrrButton>();
+    if (!figure.Button) {
+      figure.Button = body->AddComponent<Orrindale::OrrButton>();
+      figure.Button->TargetGraphic = figure.ManagerGraphic.Get();
+    }
   }
   Engine::SkeletonGraphic* graphic = figure.ManagerGraphic.Get();
   graphic->InitialSkinName = figure.Definition.SkinName;
   // A skin the skeleton lacks composes nothing and logs; the figure then shows the default parts.
-  if (!graphic->Initialize()) return;
+  graphic->Initialize();
+  // Awake finds the skeleton made, so the skin is composed once.
+  graphic->GetSceneObject()->SetActive(true);
 }
 
-MilestoneCard BuildMilestoneCard(SceneObject* parent) {
-  MilestoneCard card;
-  SceneObject* root = Child(parent, "MilestoneCard", {0.5f, 0.5f}, {0, 0}, {170, 210});
-  card.Root = root->AddComponent<Engine::CanvasGroup>();
-  card.Root->BlocksRaycasts = false;
+SceneObject* BuildMilestoneCard(SceneObject* parent) {
+  SceneObject* root = Child(parent, RoomWidgets::MilestoneCardModel, {0.5f, 0.5f}, {0, 0}, {170, 210});
+  root->AddComponent<Engine::CanvasGroup>()->BlocksRaycasts = false;
   AddImage(root, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), White);
   AddImage(Stretched(root, "Face", 8), Art::Skin("CardPanel", Art::RoundedRect()), Palette::SkyLight);
-  card.Icon = Picture(root, "Icon", nullptr, {0.5f, 1}, {0, -80}, {130, 130});
+  Picture(root, "Icon", nullptr, {0.5f, 1}, {0, -80}, {130, 130});
   SceneObject* amount = Child(root, "Amount", {0.5f, 0}, {0, 34}, {150, 54});
   AddImage(amount, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
-  card.AmountText = AddLabel(Stretched(amount, "AmountText", 4), "x1", 38, White, true);
+  AddLabel(Stretched(amount, "AmountText", 4), "x1", 38, White, true);
   root->SetActive(false);
-  return card;
+  return root;
 }
 
 void LayOut(GeneratorsPanel& panel) {

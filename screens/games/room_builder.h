@@ -1,8 +1,12 @@
 #pragma once
 // Builds the games page's widgets in code from the skin sprites of the
 // "common" package: the scrolled house, its roof and background, the
-// attention arrows, the VIP machine, and one room per generator with every
-// widget a GeneratorDisplay binds. Computers come in one model per card rank.
+// attention arrows and the VIP machine. It also makes the room template:
+// the generator package's "Generator" is this builder's room written out
+// (tools/room_template), and the page uses the built one when a package
+// has no template.
+#include <memory>
+
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "screens/games/generator_display.h"
@@ -48,19 +52,21 @@ inline constexpr int ComputerModels = 4;
 
 // The page's own widgets (scroll view, content, roof, background, arrows, VIP machine).
 void BuildPage(GeneratorsPanel& panel);
-// One room under the page's content; fills every widget field of `gd`. With
-// a room template (the generator package's "Generator"), the room is a copy
-// of it and takes its "Figures" (the figure places and the walkers' "Paths");
-// what the template lacks is built here.
-void BuildRoom(Engine::SceneObject* content, GeneratorDisplay& gd, const std::string& id,
-               const Engine::SceneObject* roomTemplate = nullptr);
-// A computer of model `rank` (clamped) under the room's computer holder.
-Computer BuildComputer(Engine::SceneObject* parent, int rank);
-// A vidling figure at its place: the vidling skeleton in the skin of
-// figure.Definition, idling, tappable. Called again, it re-skins.
-void BuildFigure(ManagerDisplay& figure);
+// The room template, detached: every widget a GeneratorDisplay binds (see
+// room_widgets.h for where), the figure places, and under the inactive
+// "Models" one computer per card rank, the milestone card, the vidling
+// figure, the status icons and the computers' pictures.
+std::unique_ptr<Engine::SceneObject> BuildRoomTemplate();
+// A computer of model `rank` (clamped) under `parent`.
+Engine::SceneObject* BuildComputer(Engine::SceneObject* parent, int rank);
+// A vidling figure at its place: a copy of `model` (the template's figure;
+// null: built here) in the skin of figure.Definition, idling, tappable.
+// Called again, it re-skins.
+void BuildFigure(ManagerDisplay& figure, const Engine::SceneObject* model);
+// The figure model under `parent`, inactive: the vidling skeleton and its button.
+Engine::SceneObject* BuildFigureModel(Engine::SceneObject* parent);
 // A milestone card under `parent`, inactive.
-MilestoneCard BuildMilestoneCard(Engine::SceneObject* parent);
+Engine::SceneObject* BuildMilestoneCard(Engine::SceneObject* parent);
 // Places the rooms and sizes the content for `count` rooms.
 void LayOut(GeneratorsPanel& panel);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_package.h"
+#include "engine/content/template_writer.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/scene.h"
 #include "tests/support/test_support.h"
@@ -21,6 +22,11 @@ class Holder : public Engine::Component {
   Engine::Handle<Marker> MarkerRef;
   int Value = 0;
   VH_FIELDS(Holder, Target, MarkerRef, Value)
+};
+
+// Never registered: a template cannot name it.
+class Unregistered : public Engine::Component {
+  VH_COMPONENT(Unregistered, Engine::Component)
 };
 
 const char* BadgeJson = R"({
@@ -136,6 +142,56 @@ TEST_F(TemplateTest, BrokenTemplatesAreRefusedWithAReason) {
     EXPECT_EQ(package->LoadTemplate("T"), nullptr) << c.What;
     EXPECT_TRUE(log.Contains(c.Reason)) << c.What;
   }
+}
+
+TEST_F(TemplateTest, AWrittenTreeReadsBackTheSameWithOnlyWhatDiffersFromFreshObjects) {
+  std::unique_ptr<Engine::SceneObject> root = Engine::SceneObject::CreateDetached("Card");
+  root->Rect.SizeDelta = {300, 420};
+  Engine::SceneObject* title = Engine::SceneObject::Create("Title", root.get());
+  title->AddComponent<Marker>()->Label = "title";
+  Engine::SceneObject* hidden = Engine::SceneObject::Create("Hidden", title);
+  hidden->SetActive(false);
+  auto* holder = root->AddComponent<Holder>();
+  holder->Target = hidden;
+  holder->MarkerRef = title->GetComponent<Marker>();
+  root->AddComponent<Marker>()->SetEnabled(false);
+
+  Engine::Content::TemplateWriteResult written = Engine::Content::WriteTemplate(*root);
+  ASSERT_TRUE(written.Errors.empty()) << written.Errors.front();
+  const auto& json = written.Json;
+  EXPECT_EQ(json["Rect"].size(), 1u) << "only the size differs from a fresh rect";
+  EXPECT_EQ(json["Components"][0]["Fields"]["Target"], "Title/Hidden");
+  EXPECT_EQ(json["Components"][0]["Fields"]["MarkerRef"], "Title");
+  EXPECT_FALSE(json["Components"][0]["Fields"].contains("Value")) << "a default is left out";
+  EXPECT_FALSE(json["Components"][1].contains("Fields"));
+  EXPECT_EQ(json["Components"][1]["Enabled"], false);
+
+  auto package = Package({{"Card", json.dump()}});
+  ASSERT_TRUE(package);
+  auto read = package->LoadTemplate("Card");
+  ASSERT_TRUE(read);
+  Engine::SceneObject* copy = Engine::Scene::Instantiate(*read);
+  EXPECT_EQ(copy->Rect.SizeDelta.x, 300);
+  EXPECT_FALSE(copy->Find("Title/Hidden")->ActiveSelf());
+  EXPECT_EQ(copy->GetComponent<Holder>()->Target.Get(), copy->Find("Title/Hidden"));
+  EXPECT_EQ(copy->GetComponent<Holder>()->MarkerRef.Get(), copy->Find("Title")->GetComponent<Marker>());
+  EXPECT_FALSE(copy->Components()[1]->Enabled());
+  // Written again, the copy gives the same file.
+  EXPECT_EQ(Engine::Content::WriteTemplate(*read).Json, json);
+}
+
+TEST_F(TemplateTest, WhatCannotBeReadBackIsAnErrorOfTheWriter) {
+  std::unique_ptr<Engine::SceneObject> outside = Engine::SceneObject::CreateDetached("Elsewhere");
+  std::unique_ptr<Engine::SceneObject> root = Engine::SceneObject::CreateDetached("Card");
+  root->AddComponent<Holder>()->Target = outside.get();
+  Engine::SceneObject::Create("Odd", root.get())->AddComponent<Unregistered>();
+
+  Engine::Content::TemplateWriteResult written = Engine::Content::WriteTemplate(*root);
+  ASSERT_EQ(written.Errors.size(), 2u);
+  EXPECT_NE(written.Errors[0].find("outside the template"), std::string::npos) << written.Errors[0];
+  EXPECT_NE(written.Errors[1].find("Odd: component type 'Unregistered' is not registered"), std::string::npos)
+      << written.Errors[1];
+  EXPECT_FALSE(written.Json["Components"][0].contains("Fields"));
 }
 
 }  // namespace

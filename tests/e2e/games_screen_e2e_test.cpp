@@ -62,6 +62,18 @@ TEST_F(GamesScreenE2ETest, RoomsComeFromTheGeneratorPackagesTemplateWithItsPlace
   // The places are the template's: the editor's desk by the computer.
   EXPECT_EQ(room.AutomatingManagerRT->Parent(), room.Figures.Get());
   EXPECT_EQ(room.AutomatingManagerRT->Rect.AnchoredPosition.x, 400);
+
+  // Every widget came from the template: nothing stood in for a missing one,
+  // and the models are the template's, kept out of the rooms.
+  for (const auto& display : Games()->Displays) {
+    EXPECT_EQ(display->Parent->FindChild("MissingWidgets"), nullptr) << display->Parent->Name();
+    EXPECT_EQ(display->CurrentComputer.Root->FindChild("MissingWidgets"), nullptr) << display->Parent->Name();
+    EXPECT_EQ(display->Parent->FindChild("Models"), nullptr);
+  }
+  EXPECT_EQ(Games()->Computers.size(), 4u);
+  EXPECT_TRUE(Games()->MilestoneCardTemplate);
+  EXPECT_TRUE(Games()->FigureTemplate);
+  EXPECT_TRUE(Games()->RecordingIcon && Games()->EditingIcon && Games()->ExportingIcon);
 }
 
 TEST_F(GamesScreenE2ETest, TabsFingerTapsAndLabelledButtons) {

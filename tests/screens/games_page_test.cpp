@@ -7,6 +7,8 @@
 #include "engine/ui/screen.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/milestones_crossed.h"
+#include "screens/games/room_builder.h"
+#include "tests/support/test_support.h"
 #include "tests/core/production_fixture.h"
 #include "toolkit/orr_format.h"
 
@@ -24,7 +26,8 @@ class GamesPageTest : public ProductionTest::ProductionWorld {
     Engine::Tweens::Clear();
     Engine::Tweens::InstallSystem();
   }
-  GeneratorsPanel& Open(const std::vector<ProductionTest::GeneratorSpec>& specs) {
+  GeneratorsPanel& Open(const std::vector<ProductionTest::GeneratorSpec>& specs,
+                        std::shared_ptr<const Engine::SceneObject> roomTemplate = nullptr) {
     Load(specs);
     Engine::SceneObject* canvas = Engine::SceneObject::Create("UI", root);
     canvas->Rect.Stretch();
@@ -32,6 +35,7 @@ class GamesPageTest : public ProductionTest::ProductionWorld {
     Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel", canvas);
     page->Rect.Stretch();
     panel = page->AddComponent<GeneratorsPanel>();
+    panel->GeneratorTemplate = std::move(roomTemplate);
     panel->Initialize();
     return *panel;
   }
@@ -252,6 +256,70 @@ TEST(MilestonesCrossed, MultiplierTextNeverShowsInfinity) {
   EXPECT_EQ(Scripts::UI::MultiplierText(2, 3), "x1.5");
   EXPECT_EQ(Scripts::UI::MultiplierText(0, 5), "x1");
   EXPECT_EQ(Scripts::UI::MultiplierText(1, 4), "x" + Scripts::Orrindale::Orr::FormatDouble(4, 4, 1, " ", false));
+}
+
+TEST_F(GamesPageTest, ComputersComeFromTheTemplatesModelsByTheCardsRank) {
+  std::shared_ptr<Engine::SceneObject> roomTemplate = Scripts::UI::RoomBuilder::BuildRoomTemplate();
+  // A template of two models: ranks above the last use the last.
+  Engine::Scene::DestroyImmediate(roomTemplate->Find("Models/Computer3"));
+  Engine::Scene::DestroyImmediate(roomTemplate->Find("Models/Computer2"));
+  Own(Scripts::ItemType::Business, "card_b", "gen_b", 1, 1, /*rank=*/5);
+  Open({{"gen_a"}, {"gen_b"}}, roomTemplate);
+  ASSERT_EQ(panel->Computers.size(), 2u);
+  EXPECT_EQ(Room(0).CurrentComputer.Root->Name(), "Computer0");
+  EXPECT_EQ(Room(1).CurrentComputer.Root->Name(), "Computer1");
+  // The models stay out of the rooms; each room holds only its own computer.
+  EXPECT_EQ(Room(0).Parent->FindChild("Models"), nullptr);
+  EXPECT_EQ(Room(0).ComputerParent->FindChild("Computer1"), nullptr);
+
+  // A rank-up swaps the model; the page binds the new one.
+  inventory->PlayerBusinessInventory.clear();
+  Own(Scripts::ItemType::Business, "card_a", "gen_a", 1, 1, /*rank=*/1);
+  panel->RefreshGeneratorComputer("gen_a");
+  EXPECT_EQ(Room(0).CurrentComputer.Root->Name(), "Computer1");
+  EXPECT_TRUE(Room(0).CurrentComputer.GenerationProgressFill->GetSceneObject()->IsChildOf(
+      Room(0).CurrentComputer.Root.Get()));
+}
+
+TEST_F(GamesPageTest, ARoomTemplateLackingWidgetsWarnsOnceForEachAndTheRoomsStillWork) {
+  std::shared_ptr<Engine::SceneObject> roomTemplate = Scripts::UI::RoomBuilder::BuildRoomTemplate();
+  Engine::Scene::DestroyImmediate(roomTemplate->Find("UnlockedContent/UpgradeButton/UpgradeCost"));
+  Engine::Scene::DestroyImmediate(roomTemplate->Find("StatUpText"));
+  Engine::Scene::DestroyImmediate(roomTemplate->Find("Models/Computer0/Screen/Ring"));
+  Engine::Scene::DestroyImmediate(roomTemplate->Find("Models/MilestoneCard"));
+  TestSupport::LogCapture log;
+  Open({{"gen_a"}, {"gen_b"}, {"gen_c"}}, roomTemplate);
+  EXPECT_EQ(log.Count("has no UnlockedContent/UpgradeButton/UpgradeCost (TextLabel)"), 1u);
+  EXPECT_EQ(log.Count("has no StatUpText (CanvasGroup)"), 1u);
+  EXPECT_EQ(log.Count("has no StatUpText/StatText (TextLabel)"), 1u);
+  EXPECT_EQ(log.Count("no milestone card"), 1u);
+  EXPECT_EQ(log.Count("Computer0 has no Screen/Ring/GenerationProgressFill (Image)"), 1u);
+  // This world has no house package; nothing else may go wrong.
+  auto otherErrors = [&] {
+    size_t n = 0;
+    for (const std::string& e : log.Errors()) n += e.find("Could not find house") == std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(otherErrors(), 0u);
+
+  // The stand-ins never show.
+  ASSERT_TRUE(Room(0).UpgradeCost);
+  EXPECT_FALSE(Room(0).UpgradeCost->GetSceneObject()->ActiveInHierarchy());
+  ASSERT_TRUE(Room(0).CurrentComputer.GenerationProgressFill);
+  EXPECT_FALSE(Room(0).CurrentComputer.GenerationProgressFill->GetSceneObject()->ActiveInHierarchy());
+
+  // What is there still works: buy, record, a cycle, unlock.
+  Slot(0).SaveData->Level = 1;
+  SetViews(1e6);
+  Update(2);
+  panel->UpgradeTapped(Room(0));
+  EXPECT_EQ(Slot(0).SaveData->Level, 2u);
+  panel->RecordTapped(Room(0));
+  Update(90);
+  panel->UnlockTapped(Room(1));
+  Update(30);
+  EXPECT_EQ(Slot(1).SaveData->Level, 1u);
+  EXPECT_EQ(otherErrors(), 0u);
 }
 
 }  // namespace
