@@ -43,6 +43,8 @@ thread_local bool insideLog = false;
 
 std::optional<std::string> LevelText(Engine::LogLevel type) {
   switch (type) {
+    // Plain and debug lines stay on the device.
+    case Engine::LogLevel::Debug:
     case Engine::LogLevel::Log: return std::nullopt;
     case Engine::LogLevel::Warning: return "Warning";
     case Engine::LogLevel::Error: return "Error";

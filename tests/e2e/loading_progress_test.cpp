@@ -56,7 +56,9 @@ void ExpectTheBarFollowsTheDownload(const std::vector<Shown>& frames) {
   for (size_t i = 0; i < frames.size(); ++i) {
     const Shown& f = frames[i];
     SCOPED_TRACE(fmt::format("frame {}: \"{}\" at {}", i, f.Text, f.Progress));
-    if (i > 0) EXPECT_GE(f.Progress, frames[i - 1].Progress);
+    if (i > 0) {
+      EXPECT_GE(f.Progress, frames[i - 1].Progress);
+    }
     ahead = ahead || f.Fill > f.Floor + 0.05f;
     if (f.Text.empty()) continue;
     if (texts.empty() || texts.back() != f.Text) texts.push_back(f.Text);
