@@ -21,6 +21,7 @@
 #include "engine/fields/json_fields.h"
 #include "server/core/http_front.h"
 #include "server/core/outside_json.h"
+#include "server/core/reply_json.h"
 #include "server/listen_address.h"
 #include "server/core/database_pool.h"
 #include "server/core/schema.h"
@@ -65,10 +66,20 @@ Json EnvelopeJson(const FunctionResult& r) {
               {"Payload", r.Success ? r.Payload : Json(nullptr)}};
 }
 
+// Moves a written JSON body into the reply (set_content would copy it).
+void SetJsonBody(httplib::Response& res, std::string body) {
+  res.body = std::move(body);
+  const auto types = res.headers.equal_range("Content-Type");
+  res.headers.erase(types.first, types.second);
+  res.set_header("Content-Type", "application/json");
+}
+
 // The function host answers a JSON string whose text is the envelope's JSON.
 void WriteFunctionReply(httplib::Response& res, int status, const FunctionResult& result) {
   res.status = status;
-  res.set_content(Json(EnvelopeJson(result).dump()).dump(), "application/json");
+  std::string body;
+  AppendJsonString(body, ReplyJson(EnvelopeJson(result)));
+  SetJsonBody(res, std::move(body));
 }
 
 const char* StatusText(int status) {
@@ -140,20 +151,23 @@ int HttpStatusFor(int errorCode) {
 }
 
 void WriteClientReply(httplib::Response& res, const ClientResult& r) {
-  Json body;
   if (r.Ok) {
-    body = Json{{"code", 200}, {"status", "OK"}, {"data", r.Data.is_null() ? Json::object() : r.Data}};
+    // {"code","data","status"}, written around the data without copying it.
+    std::string text = R"({"code":200,"data":)";
+    if (r.Data.is_null()) text += "{}";
+    else AppendReplyJson(text, r.Data);
+    text += R"(,"status":"OK"})";
     res.status = 200;
-  } else {
-    const int status = HttpStatusFor(r.ErrorCode);
-    body = Json{{"code", status},
-                {"status", StatusText(status)},
-                {"error", r.Error},
-                {"errorCode", r.ErrorCode},
-                {"errorMessage", r.ErrorMessage}};
-    res.status = status;
+    SetJsonBody(res, std::move(text));
+    return;
   }
-  res.set_content(body.dump(), "application/json");
+  const int status = HttpStatusFor(r.ErrorCode);
+  res.status = status;
+  SetJsonBody(res, ReplyJson(Json{{"code", status},
+                                  {"status", StatusText(status)},
+                                  {"error", r.Error},
+                                  {"errorCode", r.ErrorCode},
+                                  {"errorMessage", r.ErrorMessage}}));
 }
 
 ClientResult ClientError(BackendErrorCode code, std::string name, std::string message) {

@@ -18,6 +18,11 @@ constexpr size_t kMaxGroup = 128;
 DatabasePool::~DatabasePool() { Stop(); }
 
 bool DatabasePool::Open(const std::string& path, int readers) {
+  // SQLite's memory statistics take one process-wide lock on every
+  // allocation, which all connections would queue on. Only possible before
+  // SQLite starts; when something else started it, it simply stays on.
+  static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)memstatus;
   const bool opened = path.empty() ? writer_.OpenInMemory() : writer_.Open(path);
   if (!opened) return false;
   writer_.Exec("PRAGMA synchronous = NORMAL");
@@ -38,6 +43,9 @@ bool DatabasePool::OpenReaders(const std::string& path, int readers) {
     if (!reader->Db.Open(path)) return false;
     reader->Db.KeepPreparedStatements(true);
     sqlite3_set_authorizer(reader->Db.Raw(), &DatabasePool::Authorize, reader.get());
+    reader->Begin = reader->Db.Prepare("BEGIN");
+    reader->Rollback = reader->Db.Prepare("ROLLBACK");
+    if (!reader->Begin.IsValid() || !reader->Rollback.IsValid()) return false;
     freeReaders_.push_back(reader.get());
     readers_.push_back(std::move(reader));
   }
@@ -103,9 +111,12 @@ DatabasePool::ReadOutcome DatabasePool::Read(const std::function<void(Engine::Sq
   }
   reader->WantedWrite = false;
   ReadOutcome outcome = ReadOutcome::Failed;
-  if (reader->Db.Exec("BEGIN")) {
+  reader->Begin.Reset();
+  if (reader->Begin.Run()) {
     work(reader->Db);
-    reader->Db.Exec("ROLLBACK");  // nothing to keep: a reader writes nothing
+    // Nothing to keep: a reader writes nothing.
+    reader->Rollback.Reset();
+    reader->Rollback.Run();
     outcome = reader->WantedWrite ? ReadOutcome::NeedsWriter : ReadOutcome::Done;
   }
   {

@@ -54,6 +54,9 @@ class DatabasePool {
  private:
   struct Reader {
     Engine::Sql::Database Db;
+    // Kept prepared: every read request opens and ends a transaction.
+    Engine::Sql::Statement Begin;
+    Engine::Sql::Statement Rollback;
     bool WantedWrite = false;
   };
   struct Job {
