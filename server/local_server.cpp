@@ -452,10 +452,10 @@ struct LocalServer::Impl final : ModuleRegistry {
     }
     // A savepoint, so a refused function leaves nothing behind while the
     // request (which answers the refusal) still commits.
-    ctx.Db.Exec("SAVEPOINT script");
+    RunKept(ctx.Db, "SAVEPOINT script");
     FunctionResult result = RunFunction(found->second, ctx.PlayerId, ctx.Db, args, ctx.NowMs);
-    if (!result.Success) ctx.Db.Exec("ROLLBACK TO script");
-    ctx.Db.Exec("RELEASE script");
+    if (!result.Success) RunKept(ctx.Db, "ROLLBACK TO script");
+    RunKept(ctx.Db, "RELEASE script");
     if (!result.Success && result.ErrorString == kInternalError) {
       data["FunctionResult"] = nullptr;
       data["Error"] = Engine::Fields::ToJson(Backend::ScriptError{"ScriptError", result.ErrorString, ""});

@@ -63,7 +63,7 @@ struct ServerSettings {
   std::string TitleId = "VIDHOUSE";
   int64_t SessionLifetimeSeconds = 24 * 3600;
   size_t MaxBodyBytes = 4 << 20;            // larger requests are refused unread
-  int WorkerThreads = 8;                    // requests worked on at once (database readers)
+  int WorkerThreads = 16;                   // requests worked on at once (database readers)
   // Connections are read and answered on their own threads, so that a few
   // slow peers cannot hold every worker; each request's line, headers and
   // body must arrive within RequestReadSeconds, and a kept-alive connection

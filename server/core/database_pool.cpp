@@ -15,6 +15,11 @@ constexpr size_t kMaxGroup = 128;
 
 }  // namespace
 
+bool RunKept(Engine::Sql::Database& db, std::string_view sql) {
+  auto statement = db.Prepare(sql);
+  return statement.IsValid() && statement.Run();
+}
+
 DatabasePool::~DatabasePool() { Stop(); }
 
 bool DatabasePool::Open(const std::string& path, int readers) {
@@ -129,10 +134,10 @@ DatabasePool::ReadOutcome DatabasePool::Read(const std::function<void(Engine::Sq
 
 DatabasePool::WriteOutcome DatabasePool::RunInPlace(const std::function<bool(Engine::Sql::Database&)>& work) {
   WriteOutcome outcome;
-  writer_.Exec("SAVEPOINT request");
+  RunKept(writer_, "SAVEPOINT request");
   outcome.Kept = work(writer_);
-  if (!outcome.Kept) writer_.Exec("ROLLBACK TO request");
-  writer_.Exec("RELEASE request");
+  if (!outcome.Kept) RunKept(writer_, "ROLLBACK TO request");
+  RunKept(writer_, "RELEASE request");
   outcome.Committed = true;  // by the group around it
   return outcome;
 }
@@ -169,15 +174,15 @@ void DatabasePool::WriterLoop() {
           job->Outcome = RunInPlace(*job->Work);
         } catch (const std::exception& e) {
           Engine::Log::ErrorF("Server: a write threw: {}", e.what());
-          writer_.Exec("ROLLBACK TO request");
-          writer_.Exec("RELEASE request");
+          RunKept(writer_, "ROLLBACK TO request");
+          RunKept(writer_, "RELEASE request");
           job->Outcome.Kept = false;
         }
       }
       if (maintenance_) {
-        writer_.Exec("SAVEPOINT maintenance");
+        RunKept(writer_, "SAVEPOINT maintenance");
         maintenance_(writer_);
-        writer_.Exec("RELEASE maintenance");
+        RunKept(writer_, "RELEASE maintenance");
       }
       committed = writer_.Commit();
       if (!committed) {
