@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/core/log.h"
+#include "server/core/sqlite_mutexes.h"
 
 namespace Server {
 namespace {
@@ -24,10 +25,14 @@ DatabasePool::~DatabasePool() { Stop(); }
 
 bool DatabasePool::Open(const std::string& path, int readers) {
   // SQLite's memory statistics take one process-wide lock on every
-  // allocation, which all connections would queue on. Only possible before
-  // SQLite starts; when something else started it, it simply stays on.
-  static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  (void)memstatus;
+  // allocation, which all connections would queue on; its mutexes sleep at
+  // once when contended. Both are set before SQLite starts; when something
+  // else started it already, its defaults stay.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return InstallSpinningSqliteMutexes();
+  }();
+  (void)configured;
   const bool opened = path.empty() ? writer_.OpenInMemory() : writer_.Open(path);
   if (!opened) return false;
   writer_.Exec("PRAGMA synchronous = NORMAL");
