@@ -154,7 +154,8 @@ void WriteClientReply(httplib::Response& res, const ClientResult& r) {
   if (r.Ok) {
     // {"code","data","status"}, written around the data without copying it.
     std::string text = R"({"code":200,"data":)";
-    if (r.Data.is_null()) text += "{}";
+    if (!r.DataText.empty()) text += r.DataText;
+    else if (r.Data.is_null()) text += "{}";
     else AppendReplyJson(text, r.Data);
     text += R"(,"status":"OK"})";
     res.status = 200;
