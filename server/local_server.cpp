@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <thread>
 
 #include "backend/backend_errors.h"
@@ -214,7 +215,8 @@ struct LocalServer::Impl final : ModuleRegistry {
   DatabasePool pool;
   SessionCache sessions;
   // Requests (by route key) seen trying to write: they skip the readers.
-  std::mutex writersMutex;
+  // Read by every request, written once per route: readers share the lock.
+  std::shared_mutex writersMutex;
   std::set<std::string, std::less<>> knownWriters;
   std::vector<std::unique_ptr<ServerModule>> modules;
   std::map<std::string, FunctionEntry, std::less<>> functions;
@@ -291,7 +293,7 @@ struct LocalServer::Impl final : ModuleRegistry {
   }
 
   bool KnownWriter(std::string_view key) {
-    std::lock_guard lock(writersMutex);
+    std::shared_lock lock(writersMutex);
     return knownWriters.find(key) != knownWriters.end();
   }
 
@@ -306,7 +308,7 @@ struct LocalServer::Impl final : ModuleRegistry {
       ForgetRevokedTokenHashes();
       if (outcome == DatabasePool::ReadOutcome::Done) return true;
       if (outcome == DatabasePool::ReadOutcome::NeedsWriter) {
-        std::lock_guard lock(writersMutex);
+        std::unique_lock lock(writersMutex);
         knownWriters.emplace(routeKey);
       }
     }
