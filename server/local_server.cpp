@@ -60,11 +60,12 @@ std::vector<Migration> CoreMigrations() {
   };
 }
 
-Json EnvelopeJson(const FunctionResult& r) {
+// Takes the result: its payload (often the largest part) moves into the envelope.
+Json EnvelopeJson(FunctionResult r) {
   return Json{{"Success", r.Success},
-              {"ErrorString", r.ErrorString},
+              {"ErrorString", std::move(r.ErrorString)},
               {"ShouldClientReload", r.ShouldClientReload},
-              {"Payload", r.Success ? r.Payload : Json(nullptr)}};
+              {"Payload", r.Success ? std::move(r.Payload) : Json(nullptr)}};
 }
 
 // Moves a written JSON body into the reply (set_content would copy it).
@@ -76,10 +77,10 @@ void SetJsonBody(httplib::Response& res, std::string body) {
 }
 
 // The function host answers a JSON string whose text is the envelope's JSON.
-void WriteFunctionReply(httplib::Response& res, int status, const FunctionResult& result) {
+void WriteFunctionReply(httplib::Response& res, int status, FunctionResult result) {
   res.status = status;
   std::string body;
-  AppendJsonString(body, ReplyJson(EnvelopeJson(result)));
+  AppendJsonString(body, ReplyJson(EnvelopeJson(std::move(result))));
   SetJsonBody(res, std::move(body));
 }
 
@@ -360,7 +361,7 @@ struct LocalServer::Impl final : ModuleRegistry {
     });
     if (!stored) result = FunctionResult::Error(std::string(kInternalError));
     const int status = !result.Success && result.ErrorString == kInternalError ? 500 : 200;
-    WriteFunctionReply(res, status, result);
+    WriteFunctionReply(res, status, std::move(result));
   }
 
   static constexpr std::string_view kInternalError = "Internal server error";
@@ -438,12 +439,13 @@ struct LocalServer::Impl final : ModuleRegistry {
       return ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "FunctionName is required");
     }
     const std::string name = nameIt->get<std::string>();
-    Json args = Json::object();
+    static const Json kNoArguments = Json::object();
+    const Json* args = &kNoArguments;
     if (auto it = body.find("FunctionParameter"); it != body.end() && !it->is_null()) {
       if (!it->is_object()) {
         return ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "FunctionParameter must be an object");
       }
-      args = *it;
+      args = &*it;
     }
     Json data{{"FunctionName", name}, {"Revision", 1}, {"Logs", Json::array()}};
     auto found = functions.find(name);
@@ -456,14 +458,14 @@ struct LocalServer::Impl final : ModuleRegistry {
     // A savepoint, so a refused function leaves nothing behind while the
     // request (which answers the refusal) still commits.
     RunKept(ctx.Db, "SAVEPOINT script");
-    FunctionResult result = RunFunction(found->second, ctx.PlayerId, ctx.Db, args, ctx.NowMs);
+    FunctionResult result = RunFunction(found->second, ctx.PlayerId, ctx.Db, *args, ctx.NowMs);
     if (!result.Success) RunKept(ctx.Db, "ROLLBACK TO script");
     RunKept(ctx.Db, "RELEASE script");
     if (!result.Success && result.ErrorString == kInternalError) {
       data["FunctionResult"] = nullptr;
       data["Error"] = Engine::Fields::ToJson(Backend::ScriptError{"ScriptError", result.ErrorString, ""});
     } else {
-      data["FunctionResult"] = EnvelopeJson(result);
+      data["FunctionResult"] = EnvelopeJson(std::move(result));
     }
     if (entity) data["ExecutionTimeMilliseconds"] = 0;
     else data["ExecutionTimeSeconds"] = 0.0;
