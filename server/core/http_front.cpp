@@ -54,6 +54,8 @@ class DeadlineStream final : public httplib::Stream {
     // A reply written so far (say "100 Continue") goes out before we wait.
     if (!Flush()) return -1;
     if (!HasBuffered()) {
+      // The request's deadline holds however fast its bytes come.
+      if (Clock::now() >= deadline_) return -1;
       // What has already arrived is taken at once; only an empty socket waits.
       ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
