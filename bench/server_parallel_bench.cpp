@@ -2,10 +2,13 @@
 // The local backend under parallel load, beside a bare hello-world server on
 // the same HTTP library in the same run: each client thread keeps one
 // connection alive and calls as fast as answers come. Prints calls/s, p50,
-// p99 and the share of the bare server's rate, for 1 to 16 client threads.
+// p99 and the share of the bare server's rate, for 1 to 16 client threads,
+// and the machine's load average after each thread count.
 //   bench_server_parallel [seconds per case, default 2] [only calls whose name holds this text]
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,6 +31,12 @@ std::string LoginTicket(httplib::Client& client, const std::string& id) {
   return Json::parse(r->body)["data"].value("SessionTicket", "");
 }
 
+// The library's listen backlog is 5: 16 clients connecting at once would
+// wait a second for retried connections. Ours is raised; so is the bare one.
+struct BareServer : httplib::Server {
+  void RaiseBacklog() { ::listen(svr_sock_, 1024); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,11 +45,15 @@ int main(int argc, char** argv) {
   const auto duration = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
   Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
 
-  httplib::Server bare;
+  BareServer bare;
   bare.Post("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
   bare.set_tcp_nodelay(true);
   bare.set_keep_alive_max_count(1000000);  // the same kept-alive connections as ours
+  // As many connection threads as ours: with the library's default (one per
+  // core) 16 kept-alive clients would queue for a thread.
+  bare.new_task_queue = [] { return new httplib::ThreadPool(64); };
   const int barePort = bare.bind_to_any_port("127.0.0.1");
+  bare.RaiseBacklog();
   std::thread bareThread([&] { bare.listen_after_bind(); });
 
   const auto folder = std::filesystem::temp_directory_path() / ("vidhouse-parallel-" + std::to_string(::getpid()));
@@ -90,18 +103,34 @@ int main(int argc, char** argv) {
        }},
   };
 
+  // The machine's load moves by the second, so the cases take turns in short
+  // slices (bare, then each call, again and again) and each sees the same
+  // load as the bare server it is compared with.
+  constexpr int kRounds = 8;
+  const auto slice = std::max(std::chrono::milliseconds(50), duration / kRounds);
+  std::vector<const Case*> chosen;
+  for (const auto& c : cases) {
+    if (c.Bare || only.empty() || std::string(c.Name).find(only) != std::string::npos) chosen.push_back(&c);
+  }
   std::printf("%-30s %7s %10s %8s %8s %8s %6s\n", "call", "threads", "calls/s", "p50 ms", "p99 ms", "of bare", "fails");
   for (int threads : {1, 2, 4, 8, 16}) {
-    double bareRate = 0;
-    for (const auto& c : cases) {
-      if (!c.Bare && !only.empty() && std::string(c.Name).find(only) == std::string::npos) continue;
-      const int port = c.Bare ? barePort : server.Port();
-      const BenchLoad::Figures f = BenchLoad::Drive("127.0.0.1", port, threads, duration, c.Call);
-      if (c.Bare) bareRate = f.CallsPerSecond;
-      std::printf("%-30s %7d %10.0f %8.3f %8.3f %8.2f %6lld\n", c.Name, threads, f.CallsPerSecond, f.P50Ms, f.P99Ms,
-                  bareRate > 0 ? f.CallsPerSecond / bareRate : 0.0, static_cast<long long>(f.Failures));
-      std::fflush(stdout);
+    std::vector<BenchLoad::Samples> samples(chosen.size());
+    for (int round = 0; round < kRounds; ++round) {
+      for (size_t i = 0; i < chosen.size(); ++i) {
+        const int port = chosen[i]->Bare ? barePort : server.Port();
+        samples[i].Add(BenchLoad::DriveSamples("127.0.0.1", port, threads, slice, chosen[i]->Call));
+      }
     }
+    double bareRate = 0;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+      const BenchLoad::Figures f = BenchLoad::Summarise(std::move(samples[i]));
+      if (chosen[i]->Bare) bareRate = f.CallsPerSecond;
+      std::printf("%-30s %7d %10.0f %8.3f %8.3f %8.2f %6lld\n", chosen[i]->Name, threads, f.CallsPerSecond, f.P50Ms,
+                  f.P99Ms, bareRate > 0 ? f.CallsPerSecond / bareRate : 0.0, static_cast<long long>(f.Failures));
+    }
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) > 0) std::printf("  (load average %.1f)\n", load[0]);
+    std::fflush(stdout);
   }
   server.Stop();
   bare.stop();

@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
     auto offsetCall = [&, base](httplib::Client& c, int t, int64_t n) { return call(c, t, base + n); };
     const BenchLoad::Figures f = BenchLoad::Drive("127.0.0.1", server.Port(), kThreads, duration, offsetCall);
     offset += 3'000'000'000LL;
-    std::printf("%-34s %10.0f calls/s   p50 %7.3f ms   p99 %7.3f ms   failures %lld\n", name, f.CallsPerSecond, f.P50Ms,
-                f.P99Ms, static_cast<long long>(f.Failures));
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("%-34s %10.0f calls/s   p50 %7.3f ms   p99 %7.3f ms   failures %lld   (load average %.1f)\n", name,
+                f.CallsPerSecond, f.P50Ms, f.P99Ms, static_cast<long long>(f.Failures), load[0]);
     std::fflush(stdout);
   };
   phase("login + write + read, 8 threads");

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <thread>
 
 #include "backend/backend_errors.h"
@@ -21,6 +22,7 @@
 #include "engine/fields/json_fields.h"
 #include "server/core/http_front.h"
 #include "server/core/outside_json.h"
+#include "server/core/reply_json.h"
 #include "server/listen_address.h"
 #include "server/core/database_pool.h"
 #include "server/core/schema.h"
@@ -58,17 +60,28 @@ std::vector<Migration> CoreMigrations() {
   };
 }
 
-Json EnvelopeJson(const FunctionResult& r) {
+// Takes the result: its payload (often the largest part) moves into the envelope.
+Json EnvelopeJson(FunctionResult r) {
   return Json{{"Success", r.Success},
-              {"ErrorString", r.ErrorString},
+              {"ErrorString", std::move(r.ErrorString)},
               {"ShouldClientReload", r.ShouldClientReload},
-              {"Payload", r.Success ? r.Payload : Json(nullptr)}};
+              {"Payload", r.Success ? std::move(r.Payload) : Json(nullptr)}};
+}
+
+// Moves a written JSON body into the reply (set_content would copy it).
+void SetJsonBody(httplib::Response& res, std::string body) {
+  res.body = std::move(body);
+  const auto types = res.headers.equal_range("Content-Type");
+  res.headers.erase(types.first, types.second);
+  res.set_header("Content-Type", "application/json");
 }
 
 // The function host answers a JSON string whose text is the envelope's JSON.
-void WriteFunctionReply(httplib::Response& res, int status, const FunctionResult& result) {
+void WriteFunctionReply(httplib::Response& res, int status, FunctionResult result) {
   res.status = status;
-  res.set_content(Json(EnvelopeJson(result).dump()).dump(), "application/json");
+  std::string body;
+  AppendJsonString(body, ReplyJson(EnvelopeJson(std::move(result))));
+  SetJsonBody(res, std::move(body));
 }
 
 const char* StatusText(int status) {
@@ -140,20 +153,24 @@ int HttpStatusFor(int errorCode) {
 }
 
 void WriteClientReply(httplib::Response& res, const ClientResult& r) {
-  Json body;
   if (r.Ok) {
-    body = Json{{"code", 200}, {"status", "OK"}, {"data", r.Data.is_null() ? Json::object() : r.Data}};
+    // {"code","data","status"}, written around the data without copying it.
+    std::string text = R"({"code":200,"data":)";
+    if (!r.DataText.empty()) text += r.DataText;
+    else if (r.Data.is_null()) text += "{}";
+    else AppendReplyJson(text, r.Data);
+    text += R"(,"status":"OK"})";
     res.status = 200;
-  } else {
-    const int status = HttpStatusFor(r.ErrorCode);
-    body = Json{{"code", status},
-                {"status", StatusText(status)},
-                {"error", r.Error},
-                {"errorCode", r.ErrorCode},
-                {"errorMessage", r.ErrorMessage}};
-    res.status = status;
+    SetJsonBody(res, std::move(text));
+    return;
   }
-  res.set_content(body.dump(), "application/json");
+  const int status = HttpStatusFor(r.ErrorCode);
+  res.status = status;
+  SetJsonBody(res, ReplyJson(Json{{"code", status},
+                                  {"status", StatusText(status)},
+                                  {"error", r.Error},
+                                  {"errorCode", r.ErrorCode},
+                                  {"errorMessage", r.ErrorMessage}}));
 }
 
 ClientResult ClientError(BackendErrorCode code, std::string name, std::string message) {
@@ -199,7 +216,8 @@ struct LocalServer::Impl final : ModuleRegistry {
   DatabasePool pool;
   SessionCache sessions;
   // Requests (by route key) seen trying to write: they skip the readers.
-  std::mutex writersMutex;
+  // Read by every request, written once per route: readers share the lock.
+  std::shared_mutex writersMutex;
   std::set<std::string, std::less<>> knownWriters;
   std::vector<std::unique_ptr<ServerModule>> modules;
   std::map<std::string, FunctionEntry, std::less<>> functions;
@@ -276,7 +294,7 @@ struct LocalServer::Impl final : ModuleRegistry {
   }
 
   bool KnownWriter(std::string_view key) {
-    std::lock_guard lock(writersMutex);
+    std::shared_lock lock(writersMutex);
     return knownWriters.find(key) != knownWriters.end();
   }
 
@@ -291,7 +309,7 @@ struct LocalServer::Impl final : ModuleRegistry {
       ForgetRevokedTokenHashes();
       if (outcome == DatabasePool::ReadOutcome::Done) return true;
       if (outcome == DatabasePool::ReadOutcome::NeedsWriter) {
-        std::lock_guard lock(writersMutex);
+        std::unique_lock lock(writersMutex);
         knownWriters.emplace(routeKey);
       }
     }
@@ -343,7 +361,7 @@ struct LocalServer::Impl final : ModuleRegistry {
     });
     if (!stored) result = FunctionResult::Error(std::string(kInternalError));
     const int status = !result.Success && result.ErrorString == kInternalError ? 500 : 200;
-    WriteFunctionReply(res, status, result);
+    WriteFunctionReply(res, status, std::move(result));
   }
 
   static constexpr std::string_view kInternalError = "Internal server error";
@@ -421,12 +439,13 @@ struct LocalServer::Impl final : ModuleRegistry {
       return ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "FunctionName is required");
     }
     const std::string name = nameIt->get<std::string>();
-    Json args = Json::object();
+    static const Json kNoArguments = Json::object();
+    const Json* args = &kNoArguments;
     if (auto it = body.find("FunctionParameter"); it != body.end() && !it->is_null()) {
       if (!it->is_object()) {
         return ClientError(BackendErrorCode::InvalidParams, "InvalidParams", "FunctionParameter must be an object");
       }
-      args = *it;
+      args = &*it;
     }
     Json data{{"FunctionName", name}, {"Revision", 1}, {"Logs", Json::array()}};
     auto found = functions.find(name);
@@ -438,15 +457,15 @@ struct LocalServer::Impl final : ModuleRegistry {
     }
     // A savepoint, so a refused function leaves nothing behind while the
     // request (which answers the refusal) still commits.
-    ctx.Db.Exec("SAVEPOINT script");
-    FunctionResult result = RunFunction(found->second, ctx.PlayerId, ctx.Db, args, ctx.NowMs);
-    if (!result.Success) ctx.Db.Exec("ROLLBACK TO script");
-    ctx.Db.Exec("RELEASE script");
+    RunKept(ctx.Db, "SAVEPOINT script");
+    FunctionResult result = RunFunction(found->second, ctx.PlayerId, ctx.Db, *args, ctx.NowMs);
+    if (!result.Success) RunKept(ctx.Db, "ROLLBACK TO script");
+    RunKept(ctx.Db, "RELEASE script");
     if (!result.Success && result.ErrorString == kInternalError) {
       data["FunctionResult"] = nullptr;
       data["Error"] = Engine::Fields::ToJson(Backend::ScriptError{"ScriptError", result.ErrorString, ""});
     } else {
-      data["FunctionResult"] = EnvelopeJson(result);
+      data["FunctionResult"] = EnvelopeJson(std::move(result));
     }
     if (entity) data["ExecutionTimeMilliseconds"] = 0;
     else data["ExecutionTimeSeconds"] = 0.0;

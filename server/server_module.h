@@ -63,7 +63,7 @@ struct ServerSettings {
   std::string TitleId = "VIDHOUSE";
   int64_t SessionLifetimeSeconds = 24 * 3600;
   size_t MaxBodyBytes = 4 << 20;            // larger requests are refused unread
-  int WorkerThreads = 8;                    // requests worked on at once (database readers)
+  int WorkerThreads = 16;                   // requests worked on at once (database readers)
   // Connections are read and answered on their own threads, so that a few
   // slow peers cannot hold every worker; each request's line, headers and
   // body must arrive within RequestReadSeconds, and a kept-alive connection
@@ -132,6 +132,9 @@ using FunctionHandler = std::function<FunctionResult(RequestContext& ctx, const 
 struct ClientResult {
   bool Ok = true;
   Json Data = Json::object();
+  // Set instead of Data by handlers whose replies are mostly long texts (the
+  // player's stored data): the data already written as JSON, sent as it is.
+  std::string DataText;
   int ErrorCode = 0;      // e.g. 1000 invalid params, 1001 not found, see backend_errors.h
   std::string Error;      // short name, e.g. "InvalidParams"
   std::string ErrorMessage;
@@ -139,6 +142,12 @@ struct ClientResult {
   static ClientResult Success(Json data = Json::object()) {
     ClientResult r;
     r.Data = std::move(data);
+    return r;
+  }
+  static ClientResult SuccessText(std::string dataJson) {
+    ClientResult r;
+    r.Data = nullptr;
+    r.DataText = std::move(dataJson);
     return r;
   }
   static ClientResult Failure(int code, std::string error, std::string message) {

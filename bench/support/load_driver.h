@@ -33,8 +33,34 @@ inline httplib::Client MakeClient(const std::string& host, int port) {
   return client;
 }
 
-inline Figures Drive(const std::string& host, int port, int threads, std::chrono::milliseconds duration, const Call& call,
-                     const std::function<void(httplib::Client&, int)>& setUp = {}) {
+// Every call's latency (ms), over how long the calls ran.
+struct Samples {
+  std::vector<double> LatenciesMs;
+  double Seconds = 0;
+  int64_t Failures = 0;
+
+  void Add(const Samples& more) {
+    LatenciesMs.insert(LatenciesMs.end(), more.LatenciesMs.begin(), more.LatenciesMs.end());
+    Seconds += more.Seconds;
+    Failures += more.Failures;
+  }
+};
+
+inline Figures Summarise(Samples samples) {
+  auto& all = samples.LatenciesMs;
+  std::sort(all.begin(), all.end());
+  Figures f;
+  if (all.empty() || samples.Seconds <= 0) return f;
+  auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<size_t>(q * all.size()))]; };
+  f.CallsPerSecond = static_cast<double>(all.size()) / samples.Seconds;
+  f.P50Ms = at(0.50);
+  f.P99Ms = at(0.99);
+  f.Failures = samples.Failures;
+  return f;
+}
+
+inline Samples DriveSamples(const std::string& host, int port, int threads, std::chrono::milliseconds duration,
+                            const Call& call, const std::function<void(httplib::Client&, int)>& setUp = {}) {
   std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
   std::atomic<int64_t> failures{0};
   std::atomic<int> ready{0};
@@ -62,18 +88,16 @@ inline Figures Drive(const std::string& host, int port, int threads, std::chrono
   end = start + duration;
   go = true;
   for (auto& w : workers) w.join();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::vector<double> all;
-  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
-  Figures f;
-  if (all.empty()) return f;
-  auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<size_t>(q * all.size()))]; };
-  f.CallsPerSecond = static_cast<double>(all.size()) / seconds;
-  f.P50Ms = at(0.50);
-  f.P99Ms = at(0.99);
-  f.Failures = failures;
-  return f;
+  Samples samples;
+  samples.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (auto& l : latencies) samples.LatenciesMs.insert(samples.LatenciesMs.end(), l.begin(), l.end());
+  samples.Failures = failures;
+  return samples;
+}
+
+inline Figures Drive(const std::string& host, int port, int threads, std::chrono::milliseconds duration, const Call& call,
+                     const std::function<void(httplib::Client&, int)>& setUp = {}) {
+  return Summarise(DriveSamples(host, port, threads, duration, call, setUp));
 }
 
 }  // namespace BenchLoad

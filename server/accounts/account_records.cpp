@@ -66,10 +66,10 @@ std::string NewPlayerId() {
 
 }  // namespace
 
-Json DataJson(const std::map<std::string, PlayerStore::Entry>& entries, bool readOnly) {
+Json DataJson(std::map<std::string, PlayerStore::Entry> entries, bool readOnly) {
   Json data = Json::object();
-  for (const auto& [key, entry] : entries) {
-    data[key] = Json{{"Value", entry.Value},
+  for (auto& [key, entry] : entries) {
+    data[key] = Json{{"Value", std::move(entry.Value)},
                      {"LastUpdated", IsoTime(entry.LastUpdatedMs)},
                      {"Permission", readOnly ? "Public" : "Private"}};
   }

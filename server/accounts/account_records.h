@@ -31,7 +31,8 @@ bool BoolMember(const Json& body, const char* name, bool fallback);
 bool KeyList(const Json& body, const char* name, std::vector<std::string>& keys);
 
 std::string IsoTime(int64_t ms);
-Json DataJson(const std::map<std::string, PlayerStore::Entry>& entries, bool readOnly);
+// Takes the entries: their values move into the reply.
+Json DataJson(std::map<std::string, PlayerStore::Entry> entries, bool readOnly);
 
 struct Account {
   std::string PlayerId;

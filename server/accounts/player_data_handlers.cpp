@@ -7,6 +7,7 @@
 #include "server/accounts/account_records.h"
 #include "server/core/outside_json.h"
 #include "server/core/player_store.h"
+#include "server/core/reply_json.h"
 #include "server/diagnostics/snapshot_keys.h"
 
 namespace Server::Accounts {
@@ -15,12 +16,30 @@ namespace {
 using Backend::BackendErrorCode;
 using PlayerStore::DataKind;
 
+// {"Data":{key:{"LastUpdated","Permission","Value"}},"DataVersion"}, as
+// DataJson would give it, written straight to text: the values are most of
+// the reply and are copied once.
 ClientResult GetData(RequestContext& ctx, const Json& body, DataKind kind) {
   std::vector<std::string> keys;
   if (!KeyList(body, "Keys", keys)) return Invalid("Keys must be a list of texts");
-  const bool readOnly = kind == DataKind::ReadOnly;
-  return ClientResult::Success(Json{{"Data", DataJson(PlayerStore::Get(ctx.Db, ctx.PlayerId, kind, keys), readOnly)},
-                                    {"DataVersion", PlayerStore::Version(ctx.Db, ctx.PlayerId, kind)}});
+  const char* permission = kind == DataKind::ReadOnly ? R"("Public")" : R"("Private")";
+  const auto entries = PlayerStore::Get(ctx.Db, ctx.PlayerId, kind, keys);
+  std::string text = R"({"Data":{)";
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it != entries.begin()) text += ',';
+    AppendJsonString(text, it->first);
+    text += R"(:{"LastUpdated":)";
+    AppendJsonString(text, IsoTime(it->second.LastUpdatedMs));
+    text += R"(,"Permission":)";
+    text += permission;
+    text += R"(,"Value":)";
+    AppendJsonString(text, it->second.Value);
+    text += '}';
+  }
+  text += R"(},"DataVersion":)";
+  text += std::to_string(PlayerStore::Version(ctx.Db, ctx.PlayerId, kind));
+  text += '}';
+  return ClientResult::SuccessText(std::move(text));
 }
 
 }  // namespace

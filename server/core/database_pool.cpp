@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/core/log.h"
+#include "server/core/sqlite_mutexes.h"
 
 namespace Server {
 namespace {
@@ -15,9 +16,23 @@ constexpr size_t kMaxGroup = 128;
 
 }  // namespace
 
+bool RunKept(Engine::Sql::Database& db, std::string_view sql) {
+  auto statement = db.Prepare(sql);
+  return statement.IsValid() && statement.Run();
+}
+
 DatabasePool::~DatabasePool() { Stop(); }
 
 bool DatabasePool::Open(const std::string& path, int readers) {
+  // SQLite's memory statistics take one process-wide lock on every
+  // allocation, which all connections would queue on; its mutexes sleep at
+  // once when contended. Both are set before SQLite starts; when something
+  // else started it already, its defaults stay.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return InstallSpinningSqliteMutexes();
+  }();
+  (void)configured;
   const bool opened = path.empty() ? writer_.OpenInMemory() : writer_.Open(path);
   if (!opened) return false;
   writer_.Exec("PRAGMA synchronous = NORMAL");
@@ -38,6 +53,9 @@ bool DatabasePool::OpenReaders(const std::string& path, int readers) {
     if (!reader->Db.Open(path)) return false;
     reader->Db.KeepPreparedStatements(true);
     sqlite3_set_authorizer(reader->Db.Raw(), &DatabasePool::Authorize, reader.get());
+    reader->Begin = reader->Db.Prepare("BEGIN");
+    reader->Rollback = reader->Db.Prepare("ROLLBACK");
+    if (!reader->Begin.IsValid() || !reader->Rollback.IsValid()) return false;
     freeReaders_.push_back(reader.get());
     readers_.push_back(std::move(reader));
   }
@@ -103,9 +121,12 @@ DatabasePool::ReadOutcome DatabasePool::Read(const std::function<void(Engine::Sq
   }
   reader->WantedWrite = false;
   ReadOutcome outcome = ReadOutcome::Failed;
-  if (reader->Db.Exec("BEGIN")) {
+  reader->Begin.Reset();
+  if (reader->Begin.Run()) {
     work(reader->Db);
-    reader->Db.Exec("ROLLBACK");  // nothing to keep: a reader writes nothing
+    // Nothing to keep: a reader writes nothing.
+    reader->Rollback.Reset();
+    reader->Rollback.Run();
     outcome = reader->WantedWrite ? ReadOutcome::NeedsWriter : ReadOutcome::Done;
   }
   {
@@ -118,10 +139,10 @@ DatabasePool::ReadOutcome DatabasePool::Read(const std::function<void(Engine::Sq
 
 DatabasePool::WriteOutcome DatabasePool::RunInPlace(const std::function<bool(Engine::Sql::Database&)>& work) {
   WriteOutcome outcome;
-  writer_.Exec("SAVEPOINT request");
+  RunKept(writer_, "SAVEPOINT request");
   outcome.Kept = work(writer_);
-  if (!outcome.Kept) writer_.Exec("ROLLBACK TO request");
-  writer_.Exec("RELEASE request");
+  if (!outcome.Kept) RunKept(writer_, "ROLLBACK TO request");
+  RunKept(writer_, "RELEASE request");
   outcome.Committed = true;  // by the group around it
   return outcome;
 }
@@ -158,15 +179,15 @@ void DatabasePool::WriterLoop() {
           job->Outcome = RunInPlace(*job->Work);
         } catch (const std::exception& e) {
           Engine::Log::ErrorF("Server: a write threw: {}", e.what());
-          writer_.Exec("ROLLBACK TO request");
-          writer_.Exec("RELEASE request");
+          RunKept(writer_, "ROLLBACK TO request");
+          RunKept(writer_, "RELEASE request");
           job->Outcome.Kept = false;
         }
       }
       if (maintenance_) {
-        writer_.Exec("SAVEPOINT maintenance");
+        RunKept(writer_, "SAVEPOINT maintenance");
         maintenance_(writer_);
-        writer_.Exec("RELEASE maintenance");
+        RunKept(writer_, "RELEASE maintenance");
       }
       committed = writer_.Commit();
       if (!committed) {

@@ -11,12 +11,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "engine/core/sqlite_db.h"
 
 namespace Server {
+
+// Runs one fixed statement without parameters (a savepoint, a release)
+// through the connection's kept statements: handlers run these on every
+// request, and parsing them each time costs more than the work around them.
+bool RunKept(Engine::Sql::Database& db, std::string_view sql);
 
 class DatabasePool {
  public:
@@ -54,6 +60,9 @@ class DatabasePool {
  private:
   struct Reader {
     Engine::Sql::Database Db;
+    // Kept prepared: every read request opens and ends a transaction.
+    Engine::Sql::Statement Begin;
+    Engine::Sql::Statement Rollback;
     bool WantedWrite = false;
   };
   struct Job {

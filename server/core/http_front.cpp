@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace Server {
 namespace {
@@ -33,6 +35,7 @@ class DeadlineStream final : public httplib::Stream {
   // Waits for the first byte of the next request; false when the peer is
   // idle too long, gone, or the server stops.
   bool WaitForRequest(std::chrono::milliseconds idle) {
+    if (!Flush()) return false;
     if (HasBuffered()) return true;
     const auto until = Clock::now() + idle;
     while (Clock::now() < until) {
@@ -44,13 +47,21 @@ class DeadlineStream final : public httplib::Stream {
     return false;
   }
 
-  bool is_readable() const override { return HasBuffered() || WaitUntil(POLLIN, deadline_); }
+  bool is_readable() const override { return Flush() && (HasBuffered() || WaitUntil(POLLIN, deadline_)); }
   bool is_writable() const override { return WaitUntil(POLLOUT, Clock::now() + writeTimeout_); }
 
   ssize_t read(char* ptr, size_t size) override {
+    // A reply written so far (say "100 Continue") goes out before we wait.
+    if (!Flush()) return -1;
     if (!HasBuffered()) {
-      if (!WaitUntil(POLLIN, deadline_)) return -1;
-      const ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+      // The request's deadline holds however fast its bytes come.
+      if (Clock::now() >= deadline_) return -1;
+      // What has already arrived is taken at once; only an empty socket waits.
+      ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        if (!WaitUntil(POLLIN, deadline_)) return -1;
+        n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+      }
       if (n <= 0) return n;
       pos_ = 0;
       len_ = static_cast<size_t>(n);
@@ -61,9 +72,24 @@ class DeadlineStream final : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // A reply's status line, headers and body are written separately; they are
+  // gathered and sent together (one packet, one wake-up of the peer) when
+  // the request is done, before the next read, or when much has piled up.
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    if (out_.size() + size > kGatherBytes) {
+      if (!Flush()) return -1;
+      if (size >= kGatherBytes) return SendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
+    }
+    out_.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+
+  // Sends what was gathered; false when the peer does not take it in time.
+  bool Flush() const {
+    if (out_.empty()) return true;
+    const bool sent = SendAll(out_.data(), out_.size());
+    out_.clear();
+    return sent;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
@@ -85,6 +111,23 @@ class DeadlineStream final : public httplib::Stream {
     } while (r < 0 && errno == EINTR);
     if (r > 0 && (fd.revents & (POLLERR | POLLNVAL))) return -1;
     return r;
+  }
+
+  bool SendAll(const char* data, size_t size) const {
+    while (size > 0) {
+      const ssize_t n = ::send(sock_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        data += n;
+        size -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        if (!is_writable()) return false;
+        continue;
+      }
+      return false;
+    }
+    return true;
   }
 
   bool WaitUntil(short events, Clock::time_point until) const {
@@ -115,7 +158,9 @@ class DeadlineStream final : public httplib::Stream {
   std::chrono::milliseconds writeTimeout_;
   const std::atomic<socket_t>& listening_;
   Clock::time_point deadline_ = Clock::now();
+  static constexpr size_t kGatherBytes = 64 * 1024;
   std::array<char, 16 * 1024> buffer_{};
+  mutable std::string out_;
   size_t pos_ = 0;
   size_t len_ = 0;
 };
@@ -147,9 +192,10 @@ bool HttpFront::process_and_close_socket(socket_t sock) {
       bool closed = false;
       const bool closeAfter = left == 1 || Stopping();
       tCloseAfterRequest = false;
-      if (!process_request(stream, closeAfter, closed, [](httplib::Request&) {}) || closed) break;
-      if (tCloseAfterRequest) break;
+      const bool served = process_request(stream, closeAfter, closed, [](httplib::Request&) {});
+      if (!stream.Flush() || !served || closed || tCloseAfterRequest) break;
     }
+    stream.Flush();
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);

@@ -1,5 +1,8 @@
 #include "server/core/session_store.h"
 
+#include <openssl/evp.h>
+
+#include <array>
 #include <utility>
 
 #include "engine/net/crypto.h"
@@ -40,7 +43,22 @@ bool DeleteNoting(Engine::Sql::Database& db, const char* select, const char* rem
 
 }  // namespace
 
-std::string TokenHash(std::string_view token) { return Engine::Net::Sha256Hex(token); }
+// Every signed-in request hashes its token: the digest is fetched from the
+// provider once, not looked up again on each call (a shared, locked lookup).
+std::string TokenHash(std::string_view token) {
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (!sha256) return Engine::Net::Sha256Hex(token);
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  if (EVP_Digest(token.data(), token.size(), digest.data(), &size, sha256, nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex(size * 2, '\0');
+  for (unsigned int i = 0; i < size; ++i) {
+    hex[2 * i] = kHex[digest[i] >> 4];
+    hex[2 * i + 1] = kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
 
 std::vector<std::string> TakeRevokedTokenHashes() { return std::exchange(tRevoked, {}); }
 void ForgetRevokedTokenHashes() { tRevoked.clear(); }

@@ -80,6 +80,30 @@ int ListenBacklog(int port) {
   return backlog;
 }
 
+// What arrives on `fd` until `needle` has been seen `count` times, or `limit` passes.
+std::string ReceiveUntil(int fd, const std::string& needle, int count, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  std::string text;
+  auto seen = [&] {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  };
+  char buffer[4096];
+  while (seen() < count && std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+bool SendText(int fd, const std::string& text) {
+  return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
 class ServerConnectionsTest : public ServerFixture {
  protected:
   TestSupport::LogCapture log;
@@ -176,6 +200,45 @@ TEST_F(ServerConnectionsTest, AKeptAliveConnectionServesManyRequests) {
     EXPECT_EQ(r->status, 200) << i;
   }
   EXPECT_EQ(sockets, 1);
+}
+
+// Replies are gathered and sent when a request is done: whatever the server
+// wrote before it waits for more of a request must still reach the peer.
+TEST_F(ServerConnectionsTest, RepliesWrittenInPiecesReachThePeerWhole) {
+  StartServer();
+  auto [player, ticket] = LoginDevice("pieces-device");
+  const std::string args = Backend::PercentEscapeBody(R"({"GameVersion":"1.0.0"})");
+  const std::string head = "POST /api/GetServerTime HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                           "Content-Length: " + std::to_string(args.size()) + "\r\n";
+
+  // "100 Continue" comes before the body is sent, not after it.
+  const int waiting = ConnectRaw(server.Port());
+  ASSERT_GE(waiting, 0);
+  ASSERT_TRUE(SendText(waiting, head + "Expect: 100-continue\r\n\r\n"));
+  EXPECT_NE(ReceiveUntil(waiting, "100 Continue", 1, std::chrono::seconds(3)).find("100 Continue"), std::string::npos);
+  ASSERT_TRUE(SendText(waiting, args));
+  const std::string answered = ReceiveUntil(waiting, "Success", 1, std::chrono::seconds(3));
+  EXPECT_NE(answered.find("200 OK"), std::string::npos) << answered;
+  ::close(waiting);
+
+  // Two requests in one packet: two replies, in order.
+  const int pipelined = ConnectRaw(server.Port());
+  ASSERT_GE(pipelined, 0);
+  ASSERT_TRUE(SendText(pipelined, head + "\r\n" + args + head + "Connection: close\r\n\r\n" + args));
+  const std::string both = ReceiveUntil(pipelined, "HTTP/1.1 200 OK", 2, std::chrono::seconds(3));
+  const size_t first = both.find("HTTP/1.1 200 OK");
+  ASSERT_NE(first, std::string::npos) << both;
+  EXPECT_NE(both.find("HTTP/1.1 200 OK", first + 1), std::string::npos) << both;
+  EXPECT_TRUE(ClosedByServer(pipelined, std::chrono::seconds(3)));
+  ::close(pipelined);
+
+  // A reply larger than what is gathered at once arrives intact.
+  std::string big(300'000, 'b');
+  for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(Client("UpdateUserData", Json{{"Data", {{"Big", big}}}}, ticket).Status, 200);
+  const Reply read = Client("GetUserData", Json{{"Keys", {"Big"}}}, ticket);
+  ASSERT_EQ(read.Status, 200);
+  EXPECT_EQ(read.Body["data"]["Data"]["Big"]["Value"], big);
 }
 
 TEST_F(ServerConnectionsTest, TheListenBacklogIsRaised) {
