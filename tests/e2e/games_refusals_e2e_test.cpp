@@ -24,6 +24,18 @@ GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<GeneratorsPanel>
 Scripts::GeneratorSlot& Slot(size_t i) { return Scripts::Generators::Instance()->ActiveGenerators.at(i); }
 void SetViews(double v) { Scripts::Economy::Instance()->SetBalance(Scripts::Economy::ActiveWorldCurrency(), v); }
 
+// The first locked room with a game card the player has not got yet, and that card.
+std::pair<size_t, std::string> LockedRoomWithACard() {
+  const auto& slots = Scripts::Generators::Instance()->ActiveGenerators;
+  for (size_t i = 1; i < slots.size(); ++i) {
+    if (slots[i].SaveData->Level > 0) continue;
+    for (const auto& business : Scripts::Managers::Instance()->AllBusinesses)
+      if (business.AffectId == slots[i].Id() && !Scripts::Inventory::Instance()->IsOwned(business.Id))
+        return {i, business.Id};
+  }
+  return {0, std::string()};
+}
+
 // Every card the device holds, by id.
 std::map<std::string, int> Cards() {
   std::map<std::string, int> cards;
@@ -94,18 +106,7 @@ TEST_F(GamesRefusalsE2E, AMilestoneRewardTheServerRefusesIsGoneAfterTheRestart) 
 TEST_F(GamesRefusalsE2E, ARoomCardTheServerRefusesGivesWayToTheServersCountAfterTheRestart) {
   E2E::GameSession session(data.Path(), options);
   ASSERT_TRUE(Boot(session));
-  // The first locked room whose game card the player has not got yet.
-  std::string card;
-  size_t room = 0;
-  const auto& slots = Scripts::Generators::Instance()->ActiveGenerators;
-  for (size_t i = 1; i < slots.size() && card.empty(); ++i) {
-    if (slots[i].SaveData->Level > 0) continue;
-    for (const auto& business : Scripts::Managers::Instance()->AllBusinesses)
-      if (business.AffectId == slots[i].Id() && !Scripts::Inventory::Instance()->IsOwned(business.Id)) {
-        card = business.Id;
-        room = i;
-      }
-  }
+  const auto [room, card] = LockedRoomWithACard();
   ASSERT_FALSE(card.empty());
   // The server holds three of the card the device does not know of: the claim is refused.
   const std::string player = E2E::FirstPlayerId(server);
@@ -118,12 +119,31 @@ TEST_F(GamesRefusalsE2E, ARoomCardTheServerRefusesGivesWayToTheServersCountAfter
   GeneratorsPanel* games = Games();
   games->UnlockTapped(*games->Displays.at(room));
   games->UnlockTapped(*games->Displays.at(room));
-  ASSERT_TRUE(session.StepUntil([room] { return Slot(room).SaveData->Level == 1; }, 60));
+  ASSERT_TRUE(session.StepUntil([room = room] { return Slot(room).SaveData->Level == 1; }, 60));
   EXPECT_EQ(games->CardGrants, 1) << "one card for a double tap";
   ASSERT_EQ(Cards()[card], 1) << "granted on the device at once";
 
   ASSERT_TRUE(session.RestartFromServerIssuePopUp());
   EXPECT_EQ(Cards()[card], 3) << "the reload holds the server's cards, not the refused grant";
+}
+
+TEST_F(GamesRefusalsE2E, ARoomCardIsGrantedOnceAndTheServerConfirmsAndHoldsOne) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(Boot(session));
+  const auto [room, card] = LockedRoomWithACard();
+  ASSERT_FALSE(card.empty());
+  SetViews(1e15);
+  GeneratorsPanel* games = Games();
+  games->UnlockTapped(*games->Displays.at(room));
+  games->UnlockTapped(*games->Displays.at(room));
+  ASSERT_TRUE(session.StepUntil([games] { return games->CardsConfirmed == 1; }, 600)) << "the server confirms";
+  EXPECT_EQ(games->CardGrants, 1);
+  EXPECT_EQ(Cards()[card], 1);
+  auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+  EXPECT_FALSE(alerts && alerts->IsShowing());
+  Scripts::Inventory::Instance()->FetchInventory();
+  session.Frames(120);
+  EXPECT_EQ(Cards()[card], 1) << "the server holds exactly the one card";
 }
 
 }  // namespace
