@@ -49,7 +49,9 @@ std::map<std::string, int> Cards() {
 class GamesRefusalsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.Start(E2E::SampleServerSettings(serverDir.Path())));
+    settings = E2E::SampleServerSettings(serverDir.Path());
+    ASSERT_TRUE(server.Start(settings));
+    settings.Port = server.Port();
     options.BackendUrl = server.BaseUrl();
   }
   void TearDown() override { server.Stop(); }
@@ -69,6 +71,7 @@ class GamesRefusalsE2E : public ::testing::Test {
 
   TestSupport::TempDir serverDir;
   TestSupport::TempDir data;
+  Server::ServerSettings settings;
   Server::LocalServer server;
   Vidhouse::GameOptions options;
 };
@@ -125,6 +128,43 @@ TEST_F(GamesRefusalsE2E, ARoomCardTheServerRefusesGivesWayToTheServersCountAfter
 
   ASSERT_TRUE(session.RestartFromServerIssuePopUp());
   EXPECT_EQ(Cards()[card], 3) << "the reload holds the server's cards, not the refused grant";
+}
+
+TEST_F(GamesRefusalsE2E, AMilestoneClaimLostOnTheWayIsNeitherLostNorDoubled) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(Boot(session));
+  const std::map<std::string, int> before = Cards();
+  const std::string player = E2E::FirstPlayerId(server);
+  server.Stop();  // the claim finds nobody
+
+  Scripts::GeneratorSlot& slot = Slot(0);
+  const auto next = slot.GetNextMilestone();
+  ASSERT_TRUE(next);
+  SetViews(1e15);
+  slot.PurchaseLevels(static_cast<int32_t>(next->first - slot.SaveData->Level));
+  ASSERT_EQ(Games()->MilestoneGrants, 1);
+  const auto popUp = [] {
+    auto* alerts = Scripts::UI::AlertsCanvas::Instance();
+    return alerts && alerts->IsShowing();
+  };
+  ASSERT_TRUE(session.StepUntil(popUp, 3000)) << "a lost claim is not silent";
+  EXPECT_EQ(Games()->MilestonesConfirmed, 0);
+
+  ASSERT_TRUE(server.Start(settings));
+  ASSERT_TRUE(session.RestartFromServerIssuePopUp());
+  int64_t claims = -1;
+  server.RunInTransaction([&](Engine::Sql::Database& db) {
+    auto q = db.Prepare("SELECT COUNT(*) FROM milestone_claims WHERE player_id = ?1");
+    q.Bind(1, player);
+    if (q.Step()) claims = q.Int(0);
+    return true;
+  });
+  // Either the claim never reached the server and the device holds what it
+  // held, or it arrived once and the device holds its reward.
+  ASSERT_GE(claims, 0);
+  EXPECT_LE(claims, 1);
+  if (claims == 0) EXPECT_EQ(Cards(), before);
+  else EXPECT_NE(Cards(), before);
 }
 
 TEST_F(GamesRefusalsE2E, ARoomCardIsGrantedOnceAndTheServerConfirmsAndHoldsOne) {
