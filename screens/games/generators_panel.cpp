@@ -373,9 +373,12 @@ void GeneratorsPanel::SetUpManagers() {
         place = (n == 0 ? gd.Manager1RT : n == 1 ? gd.Manager2RT : gd.Manager3RT).Get();
         ++n;
       } else {
+        // A room whose template lacks a place has fewer figures than places counted.
+        std::string standing;
+        for (const ManagerDisplay* m : {gd.Manager1, gd.Manager2, gd.Manager3})
+          if (m) standing += m->ManagerId + ", ";
         Engine::Log::Warning("More than 3 managers (not including auto) on generator " + gd.ActiveGeneratorSlot->Id() +
-                             " with managers " + gd.Manager1->ManagerId + ", " + gd.Manager2->ManagerId + ", " +
-                             gd.Manager3->ManagerId + ", and " + d.Id);
+                             " with managers " + standing + "and " + d.Id);
         continue;
       }
       if (!place) continue;
@@ -690,14 +693,18 @@ void GeneratorsPanel::UpdateFigures() {
 }
 
 Engine::Routine GeneratorsPanel::ScrollToGenerator(GeneratorDisplay* gd) {
-  // One scroll at a time; the flags come back however the scroll ends.
+  // One scroll at a time; the flags come back however the scroll ends. A
+  // stopped routine is destroyed at the scheduler's next sweep, which may
+  // come after the page itself is gone: hold the page by handle.
   struct Restore {
-    GeneratorsPanel* panel;
+    Engine::Handle<GeneratorsPanel> panel;
     ~Restore() {
-      panel->canShowArrows = true;
-      panel->scrolling_ = false;
+      GeneratorsPanel* page = panel.Get();
+      if (!page) return;
+      page->canShowArrows = true;
+      page->scrolling_ = false;
     }
-  } restore{this};
+  } restore{Engine::Handle<GeneratorsPanel>(this)};
   canShowArrows = false;
   scrolling_ = true;
   if (gd && gd->Parent && ScrollView) co_await CanvasExtensions::ScrollToTrue(ScrollView, gd->Parent);

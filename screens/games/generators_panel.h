@@ -129,6 +129,7 @@ class GeneratorsPanel : public Panel {
 
   // What the page has done (the scripted player and tests read these).
   int CardGrants = 0;
+  int CardsConfirmed = 0;  // room cards the server agreed with
   int MilestoneGrants = 0;
   int MilestonesConfirmed = 0;  // grants the server agreed with
   int StatUpsFinished = 0;

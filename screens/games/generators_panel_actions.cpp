@@ -155,8 +155,10 @@ void GeneratorsPanel::GrantGameCard(GeneratorDisplay& gd) {
     }
   if (cardId.empty() || inventory->IsOwned(cardId)) return;
   std::map<std::string, int32_t> currencies, cards;
-  GrantAndConfirm<TimeBoxRewardRequest>(cardId, ClaimTimeBoxRewardFunction, "unlock", currencies, cards, [] {
+  Engine::Handle<GeneratorsPanel> self(this);
+  GrantAndConfirm<TimeBoxRewardRequest>(cardId, ClaimTimeBoxRewardFunction, "unlock", currencies, cards, [self] {
     ::Orrindale::OrrAnalytics::SendEvent("timebox_granted");
+    if (self) ++self->CardsConfirmed;
   });
   ++CardGrants;
   RefreshGeneratorComputer(gd.ActiveGeneratorSlot->Id());

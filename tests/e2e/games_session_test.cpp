@@ -83,6 +83,7 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   player.Shot("milestone-card");
   player.Seconds(4);
   EXPECT_FALSE(ServerErrorShown());
+  EXPECT_TRUE(player.SecondsUntil([] { return Games()->MilestonesConfirmed == 1; }, 10)) << "the server confirms";
 
   // Unlock the second room: one card, the pop-up, the seen list.
   const std::string worldId = Scripts::Worlds::Instance()->ActiveWorldConfig->Id;
@@ -147,6 +148,9 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_EQ(Slot(0).SaveData->Level, level0);
   EXPECT_EQ(Slot(1).SaveData->Level, 1u);
   EXPECT_TRUE(Slot(0).SaveData->Automated);
+  // The new room stays seen.
+  const auto& seenAfter = Scripts::SaveGame::GlobalData->SeenGenerators[worldId];
+  EXPECT_NE(std::find(seenAfter.begin(), seenAfter.end(), Slot(1).Slot()), seenAfter.end());
   player.Shot("after-restart");
 }
 
