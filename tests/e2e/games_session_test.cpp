@@ -1,11 +1,13 @@
-// A scripted session on the games screen against the real local backend:
-// record, a paid cycle, levels to a milestone, a room unlock with its card
-// and pop-up, an editor hired, the pause reminder, and a restart that keeps
-// everything. Screenshots of the moments go to <build>/games-shots.
+// A scripted session on the games screen against the real local backend on
+// loopback: record, a paid cycle, levels to a milestone, a room unlock with
+// its card and pop-up, an editor the server grants then hired, the pause
+// reminder, and a restart that keeps everything. Screenshots of the moments
+// go to <build>/games-shots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "backend/backend_client.h"
 #include "backend/save_game.h"
 #include "core/economy.h"
 #include "core/generators.h"
@@ -20,7 +22,9 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
+#include "tests/e2e/game_harness.h"
 #include "tests/e2e/scripted_player.h"
+#include "tests/server/items_fixture.h"
 
 namespace {
 
@@ -43,11 +47,29 @@ bool ServerErrorShown() {
 
 class GamesSessionTest : public ::testing::Test {
  protected:
-  TestSupport::TempDir data;
+  void SetUp() override {
+    std::vector<std::unique_ptr<Server::ServerModule>> extra;
+    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
+    ASSERT_TRUE(server.Start(E2E::SampleServerSettings(serverDir.Path()), std::move(extra)));
+  }
+  void TearDown() override { server.Stop(); }
+
+  // Cards of `id` the server holds for the signed-in player.
+  int64_t ServerCards(const std::string& id) {
+    const std::string ticket = Backend::BackendClient::CurrentSession().SessionTicket;
+    int64_t cards = 0;
+    const auto reply = E2E::CallFunction(server.BaseUrl(), ticket, "FetchInventory", nlohmann::json::object());
+    for (const auto& item : reply["Payload"]["Inventory"])
+      if (item["ItemId"] == id) cards += item.value("RemainingUses", int64_t{1});
+    return cards;
+  }
+
+  TestSupport::TempDir serverDir, data;
+  Server::LocalServer server;
 };
 
 TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesARestart) {
-  ScriptedPlayer player(data.Path(), Shots());
+  ScriptedPlayer player(data.Path(), Shots(), server.BaseUrl());
   ASSERT_TRUE(player.Start());
   player.Seconds(2.5);  // the loading cover goes
   ASSERT_NE(Games(), nullptr);
@@ -102,9 +124,19 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   player.Seconds(1);
   EXPECT_FALSE(ServerErrorShown());
 
-  // Hire the first room's editor.
-  const Scripts::Configs::ItemDefinition* editor = ScriptedPlayer::OwnRoomEditor(0);
-  ASSERT_NE(editor, nullptr);
+  // The server grants the first room's editor at the rank the room asks; the
+  // game learns of it through its own inventory fetch.
+  const std::string editorId = Slot(0).AutomationManagerId();
+  ASSERT_LE(Slot(0).AutomationManagerLevel(), 1) << "a first card is rank 0";
+  ASSERT_FALSE(Scripts::Inventory::Instance()->IsOwned(editorId));
+  {
+    const std::string ticket = Backend::BackendClient::CurrentSession().SessionTicket;
+    E2E::CallFunction(server.BaseUrl(), ticket, "TestGive", {{"ItemId", editorId}, {"Count", 1}});
+    Scripts::Inventory::Instance()->FetchInventory();
+  }
+  ASSERT_TRUE(player.SecondsUntil([&] { return Scripts::Inventory::Instance()->IsOwned(editorId); }, 5));
+  EXPECT_EQ(ServerCards(editorId), 1);
+  SetViews(std::max(Views(), Slot(0).AutomationCost() * 2));
   player.Seconds(0.5);
   EXPECT_TRUE(Games()->Displays[0]->CanAutomate);
   // Pausing while a room can be automated schedules the reminder; resuming cancels it.
@@ -148,6 +180,7 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_EQ(Slot(0).SaveData->Level, level0);
   EXPECT_EQ(Slot(1).SaveData->Level, 1u);
   EXPECT_TRUE(Slot(0).SaveData->Automated);
+  EXPECT_TRUE(Scripts::Inventory::Instance()->IsOwned(editorId)) << "the server's grant is kept";
   // The new room stays seen.
   const auto& seenAfter = Scripts::SaveGame::GlobalData->SeenGenerators[worldId];
   EXPECT_NE(std::find(seenAfter.begin(), seenAfter.end(), Slot(1).Slot()), seenAfter.end());

@@ -62,8 +62,9 @@ Engine::SceneObject* ButtonWithText(Engine::SceneObject* root, const std::string
 
 }  // namespace
 
-ScriptedPlayer::ScriptedPlayer(std::filesystem::path dataDir, std::optional<std::filesystem::path> shots)
-    : dataDir_(std::move(dataDir)), shots_(std::move(shots)) {
+ScriptedPlayer::ScriptedPlayer(std::filesystem::path dataDir, std::optional<std::filesystem::path> shots,
+                               std::string backendUrl)
+    : dataDir_(std::move(dataDir)), shots_(std::move(shots)), backendUrl_(std::move(backendUrl)) {
   if (shots_) std::filesystem::create_directories(*shots_);
 }
 
@@ -74,6 +75,7 @@ ScriptedPlayer::~ScriptedPlayer() {
 
 bool ScriptedPlayer::Boot() {
   Vidhouse::GameOptions options;
+  options.BackendUrl = backendUrl_;
   session_ = std::make_unique<GameSession>(dataDir_, options);
   const bool ok = session_->Booted() && session_->ReachMainWorld();
   // A boot installs its own input; a finger installed before it is gone.

@@ -42,7 +42,10 @@ class ScriptedPlayer {
   enum class Tab { Vidlings, Games, Shop, Events, Library };
 
   // Screenshots go to `shots` when given (named <moment>.png), else nowhere.
-  explicit ScriptedPlayer(std::filesystem::path dataDir, std::optional<std::filesystem::path> shots = std::nullopt);
+  // With a backend URL the game talks to that server (one the test runs, with
+  // its own test functions) instead of starting one in-process.
+  explicit ScriptedPlayer(std::filesystem::path dataDir, std::optional<std::filesystem::path> shots = std::nullopt,
+                          std::string backendUrl = {});
   ~ScriptedPlayer();
 
   // Boots and waits for the main world.
@@ -93,10 +96,10 @@ class ScriptedPlayer {
   static bool Unlock(size_t index) { return Tap(RoomPath(index, "LockedGroup/UnlockButton")); }
   static bool OpenAutomate(size_t index) { return Tap(RoomPath(index, "UnlockedContent/AutomateButton")); }
   // The heads-up display's buy-amount toggle (x1, Max).
-  // Adds the editor of room `index` to the owned vidlings when the player
-  // lacks it, as a grant would; the editor's definition, or null.
-  static const Scripts::Configs::ItemDefinition* OwnRoomEditor(size_t index);
   static bool ToggleBuyAmount() { return Tap("TogglePurchaseAmount"); }
+  // Adds the editor of room `index` to the owned vidlings on the device only
+  // when the player lacks it, as a grant would; the editor's definition, or null.
+  static const Scripts::Configs::ItemDefinition* OwnRoomEditor(size_t index);
 
   // ---- windows ----
   static Scripts::UI::Window* TopWindow();
@@ -123,6 +126,7 @@ class ScriptedPlayer {
   Engine::HeadlessInput& Pointer();
   std::filesystem::path dataDir_;
   std::optional<std::filesystem::path> shots_;
+  std::string backendUrl_;
   std::unique_ptr<GameSession> session_;
   std::shared_ptr<Engine::HeadlessInput> pointer_;
 };
