@@ -8,7 +8,7 @@
 // page scrolled to the top as the player sees it (only the rooms in view do
 // visual work), and 10 automated rooms on 0.3 s cycles (every room pays,
 // punches and tosses several times a second). Reports heap allocations per
-// frame after the warm-up (the aim is none).
+// frame after the warm-up (the aim is none), counting the game's thread only.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -100,13 +100,18 @@ void GamesHudFrame(benchmark::State& state, Case c) {
   // Steady state: pools, glyph caches and mesh buffers have grown to what
   // these frames need; the automated rooms have paid many times.
   for (int i = 0; i < 600; ++i) Engine::Application::Step();
-  uint64_t allocations = 0;
+  // The game's own allocations: the in-process server's threads are not the frame.
+  uint64_t allocations = 0, framesAllocating = 0;
   for (auto _ : state) {
-    BenchSupport::AllocationScope scope;
+    BenchSupport::ThreadAllocationScope scope;
     Engine::Application::Step();
     allocations += scope.Allocations();
+    framesAllocating += scope.Allocations() > 0 ? 1 : 0;
   }
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
+  // Periodic work (the autosave every 30 s) allocates on its own frames only.
+  state.counters["frames allocating %"] = benchmark::Counter(100.0 * static_cast<double>(framesAllocating) / frames);
   int onScreen = 0;
   if (GeneratorsPanel* games = Games())
     for (const auto& gd : games->Displays) onScreen += gd->OnScreen ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/layout_system.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_math.h"
@@ -36,8 +37,23 @@ Rect BoundsOf(const Affine2D& m, const Rect& r) {
   return Rect::BoundsOf(c);
 }
 
+// Whether a group below `o` ignores its parents' groups (and may show again
+// under a group that hides `o`).
+bool IgnoringGroupBelow(const SceneObject& o) {
+  for (const auto& child : o.Children()) {
+    if (!child->ActiveInHierarchy()) continue;
+    for (const auto& c : child->Components())
+      if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->Enabled() && g->IgnoreParentGroups) return true;
+    if (IgnoringGroupBelow(*child)) return true;
+  }
+  return false;
+}
+
 // Calls visit(object, graphic, state, localRect, world) for every enabled graphic in draw order.
-template <class Visit>
+// `Drawing`: only what can draw matters, so subtrees that draw nothing (faded
+// out by a group, or clipped to nothing by a mask) are not walked; hit tests
+// still see them.
+template <bool Drawing, class Visit>
 void VisitNode(SceneObject& o, const Canvas* drawingCanvas, VisitState state, Visit& visit) {
   if (!o.ActiveInHierarchy()) return;
   // Objects with a canvas are few: look for one cheaply before asking properly.
@@ -66,6 +82,8 @@ void VisitNode(SceneObject& o, const Canvas* drawingCanvas, VisitState state, Vi
       mask = m;
     }
   }
+  if constexpr (Drawing)
+    if (state.Alpha <= 0 && !IgnoringGroupBelow(o)) return;
   for (const auto& c : o.Components()) {
     auto* g = ComponentCast<Graphic>(c.get());
     if (!g || !g->Enabled()) continue;
@@ -79,13 +97,16 @@ void VisitNode(SceneObject& o, const Canvas* drawingCanvas, VisitState state, Vi
     const Rect bounds = BoundsOf(world, local);
     state.Clip = state.HasClip ? Intersect(state.Clip, bounds) : bounds;
     state.HasClip = true;
+    // A clip only ever narrows: nothing below can draw.
+    if constexpr (Drawing)
+      if (state.Clip.width <= 0 || state.Clip.height <= 0) return;
   }
   state.World = world;
   state.ParentRect = local;
-  for (size_t i = 0; i < o.Children().size(); ++i) VisitNode(*o.Children()[i], drawingCanvas, state, visit);
+  for (size_t i = 0; i < o.Children().size(); ++i) VisitNode<Drawing>(*o.Children()[i], drawingCanvas, state, visit);
 }
 
-template <class Visit>
+template <bool Drawing, class Visit>
 void VisitCanvases(Visit& visit) {
   static std::vector<Canvas*> canvases;
   Canvas::SortedCanvases(canvases);
@@ -103,7 +124,7 @@ void VisitCanvases(Visit& visit) {
     } else {
       state.ParentRect = RectMath::ParentRect(*o);
     }
-    VisitNode(*o, canvas, state, visit);
+    VisitNode<Drawing>(*o, canvas, state, visit);
   }
 }
 
@@ -125,6 +146,15 @@ void UiFrame::BuildMesh(UiMesh& mesh) {
   auto visit = [&](SceneObject&, Graphic& g, const VisitState& s, const Rect& local, const Affine2D& world, bool draw) {
     if (!draw || s.Alpha <= 0) return;
     if (s.HasClip && (s.Clip.width <= 0 || s.Clip.height <= 0)) return;
+    // An image draws inside its rect: one wholly outside the clip (a room
+    // scrolled out of the viewport) adds nothing. Text and other graphics
+    // may overflow their rect and are always written.
+    if (s.HasClip && ComponentCast<Image>(&g)) {
+      const Rect bounds = BoundsOf(world, local);
+      if (bounds.x >= s.Clip.XMax() || bounds.XMax() <= s.Clip.x || bounds.y >= s.Clip.YMax() ||
+          bounds.YMax() <= s.Clip.y)
+        return;
+    }
     MeshWriter w;
     w.Mesh = &mesh;
     w.World = world;
@@ -135,7 +165,7 @@ void UiFrame::BuildMesh(UiMesh& mesh) {
     w.PixelsPerUnit = std::sqrt(std::fabs(world.Determinant()));
     g.Populate(w);
   };
-  VisitCanvases(visit);
+  VisitCanvases<true>(visit);
 }
 
 HitTarget UiFrame::Raycast(Vector2 p) {
@@ -145,7 +175,7 @@ HitTarget UiFrame::Raycast(Vector2 p) {
     if (!g.RaycastTarget || !s.Blocks) return;
     candidates.push_back({&g, &o, world, local, s.Interactable, s.HasClip, s.Clip});
   };
-  VisitCanvases(visit);
+  VisitCanvases<false>(visit);
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     if (it->HasClip && !it->Clip.Contains(p)) continue;
     if (std::fabs(it->World.Determinant()) < 1e-12f) continue;
