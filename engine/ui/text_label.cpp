@@ -48,8 +48,9 @@ bool TextLabel::KeyMatches(const Rect& box) const {
          k.SpriteGeneration == SpriteLibrary::Generation() && k.Atlas == SpriteAtlasName && k.Text == Text;
 }
 
-void TextLabel::RefreshLayout() {
-  const Rect box = CurrentBox();
+void TextLabel::RefreshLayout() { RefreshLayoutIn(CurrentBox()); }
+
+void TextLabel::RefreshLayoutIn(const Rect& box) {
   if (KeyMatches(box)) return;
   Key& k = key_;
   k.Text.assign(Text);
@@ -111,7 +112,7 @@ const ::Engine::Text::TextLayout& TextLabel::CurrentLayout() {
 }
 
 void TextLabel::Populate(MeshWriter& w) {
-  RefreshLayout();
+  RefreshLayoutIn(w.LocalRect);
   const Engine::Color tint = DrawColor();
   if (tint.a * w.Alpha <= 0) return;
   const Font* font = LabelFont ? LabelFont.get() : FontLibrary::Default().get();

@@ -68,6 +68,8 @@ class TextLabel : public Graphic {
     bool Valid = false;
   };
   bool KeyMatches(const Rect& box) const;
+  // The layout for `box`, the label's rect (the mesh walk knows it already).
+  void RefreshLayoutIn(const Rect& box);
   Rect CurrentBox() const;
 
   Key key_;
