@@ -85,38 +85,56 @@ std::vector<std::function<void()>> MissionHookups::Subscribe(Missions& missions)
 
 namespace {
 
-// The loaded world as the generators and the inventory hold it.
+// The loaded world as the generators and the inventory hold it. Runs every
+// frame: the entries of the last frame are filled again in place, so their
+// strings and lists keep their capacity.
 void ReadWorld(MissionWorldState& state) {
+  size_t generatorCount = 0;
   if (const Generators* generators = Generators::Instance()) {
     for (const GeneratorSlot& slot : generators->ActiveGenerators) {
       if (!slot.SaveData) continue;
-      MissionGeneratorState g;
+      if (generatorCount == state.Generators.size()) state.Generators.emplace_back();
+      MissionGeneratorState& g = state.Generators[generatorCount++];
       g.Slot = slot.Slot();
       g.Level = slot.SaveData->Level;
       g.Automated = slot.SaveData->Automated;
       g.Clicked = slot.SaveData->Clicked;
+      g.MilestoneLevels.clear();
       for (const auto& [level, multiplier] : slot.PrestigeSlotDefinition.Milestone) g.MilestoneLevels.push_back(level);
       if (slot.Config) {
-        g.DisplayName = slot.Config->DisplayName;
+        g.DisplayName.assign(slot.Config->DisplayName);
         g.Icon = slot.Config->Icon;
+      } else {
+        g.DisplayName.clear();
+        g.Icon.reset();
       }
-      state.Generators.push_back(std::move(g));
     }
   }
+  state.Generators.resize(generatorCount);
+  size_t businessCount = 0, managerCount = 0;
+  auto keep = [](std::vector<std::pair<std::string, int>>& list, size_t& count, const std::string& id, int rank) {
+    if (count == list.size()) list.emplace_back();
+    auto& entry = list[count++];
+    entry.first.assign(id);
+    entry.second = rank;
+  };
   if (const Inventory* inventory = Inventory::Instance()) {
-    for (const auto& item : inventory->PlayerBusinessInventory) state.OwnedBusinesses.emplace_back(item.ItemId, item.Rank);
-    for (const auto& item : inventory->PlayerManagerInventory) state.OwnedManagers.emplace_back(item.ItemId, item.Rank);
+    for (const auto& item : inventory->PlayerBusinessInventory) keep(state.OwnedBusinesses, businessCount, item.ItemId, item.Rank);
+    for (const auto& item : inventory->PlayerManagerInventory) keep(state.OwnedManagers, managerCount, item.ItemId, item.Rank);
   }
+  state.OwnedBusinesses.resize(businessCount);
+  state.OwnedManagers.resize(managerCount);
 }
 
 }  // namespace
 
 void MissionHookups::Refresh(Missions& missions) {
-  missions.worldState_.Clear();
-  if (Calls().FillWorldState)
+  if (Calls().FillWorldState) {
+    missions.worldState_.Clear();
     Calls().FillWorldState(missions.worldState_);
-  else
+  } else {
     ReadWorld(missions.worldState_);
+  }
 }
 
 }  // namespace Scripts

@@ -71,19 +71,43 @@ void MissionUIChild::UpdateProgress(float dt, bool animate) {
         CurrentProgressDisplay < target ? std::min(target, CurrentProgressDisplay + step) : std::max(target, CurrentProgressDisplay - step);
   }
   if (ProgressBarFill) ProgressBarFill->Rect.AnchorMax.x = CurrentProgressDisplay;
-  if (ProgressText) ProgressText->SetText(Amount(p) + "<size=70%>/" + Amount(r));
+  if (ProgressText) {
+    // Every frame: built in a buffer that keeps its capacity, and the label
+    // lays out again only when the text changed.
+    static std::string text;
+    text.clear();
+    text.append(Amount(p)).append("<size=70%>/").append(Amount(r));
+    ProgressText->SetText(text);
+  }
   const bool full = std::abs(CurrentProgressDisplay - 1.f) < 0.0001f;
   if (CompletedContent) CompletedContent->SetActive(full);
   if (InProgressContent) InProgressContent->SetActive(!full);
-  if (animate && p != PreviousFrameProgress && Glow) {
-    // One glow at a time: a new change restarts it.
-    if (GlowTween.IsActive()) GlowTween.Kill();
-    Engine::Sequence glow = Engine::Tweens::NewSequence();
-    glow.Append(Engine::TweenTo::Fade(Glow.Get(), 0.5f, 0.15f));
-    glow.Append(Engine::TweenTo::Fade(Glow.Get(), 0, 0.3f));
-    GlowTween = glow;
-  }
+  // One glow at a time: a new change restarts it.
+  if (animate && p != PreviousFrameProgress && Glow) RestartGlow();
   if (animate) PreviousFrameProgress = p;
+}
+
+void MissionUIChild::RestartGlow() {
+  // Up to half alpha in 0.15 s, then out in 0.3 s, each eased as a fade.
+  static constexpr float kIn = 0.15f, kOut = 0.3f, kPeak = 0.5f;
+  Engine::Image* glow = Glow.Get();
+  if (!glow) return;
+  if (GlowTween.IsActive() && GlowStart) {
+    *GlowStart = glow->GetAlpha();
+    GlowTween.Restart();
+    return;
+  }
+  GlowStart = std::make_shared<float>(glow->GetAlpha());
+  GlowTween = Engine::Tweens::Custom(kIn + kOut, [handle = Glow, start = GlowStart](float e, int, bool) {
+    Engine::Image* image = handle.Get();
+    if (!image) return;
+    const float t = e * (kIn + kOut);
+    if (t < kIn)
+      image->SetAlpha(*start + (kPeak - *start) * Engine::EaseValue(Engine::kDefaultEase, t / kIn));
+    else
+      image->SetAlpha(kPeak - kPeak * Engine::EaseValue(Engine::kDefaultEase, std::min(1.f, (t - kIn) / kOut)));
+  });
+  GlowTween.SetEase(Engine::Ease::Linear).SetTarget(glow).SetAutoKill(false);
 }
 
 void MissionUIChild::Initialize(MissionUI& owner) {

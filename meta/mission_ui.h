@@ -4,6 +4,7 @@
 // and a collect button once the goal is reached; a message when there is no
 // goal. Collecting asks the missions service to complete the mission, and
 // the reward's icons fly from the row to the heads-up display.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,12 @@ struct MissionUIChild {
   MissionPtr Mission;
   double PreviousFrameProgress = 0;
   float CurrentProgressDisplay = 0;
+  // The glow when the progress moves: made once per row and replayed, since
+  // goals move every frame while rooms earn. It starts from the glow's alpha
+  // of the moment it is replayed.
   Engine::Tween GlowTween;
+  std::shared_ptr<float> GlowStart;
+  void RestartGlow();
 
   void UpdateDescription();
   // `animate`: the bar moves toward the progress (the games page is in view).

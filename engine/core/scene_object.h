@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/rect_transform.h"
 
 namespace Engine {
@@ -68,7 +69,7 @@ class SceneObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+      if (auto* t = CastTo<T>(c.get()); t && !c->destroyPending_) return t;
     return nullptr;
   }
   template <class T>
@@ -83,7 +84,7 @@ class SceneObject final : public Object {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !ActiveInHierarchy() && inScene_) return;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+      if (auto* t = CastTo<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
     for (const auto& child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
@@ -94,6 +95,16 @@ class SceneObject final : public Object {
   }
 
  private:
+  // Lookups run every frame (layout, mesh, rect maths): component classes
+  // use the remembered cast; interfaces outside the component tree the real one.
+  template <class T>
+  static T* CastTo(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return ComponentCast<T>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
+
   explicit SceneObject(std::string name);
   friend class Scene;
   friend class SceneCloner;

@@ -44,8 +44,17 @@ Rect LocalRectIn(const SceneObject& o, const Rect& parentRect) {
 }
 
 Rect LocalRect(const SceneObject& o) {
-  if (OverlayRoot(o)) return LocalRectIn(o, {});
-  return LocalRectIn(o, ParentRect(o));
+  // From the root down: one rect per level (a root overlay canvas ignores
+  // the rect around it).
+  constexpr int kMaxDepth = 64;
+  const SceneObject* chain[kMaxDepth];
+  int depth = 0;
+  const SceneObject* p = &o;
+  for (; p && depth < kMaxDepth; p = p->Parent()) chain[depth++] = p;
+  Rect rect = p ? LocalRect(*p)
+                : Rect{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  for (int i = depth - 1; i >= 0; --i) rect = LocalRectIn(*chain[i], rect);
+  return rect;
 }
 
 Affine2D LocalToParentIn(const SceneObject& o, const Rect& pr) {
@@ -93,8 +102,24 @@ Affine2D LocalToParent(const SceneObject& o) {
 }
 
 Affine2D LocalToWorld(const SceneObject& o) {
-  Affine2D m = LocalToParent(o);
-  for (const SceneObject* p = o.Parent(); p; p = p->Parent()) m = LocalToParent(*p) * m;
+  // From the root down, so each ancestor's rect is worked out once (asking
+  // every level for its parent's rect goes up to the root again each time).
+  constexpr int kMaxDepth = 64;
+  const SceneObject* chain[kMaxDepth];
+  int depth = 0;
+  const SceneObject* p = &o;
+  for (; p && depth < kMaxDepth; p = p->Parent()) chain[depth++] = p;
+  if (p) {  // deeper than any screen: the plain way
+    Affine2D m = LocalToParent(o);
+    for (const SceneObject* q = o.Parent(); q; q = q->Parent()) m = LocalToParent(*q) * m;
+    return m;
+  }
+  Rect parentRect = ParentRect(*chain[depth - 1]);
+  Affine2D m;
+  for (int i = depth - 1; i >= 0; --i) {
+    m = m * LocalToParentIn(*chain[i], parentRect);
+    if (i > 0) parentRect = LocalRectIn(*chain[i], parentRect);
+  }
   return m;
 }
 

@@ -42,13 +42,15 @@ Rect TextLabel::CurrentBox() const {
 bool TextLabel::KeyMatches(const Rect& box) const {
   const Key& k = key_;
   return k.Valid && k.Box == box && k.Size == FontSize && k.Bold == Bold && k.Wrap == WordWrap && k.Rich == RichText &&
+         k.Shrink == ShrinkToFit &&
          k.Alignment == Alignment && k.LineSpacing == LineSpacing &&
          k.FontKey == (LabelFont ? LabelFont->Key : 0) && k.MetricsGeneration == FontMetrics::Generation() &&
          k.SpriteGeneration == SpriteLibrary::Generation() && k.Atlas == SpriteAtlasName && k.Text == Text;
 }
 
-void TextLabel::RefreshLayout() {
-  const Rect box = CurrentBox();
+void TextLabel::RefreshLayout() { RefreshLayoutIn(CurrentBox()); }
+
+void TextLabel::RefreshLayoutIn(const Rect& box) {
   if (KeyMatches(box)) return;
   Key& k = key_;
   k.Text.assign(Text);
@@ -58,6 +60,7 @@ void TextLabel::RefreshLayout() {
   k.Bold = Bold;
   k.Wrap = WordWrap;
   k.Rich = RichText;
+  k.Shrink = ShrinkToFit;
   k.Alignment = Alignment;
   k.LineSpacing = LineSpacing;
   k.Atlas.assign(SpriteAtlasName);
@@ -71,7 +74,7 @@ void TextLabel::RefreshLayout() {
   s.Colour = Engine::Color::White();  // the label colour multiplies in at draw time
   s.Bold = Bold;
   s.Rich = RichText;
-  s.Wrap = WordWrap;
+  s.Wrap = WordWrap && !ShrinkToFit;
   s.Horizontal = HorizontalOf(Alignment);
   s.Vertical = VerticalOf(Alignment);
   s.LineSpacing = LineSpacing;
@@ -79,6 +82,18 @@ void TextLabel::RefreshLayout() {
   s.Atlas = SpriteAtlasName.empty() ? nullptr : SpriteLibrary::FindAtlas(SpriteAtlasName).get();
   ::Engine::Text::Layout(Text, s, layout_);
   ++layoutRuns_;
+  if (ShrinkToFit && box.width > 0 && layout_.PreferredSize.x > box.width) {
+    // Glyph advances round per size, so the first guess can miss by a hair:
+    // step down until the line fits.
+    float size = FontSize * box.width / layout_.PreferredSize.x;
+    for (int tries = 0; tries < 8 && size > 1; ++tries) {
+      s.Size = size;
+      ::Engine::Text::Layout(Text, s, layout_);
+      ++layoutRuns_;
+      if (layout_.PreferredSize.x <= box.width) break;
+      size *= 0.97f;
+    }
+  }
 }
 
 int TextLabel::VisibleLength() {
@@ -97,7 +112,7 @@ const ::Engine::Text::TextLayout& TextLabel::CurrentLayout() {
 }
 
 void TextLabel::Populate(MeshWriter& w) {
-  RefreshLayout();
+  RefreshLayoutIn(w.LocalRect);
   const Engine::Color tint = DrawColor();
   if (tint.a * w.Alpha <= 0) return;
   const Font* font = LabelFont ? LabelFont.get() : FontLibrary::Default().get();

@@ -29,8 +29,11 @@ class TextLabel : public Graphic {
   float LineSpacing = 0;
   int MaxVisibleCharacters = -1;  // -1: all
   std::string SpriteAtlasName;    // empty: the library's default text atlas
+  // One line that never leaves its box: a text wider than the box is laid
+  // out smaller (never wrapped) until it fits. Counters whose numbers grow.
+  bool ShrinkToFit = false;
   VH_FIELDS(TextLabel, Text, LabelFont, FontSize, Bold, Alignment, WordWrap, RichText, LineSpacing,
-            MaxVisibleCharacters, SpriteAtlasName)
+            MaxVisibleCharacters, SpriteAtlasName, ShrinkToFit)
 
   TextLabel() { RaycastTarget = false; }
 
@@ -57,7 +60,7 @@ class TextLabel : public Graphic {
     Rect Box;
     uint32_t FontKey = 0;
     float Size = 0;
-    bool Bold = false, Wrap = false, Rich = false;
+    bool Bold = false, Wrap = false, Rich = false, Shrink = false;
     TextAlignment Alignment = TextAlignment::TopLeft;
     float LineSpacing = 0;
     std::string Atlas;
@@ -65,6 +68,8 @@ class TextLabel : public Graphic {
     bool Valid = false;
   };
   bool KeyMatches(const Rect& box) const;
+  // The layout for `box`, the label's rect (the mesh walk knows it already).
+  void RefreshLayoutIn(const Rect& box);
   Rect CurrentBox() const;
 
   Key key_;

@@ -1,6 +1,9 @@
 #include "engine/ui/ui_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <typeinfo>
 #include <cmath>
 
 #include "engine/core/component_cast.h"
@@ -8,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/layout_system.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_math.h"
@@ -36,56 +40,126 @@ Rect BoundsOf(const Affine2D& m, const Rect& r) {
   return Rect::BoundsOf(c);
 }
 
+// What the walk needs to know of a component, worked out once per concrete
+// type: the walk visits every component of every object each frame.
+enum Kind : uint8_t { kCanvas = 1, kGroup = 2, kMask = 4, kGraphic = 8 };
+
+uint8_t KindsOf(Component* c) {
+  struct Entry {
+    const std::type_info* Type = nullptr;
+    uint8_t Kinds = 0;
+  };
+  static constexpr size_t kSlots = 512;  // far more than there are component classes
+  static thread_local std::array<Entry, kSlots> table{};
+  const std::type_info* type = &typeid(*c);
+  size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) & (kSlots - 1);
+  for (size_t probes = 0; probes < kSlots; ++probes, slot = (slot + 1) & (kSlots - 1)) {
+    Entry& e = table[slot];
+    if (e.Type == type) return e.Kinds;
+    if (e.Type) continue;
+    e.Type = type;
+    e.Kinds = static_cast<uint8_t>((ComponentCast<Canvas>(c) ? kCanvas : 0) | (ComponentCast<CanvasGroup>(c) ? kGroup : 0) |
+                                   (ComponentCast<Mask>(c) ? kMask : 0) | (ComponentCast<Graphic>(c) ? kGraphic : 0));
+    return e.Kinds;
+  }
+  return static_cast<uint8_t>((ComponentCast<Canvas>(c) ? kCanvas : 0) | (ComponentCast<CanvasGroup>(c) ? kGroup : 0) |
+                              (ComponentCast<Mask>(c) ? kMask : 0) | (ComponentCast<Graphic>(c) ? kGraphic : 0));
+}
+
+// Whether a group below `o` ignores its parents' groups (and may show again
+// under a group that hides `o`).
+bool IgnoringGroupBelow(const SceneObject& o) {
+  for (const auto& child : o.Children()) {
+    if (!child->ActiveInHierarchy()) continue;
+    for (const auto& c : child->Components())
+      if (KindsOf(c.get()) & kGroup)
+        if (auto* g = static_cast<CanvasGroup*>(c.get()); g->Enabled() && g->IgnoreParentGroups) return true;
+    if (IgnoringGroupBelow(*child)) return true;
+  }
+  return false;
+}
+
+// The rect maths of an object without a canvas (RectMath's, less the lookup
+// of a root canvas, which only an object with a canvas can be).
+Rect PlainLocalRect(const SceneObject& o, const Rect& parent) {
+  const RectTransform& r = o.Rect;
+  const Vector2 size{(r.AnchorMax.x - r.AnchorMin.x) * parent.width + r.SizeDelta.x,
+                     (r.AnchorMax.y - r.AnchorMin.y) * parent.height + r.SizeDelta.y};
+  return {-r.Pivot.x * size.x, -r.Pivot.y * size.y, size.x, size.y};
+}
+
+Affine2D PlainLocalToParent(const SceneObject& o, const Rect& pr) {
+  const RectTransform& r = o.Rect;
+  const float ax = r.AnchorMin.x + (r.AnchorMax.x - r.AnchorMin.x) * r.Pivot.x;
+  const float ay = r.AnchorMin.y + (r.AnchorMax.y - r.AnchorMin.y) * r.Pivot.y;
+  return Affine2D::Trs({pr.x + ax * pr.width + r.AnchoredPosition.x, pr.y + ay * pr.height + r.AnchoredPosition.y},
+                       r.LocalEulerAngles.z, {r.LocalScale.x, r.LocalScale.y});
+}
+
 // Calls visit(object, graphic, state, localRect, world) for every enabled graphic in draw order.
-template <class Visit>
+// `Drawing`: only what can draw matters, so subtrees that draw nothing (faded
+// out by a group, or clipped to nothing by a mask) are not walked; hit tests
+// still see them.
+template <bool Drawing, class Visit>
 void VisitNode(SceneObject& o, const Canvas* drawingCanvas, VisitState state, Visit& visit) {
   if (!o.ActiveInHierarchy()) return;
-  // Objects with a canvas are few: look for one cheaply before asking properly.
-  bool hasCanvas = false;
-  for (const auto& c : o.Components()) hasCanvas = hasCanvas || ComponentCast<Canvas>(c.get());
-  if (hasCanvas)
+  uint8_t kinds = 0;
+  for (const auto& c : o.Components()) kinds |= KindsOf(c.get());
+  if (kinds & kCanvas)
     if (auto* nested = o.GetComponent<Canvas>(); nested && nested != drawingCanvas && nested->Enabled() &&
                                                   nested->OverrideSorting && !nested->IsRootCanvas())
       return;  // drawn in its own sorting slot
-  const Rect local = RectMath::LocalRectIn(o, state.ParentRect);
-  const Affine2D world = state.World * RectMath::LocalToParentIn(o, state.ParentRect);
+  const Rect local = (kinds & kCanvas) ? RectMath::LocalRectIn(o, state.ParentRect) : PlainLocalRect(o, state.ParentRect);
+  const Affine2D world = state.World * ((kinds & kCanvas) ? RectMath::LocalToParentIn(o, state.ParentRect)
+                                                          : PlainLocalToParent(o, state.ParentRect));
 
   const Mask* mask = nullptr;
-  for (const auto& c : o.Components()) {
-    if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->Enabled()) {
-      if (g->IgnoreParentGroups) {
-        state.Alpha = g->Alpha;
-        state.Interactable = g->Interactable;
-        state.Blocks = g->BlocksRaycasts;
-      } else {
-        state.Alpha *= g->Alpha;
-        state.Interactable = state.Interactable && g->Interactable;
-        state.Blocks = state.Blocks && g->BlocksRaycasts;
+  if (kinds & (kGroup | kMask))
+    for (const auto& c : o.Components()) {
+      const uint8_t k = KindsOf(c.get());
+      if (k & kGroup) {
+        auto* g = static_cast<CanvasGroup*>(c.get());
+        if (!g->Enabled()) continue;
+        if (g->IgnoreParentGroups) {
+          state.Alpha = g->Alpha;
+          state.Interactable = g->Interactable;
+          state.Blocks = g->BlocksRaycasts;
+        } else {
+          state.Alpha *= g->Alpha;
+          state.Interactable = state.Interactable && g->Interactable;
+          state.Blocks = state.Blocks && g->BlocksRaycasts;
+        }
+      } else if (k & kMask) {
+        if (auto* m = static_cast<Mask*>(c.get()); m->Enabled()) mask = m;
       }
-    } else if (auto* m = ComponentCast<Mask>(c.get()); m && m->Enabled()) {
-      mask = m;
     }
-  }
-  for (const auto& c : o.Components()) {
-    auto* g = ComponentCast<Graphic>(c.get());
-    if (!g || !g->Enabled()) continue;
-    if (mask && !mask->ShowMaskGraphic) {
-      visit(o, *g, state, local, world, false);
-      continue;
+  if constexpr (Drawing)
+    if (state.Alpha <= 0 && !IgnoringGroupBelow(o)) return;
+  if (kinds & kGraphic)
+    for (const auto& c : o.Components()) {
+      if (!(KindsOf(c.get()) & kGraphic)) continue;
+      auto* g = static_cast<Graphic*>(c.get());
+      if (!g->Enabled()) continue;
+      if (mask && !mask->ShowMaskGraphic) {
+        visit(o, *g, state, local, world, false);
+        continue;
+      }
+      visit(o, *g, state, local, world, true);
     }
-    visit(o, *g, state, local, world, true);
-  }
   if (mask) {
     const Rect bounds = BoundsOf(world, local);
     state.Clip = state.HasClip ? Intersect(state.Clip, bounds) : bounds;
     state.HasClip = true;
+    // A clip only ever narrows: nothing below can draw.
+    if constexpr (Drawing)
+      if (state.Clip.width <= 0 || state.Clip.height <= 0) return;
   }
   state.World = world;
   state.ParentRect = local;
-  for (size_t i = 0; i < o.Children().size(); ++i) VisitNode(*o.Children()[i], drawingCanvas, state, visit);
+  for (size_t i = 0; i < o.Children().size(); ++i) VisitNode<Drawing>(*o.Children()[i], drawingCanvas, state, visit);
 }
 
-template <class Visit>
+template <bool Drawing, class Visit>
 void VisitCanvases(Visit& visit) {
   static std::vector<Canvas*> canvases;
   Canvas::SortedCanvases(canvases);
@@ -103,7 +177,7 @@ void VisitCanvases(Visit& visit) {
     } else {
       state.ParentRect = RectMath::ParentRect(*o);
     }
-    VisitNode(*o, canvas, state, visit);
+    VisitNode<Drawing>(*o, canvas, state, visit);
   }
 }
 
@@ -125,6 +199,15 @@ void UiFrame::BuildMesh(UiMesh& mesh) {
   auto visit = [&](SceneObject&, Graphic& g, const VisitState& s, const Rect& local, const Affine2D& world, bool draw) {
     if (!draw || s.Alpha <= 0) return;
     if (s.HasClip && (s.Clip.width <= 0 || s.Clip.height <= 0)) return;
+    // An image draws inside its rect: one wholly outside the clip (a room
+    // scrolled out of the viewport) adds nothing. Text and other graphics
+    // may overflow their rect and are always written.
+    if (s.HasClip && ComponentCast<Image>(&g)) {
+      const Rect bounds = BoundsOf(world, local);
+      if (bounds.x >= s.Clip.XMax() || bounds.XMax() <= s.Clip.x || bounds.y >= s.Clip.YMax() ||
+          bounds.YMax() <= s.Clip.y)
+        return;
+    }
     MeshWriter w;
     w.Mesh = &mesh;
     w.World = world;
@@ -135,7 +218,7 @@ void UiFrame::BuildMesh(UiMesh& mesh) {
     w.PixelsPerUnit = std::sqrt(std::fabs(world.Determinant()));
     g.Populate(w);
   };
-  VisitCanvases(visit);
+  VisitCanvases<true>(visit);
 }
 
 HitTarget UiFrame::Raycast(Vector2 p) {
@@ -145,7 +228,7 @@ HitTarget UiFrame::Raycast(Vector2 p) {
     if (!g.RaycastTarget || !s.Blocks) return;
     candidates.push_back({&g, &o, world, local, s.Interactable, s.HasClip, s.Clip});
   };
-  VisitCanvases(visit);
+  VisitCanvases<false>(visit);
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     if (it->HasClip && !it->Clip.Contains(p)) continue;
     if (std::fabs(it->World.Determinant()) < 1e-12f) continue;

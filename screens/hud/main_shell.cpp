@@ -78,6 +78,8 @@ MainUI::CurrencyDisplay Counter(SceneObject* hud, const char* name, float x, con
   text->Rect.SetOffsetMin({76, 0});
   text->Rect.SetOffsetMax({-62, 0});
   display.CurrencyText = AddLabel(text, "0", 42, White, true);
+  // The widest balance ("999.99 CW") stays on one line inside the pill.
+  display.CurrencyText->ShrinkToFit = true;
   SceneObject* plus = Child(root, "ShopPlusButton", {1, 0.5f}, {-30, 0}, {72, 72});
   auto* button = plus->AddComponent<Orrindale::OrrButton>();
   button->TargetGraphic = AddImage(plus, Sprite("PlusButton"), White, /*raycastTarget=*/true);
@@ -116,6 +118,7 @@ void BuildHud(SceneObject* ui, MainUI& hud) {
   subsText->Rect.SetOffsetMin({80, 0});
   subsText->Rect.SetOffsetMax({-20, 0});
   hud.SubsText = AddLabel(subsText, "0", 44, White, true);
+  hud.SubsText->ShrinkToFit = true;
   hud.NameText = AddLabel(Child(root, "NameText", {0, 1}, {340, -160}, {300, 40}), "", 30, White, true);
   hud.CrownsIcon = Sprite("Currency_TR");
 

@@ -112,11 +112,43 @@ TEST_F(MissionUITest, ProgressChangingEveryFrameRestartsOneGlow) {
     row.UpdateProgress(0.1f, true);
     glows.push_back(row.GlowTween);
   }
-  // Only the last glow runs: each earlier one was killed before the next started.
-  for (size_t i = 0; i + 1 < glows.size(); ++i) EXPECT_FALSE(glows[i].IsActive()) << i;
+  // One glow runs: each change replays the same one, none stacks beside it.
+  for (size_t i = 0; i + 1 < glows.size(); ++i) EXPECT_EQ(glows[i], glows.back()) << i;
   EXPECT_TRUE(glows.back().IsActive());
   EXPECT_NEAR(row.CurrentProgressDisplay, 0.5f, 0.001f);
   EXPECT_EQ(row.ProgressText->GetText(), "500<size=70%>/1.00 K");
+}
+
+// The glow rises to half alpha and fades out; a change while it runs
+// replays it from the alpha it has reached, with no jump.
+TEST_F(MissionUITest, AGlowReplayedMidwayGoesOnFromItsAlphaAndFadesOut) {
+  config->Missions = {Row("a", MissionType::CollectItem, 1000)};
+  Scripts::Missions& missions = Load();
+  MissionUI& ui = Build();
+  MissionUIChild& row = ui.Children[0];
+  Engine::Image* glow = row.Glow.Get();
+  ASSERT_NE(glow, nullptr);
+  glow->SetAlpha(0);
+  missions.ActiveMissions[0]->SaveData->MissionProgress = 100;
+  row.UpdateProgress(0.1f, true);
+  Engine::Tweens::Update(0.1f, 0.1f);
+  const float midway = glow->GetAlpha();
+  EXPECT_GT(midway, 0.2f);
+  EXPECT_LT(midway, 0.5f);
+  missions.ActiveMissions[0]->SaveData->MissionProgress = 200;
+  row.UpdateProgress(0.1f, true);
+  Engine::Tweens::Update(0.001f, 0.001f);
+  EXPECT_NEAR(glow->GetAlpha(), midway, 0.02f);
+  Engine::Tweens::Update(0.149f, 0.149f);
+  EXPECT_NEAR(glow->GetAlpha(), 0.5f, 0.01f);
+  Engine::Tweens::Update(0.35f, 0.35f);
+  EXPECT_FLOAT_EQ(glow->GetAlpha(), 0);
+  // Kept for the next change, and replayed from the start.
+  EXPECT_TRUE(row.GlowTween.IsActive());
+  missions.ActiveMissions[0]->SaveData->MissionProgress = 300;
+  row.UpdateProgress(0.1f, true);
+  Engine::Tweens::Update(0.15f, 0.15f);
+  EXPECT_NEAR(glow->GetAlpha(), 0.5f, 0.01f);
 }
 
 }  // namespace

@@ -16,7 +16,12 @@
 #include "screens/window_manager.h"
 #include "tests/screens/window_test_scene.h"
 #include "tests/support/test_support.h"
+#include "toolkit/orr_format.h"
 #include "toolkit/orr_time.h"
+#include "engine/render/sdl_font_backend.h"
+#include "engine/ui/rect_math.h"
+#include <cmath>
+#include <vector>
 
 namespace ScreensTests {
 namespace {
@@ -304,6 +309,33 @@ TEST_F(MainUITest, AWaitingTrophyRoadRewardLightsTheSubscriberButtonUntilClaimed
   waiting = false;
   hud->UpdateUi(0);
   EXPECT_EQ(hud->SubsBackground->SourceSprite, hud->SubsBgNormal);
+}
+
+// Every balance the counters can show: the widest head ("999.99") with each
+// suffix the number format has (none, K to T, then AA up to the largest
+// double's), and the infinities' words. Measured with the game's own fonts.
+TEST_F(MainUITest, EveryCounterValueStaysOnOneLineInsideItsPill) {
+  ASSERT_TRUE(Engine::SdlFontBackend::InstallShared());
+  std::vector<std::string> values = {"Infinity", "-Infinity"};
+  for (double v = 999.999; std::isfinite(v); v *= 1000)
+    values.push_back(Scripts::Orrindale::Orr::FormatDouble(v, 4, 2, " ", false));
+  ASSERT_GT(values.size(), 100u);
+  EXPECT_EQ(values[6], "999.99 T");
+  for (Engine::TextLabel* label :
+       {hud->SoftCurrency.CurrencyText.Get(), hud->SecondaryCurrency.CurrencyText.Get(),
+        hud->HardCurrency.CurrencyText.Get(), hud->SubsText.Get()}) {
+    const float width = Engine::RectMath::LocalRect(*label->GetSceneObject()).width;
+    ASSERT_GT(width, 0);
+    for (const std::string& value : values) {
+      label->SetText(value);
+      const Engine::Text::TextLayout& layout = label->CurrentLayout();
+      EXPECT_EQ(layout.Lines.size(), 1u) << label->GetSceneObject()->Parent()->Name() << " " << value;
+      EXPECT_LE(layout.PreferredSize.x, width) << label->GetSceneObject()->Parent()->Name() << " " << value;
+    }
+    // A short balance keeps the counter's full size.
+    label->SetText("12");
+    EXPECT_FLOAT_EQ(label->CurrentLayout().Glyphs.front().Size, label->FontSize);
+  }
 }
 
 }  // namespace
