@@ -124,18 +124,18 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   player.Seconds(1);
   EXPECT_FALSE(ServerErrorShown());
 
-  // The server grants the first room's editor at the rank the room asks; the
-  // game learns of it through its own inventory fetch.
+  // The server grants the first room's editor at the rank the room asks (the
+  // milestone's crate may have brought it already); the game learns of it
+  // through its own inventory fetch.
   const std::string editorId = Slot(0).AutomationManagerId();
   ASSERT_LE(Slot(0).AutomationManagerLevel(), 1) << "a first card is rank 0";
-  ASSERT_FALSE(Scripts::Inventory::Instance()->IsOwned(editorId));
-  {
+  if (!Scripts::Inventory::Instance()->IsOwned(editorId)) {
     const std::string ticket = Backend::BackendClient::CurrentSession().SessionTicket;
     E2E::CallFunction(server.BaseUrl(), ticket, "TestGive", {{"ItemId", editorId}, {"Count", 1}});
     Scripts::Inventory::Instance()->FetchInventory();
   }
   ASSERT_TRUE(player.SecondsUntil([&] { return Scripts::Inventory::Instance()->IsOwned(editorId); }, 5));
-  EXPECT_EQ(ServerCards(editorId), 1);
+  EXPECT_GE(ServerCards(editorId), 1) << "the server holds the editor";
   SetViews(std::max(Views(), Slot(0).AutomationCost() * 2));
   player.Seconds(0.5);
   EXPECT_TRUE(Games()->Displays[0]->CanAutomate);

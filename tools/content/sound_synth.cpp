@@ -4,16 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "tools/content/wav_writer.h"
+
 namespace ContentTool {
 namespace {
 using nlohmann::json;
 constexpr int kRate = 22050;
 constexpr double kMaxSeconds = 60;
 
-void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 struct Note {
   double Start, Length, Frequency;
@@ -209,23 +207,11 @@ bool SynthesizeWav(const json& recipe, std::vector<uint8_t>& wav, std::string& e
   const uint32_t dataBytes = count * 2;
   wav.clear();
   wav.reserve(44 + dataBytes);
-  PutTag(wav, "RIFF");
-  Put(wav, 36 + dataBytes, 4);
-  PutTag(wav, "WAVE");
-  PutTag(wav, "fmt ");
-  Put(wav, 16, 4);
-  Put(wav, 1, 2);
-  Put(wav, 1, 2);
-  Put(wav, kRate, 4);
-  Put(wav, kRate * 2, 4);
-  Put(wav, 2, 2);
-  Put(wav, 16, 2);
-  PutTag(wav, "data");
-  Put(wav, dataBytes, 4);
+  PutWavHeader(wav, kRate, count);
   for (double v : mix) {
     // A soft limit keeps stacked layers from clipping harshly.
     const double limited = std::tanh(v * masterVolume * 1.2);
-    Put(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lround(limited * 32767))), 2);
+    PutWavSample(wav, static_cast<int16_t>(std::lround(limited * 32767)));
   }
   return true;
 }

@@ -4,17 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "tools/content/wav_writer.h"
+
 namespace ContentTool {
-namespace {
-
-void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
-}
-
-}  // namespace
 
 std::vector<uint8_t> MakeToneWav(const ToneSpec& spec) {
   const int rate = std::clamp(spec.SampleRate, 8000, 48000);
@@ -24,19 +16,7 @@ std::vector<uint8_t> MakeToneWav(const ToneSpec& spec) {
   const uint32_t dataBytes = samples * 2;
   std::vector<uint8_t> out;
   out.reserve(44 + dataBytes);
-  PutTag(out, "RIFF");
-  Put(out, 36 + dataBytes, 4);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  Put(out, 16, 4);
-  Put(out, 1, 2);  // PCM
-  Put(out, 1, 2);  // mono
-  Put(out, static_cast<uint32_t>(rate), 4);
-  Put(out, static_cast<uint32_t>(rate) * 2, 4);
-  Put(out, 2, 2);
-  Put(out, 16, 2);
-  PutTag(out, "data");
-  Put(out, dataBytes, 4);
+  PutWavHeader(out, static_cast<uint32_t>(rate), samples);
   const uint32_t fade = std::max<uint32_t>(1, std::min<uint32_t>(samples / 4, static_cast<uint32_t>(rate / 100)));
   double phase = 0;
   for (uint32_t i = 0; i < samples; ++i) {
@@ -44,7 +24,7 @@ std::vector<uint8_t> MakeToneWav(const ToneSpec& spec) {
     phase += 2 * std::numbers::pi * (spec.Frequency + (end - spec.Frequency) * t) / rate;
     double envelope = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(samples - i) / fade});
     auto value = static_cast<int16_t>(std::lround(std::sin(phase) * envelope * volume * 32767));
-    Put(out, static_cast<uint16_t>(value), 2);
+    PutWavSample(out, value);
   }
   return out;
 }
