@@ -39,14 +39,7 @@ std::filesystem::path DataDir() {
   return dir;
 }
 
-bool Boot() {
-  Vidhouse::GameOptions options;
-  options.Headless = true;
-  options.DataDir = DataDir();
-  std::string error;
-  if (!Vidhouse::GameApp::Boot(options, error)) return false;
-  return BenchSupport::StepUntil(Vidhouse::GameApp::ReachedMainWorld, 20000);
-}
+bool Boot() { return BenchSupport::BootToMainWorld(DataDir()); }
 
 // A first run downloads and caches the packages and makes the account, so
 // every case starts from the same warm data folder.

@@ -59,11 +59,7 @@ void BM_PrestigeFromContinueToTheNextWorld(benchmark::State& state) {
   Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
   std::filesystem::remove_all(GameData());
   auto input = Engine::Input::UseHeadless();
-  Vidhouse::GameOptions options;
-  options.Headless = true;
-  options.DataDir = GameData();
-  std::string error;
-  if (!Vidhouse::GameApp::Boot(options, error) || !BenchSupport::StepUntil([] { return Vidhouse::GameApp::ReachedMainWorld(); }, 20000)) {
+  if (!BenchSupport::BootToMainWorld(GameData())) {
     state.SkipWithError("start-up did not reach the main world");
     return;
   }

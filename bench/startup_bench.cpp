@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/game_steps.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -20,18 +21,7 @@ std::filesystem::path DataDir() {
   return dir;
 }
 
-bool Boot() {
-  Vidhouse::GameOptions options;
-  options.Headless = true;
-  options.DataDir = DataDir();
-  std::string error;
-  if (!Vidhouse::GameApp::Boot(options, error)) return false;
-  for (int i = 0; i < 20000 && !Vidhouse::GameApp::ReachedMainWorld(); ++i) {
-    Engine::Application::Step();
-    Vidhouse::GameApp::AcceptDownloadPrompt();
-  }
-  return Vidhouse::GameApp::ReachedMainWorld();
-}
+bool Boot() { return BenchSupport::BootToMainWorld(DataDir()); }
 
 void WarmUp() {
   static bool warmed = false;

@@ -3,6 +3,7 @@
 // condition holds, goals collected until the run can end, and the player's
 // tap on a prestige screen waiting for one. Header-only; the benchmarks that
 // include it link the game.
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,16 @@ inline bool StepUntil(const std::function<bool()>& done, int frames) {
     Vidhouse::GameApp::AcceptDownloadPrompt();
   }
   return done();
+}
+
+// Boots the game headless on `dataDir` and steps it into the main world;
+// false when the start-up fails or never gets there.
+inline bool BootToMainWorld(const std::filesystem::path& dataDir) {
+  Vidhouse::GameOptions options;
+  options.Headless = true;
+  options.DataDir = dataDir;
+  std::string error;
+  return Vidhouse::GameApp::Boot(options, error) && StepUntil(Vidhouse::GameApp::ReachedMainWorld, 20000);
 }
 
 // Collects the shown goals, as if played, until the prestige is allowed.
