@@ -37,6 +37,16 @@ std::pair<size_t, std::string> LockedRoomWithACard() {
 }
 
 // Every card the device holds, by id.
+// Buys the first room's levels up to its next milestone; false when it has none.
+bool BuyFirstRoomToItsNextMilestone() {
+  Scripts::GeneratorSlot& slot = Slot(0);
+  const auto next = slot.GetNextMilestone();
+  if (!next) return false;
+  SetViews(1e15);
+  slot.PurchaseLevels(static_cast<int32_t>(next->first - slot.SaveData->Level));
+  return true;
+}
+
 std::map<std::string, int> Cards() {
   std::map<std::string, int> cards;
   auto* inventory = Scripts::Inventory::Instance();
@@ -92,11 +102,7 @@ TEST_F(GamesRefusalsE2E, AMilestoneRewardTheServerRefusesIsGoneAfterTheRestart) 
     return true;
   }));
 
-  Scripts::GeneratorSlot& slot = Slot(0);
-  const auto next = slot.GetNextMilestone();
-  ASSERT_TRUE(next);
-  SetViews(1e15);
-  slot.PurchaseLevels(static_cast<int32_t>(next->first - slot.SaveData->Level));
+  ASSERT_TRUE(BuyFirstRoomToItsNextMilestone());
   ASSERT_EQ(Games()->MilestoneGrants, 1);
   ASSERT_NE(Cards(), before) << "the reward is granted on the device at once";
 
@@ -137,11 +143,7 @@ TEST_F(GamesRefusalsE2E, AMilestoneClaimLostOnTheWayIsNeitherLostNorDoubled) {
   const std::string player = E2E::FirstPlayerId(server);
   server.Stop();  // the claim finds nobody
 
-  Scripts::GeneratorSlot& slot = Slot(0);
-  const auto next = slot.GetNextMilestone();
-  ASSERT_TRUE(next);
-  SetViews(1e15);
-  slot.PurchaseLevels(static_cast<int32_t>(next->first - slot.SaveData->Level));
+  ASSERT_TRUE(BuyFirstRoomToItsNextMilestone());
   ASSERT_EQ(Games()->MilestoneGrants, 1);
   const auto popUp = [] {
     auto* alerts = Scripts::UI::AlertsCanvas::Instance();
