@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "backend/call_layer/percent_escape.h"
+#include "backend/wire/items_wire.h"
 #include "core/inventory.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
@@ -13,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
 #include "screens/overlays/alerts_canvas.h"
+#include "tests/server/items_fixture.h"
 
 namespace E2E {
 
@@ -58,6 +62,23 @@ nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticke
   // Function replies arrive as JSON text inside a JSON string.
   if (reply.is_string()) reply = nlohmann::json::parse(reply.get<std::string>(), nullptr, false);
   return reply;
+}
+
+std::map<std::string, int64_t> ServerCards(const std::string& baseUrl, const std::string& ticket) {
+  std::map<std::string, int64_t> cards;
+  const nlohmann::json reply = CallFunction(baseUrl, ticket, "FetchInventory", nlohmann::json::object());
+  EXPECT_TRUE(reply.is_object() && reply.value("Success", false)) << reply.dump().substr(0, 300);
+  if (!reply.is_object() || !reply.contains("Payload")) return cards;
+  for (const auto& item : reply["Payload"]["Inventory"])
+    if (Backend::ItemClasses::IsCard(item["ItemClass"].get<std::string>()))
+      cards[item["ItemId"]] += item.value("RemainingUses", int64_t{1});
+  return cards;
+}
+
+bool StartServerWithTestGrants(Server::LocalServer& server, const std::filesystem::path& dataDir) {
+  std::vector<std::unique_ptr<Server::ServerModule>> extra;
+  extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
+  return server.Start(SampleServerSettings(dataDir), std::move(extra));
 }
 
 ConfigCopy::ConfigCopy() {

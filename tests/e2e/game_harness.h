@@ -3,6 +3,7 @@
 // with its own data folder, and steps it with fixed frames.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,15 +21,21 @@ std::filesystem::path ContentDir();
 // The local backend's settings for a test: its database in `dataDir`, the
 // built content packages and the sample configuration.
 Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir);
-// Calls a server function as the player holding `ticket`; the reply's JSON,
-// or a discarded value when it is not JSON.
+// Starts `server` on the sample settings (its database in `dataDir`) with
+// the test functions that grant cards and currencies ("TestGive" and the like).
+bool StartServerWithTestGrants(Server::LocalServer& server, const std::filesystem::path& dataDir);
 // The id of the (only) player the local backend has started an inventory for.
 std::string FirstPlayerId(Server::LocalServer& server);
 // Draws the current frame once in software and writes it as a PNG; frames
 // otherwise run without drawing.
 bool SavePicture(const std::filesystem::path& file);
+// Calls a server function as the player holding `ticket`; the reply's JSON,
+// or a discarded value when it is not JSON.
 nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,
                             nlohmann::json args);
+// Card id -> cards the server holds for the player of `ticket` (a failed fetch
+// is a test failure and an empty map).
+std::map<std::string, int64_t> ServerCards(const std::string& baseUrl, const std::string& ticket);
 
 // A copy of the sample configuration that a test may edit.
 class ConfigCopy {

@@ -24,7 +24,6 @@
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
 #include "tests/e2e/scripted_player.h"
-#include "tests/server/items_fixture.h"
 
 namespace {
 
@@ -48,20 +47,14 @@ bool ServerErrorShown() {
 class GamesSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<std::unique_ptr<Server::ServerModule>> extra;
-    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
-    ASSERT_TRUE(server.Start(E2E::SampleServerSettings(serverDir.Path()), std::move(extra)));
+    ASSERT_TRUE(E2E::StartServerWithTestGrants(server, serverDir.Path()));
   }
   void TearDown() override { server.Stop(); }
 
   // Cards of `id` the server holds for the signed-in player.
   int64_t ServerCards(const std::string& id) {
-    const std::string ticket = Backend::BackendClient::CurrentSession().SessionTicket;
-    int64_t cards = 0;
-    const auto reply = E2E::CallFunction(server.BaseUrl(), ticket, "FetchInventory", nlohmann::json::object());
-    for (const auto& item : reply["Payload"]["Inventory"])
-      if (item["ItemId"] == id) cards += item.value("RemainingUses", int64_t{1});
-    return cards;
+    const auto cards = E2E::ServerCards(server.BaseUrl(), Backend::BackendClient::CurrentSession().SessionTicket);
+    return cards.count(id) ? cards.at(id) : 0;
   }
 
   TestSupport::TempDir serverDir, data;

@@ -10,7 +10,6 @@
 #include "core/inventory.h"
 #include "engine/core/log.h"
 #include "tests/e2e/game_harness.h"
-#include "tests/server/items_fixture.h"
 
 namespace {
 
@@ -19,26 +18,14 @@ using Json = nlohmann::json;
 class ItemsEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Server::ServerSettings settings = E2E::SampleServerSettings(serverDir.Path());
-    std::vector<std::unique_ptr<Server::ServerModule>> extra;
-    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
-    ASSERT_TRUE(server.Start(settings, std::move(extra)));
+    ASSERT_TRUE(E2E::StartServerWithTestGrants(server, serverDir.Path()));
     options.BackendUrl = server.BaseUrl();
   }
   void TearDown() override { server.Stop(); }
 
   Json Function(const std::string& name, Json args) { return E2E::CallFunction(server.BaseUrl(), ticket, name, std::move(args)); }
   // Card id -> count as the server holds them.
-  std::map<std::string, int64_t> ServerCards() {
-    std::map<std::string, int64_t> cards;
-    const Json reply = Function("FetchInventory", Json::object());
-    EXPECT_TRUE(reply.is_object() && reply.value("Success", false)) << reply.dump().substr(0, 300);
-    if (!reply.is_object() || !reply.contains("Payload")) return cards;
-    for (const auto& item : reply["Payload"]["Inventory"])
-      if (Backend::ItemClasses::IsCard(item["ItemClass"].get<std::string>()))
-        cards[item["ItemId"]] += item.value("RemainingUses", int64_t{1});
-    return cards;
-  }
+  std::map<std::string, int64_t> ServerCards() { return E2E::ServerCards(server.BaseUrl(), ticket); }
   static std::map<std::string, int64_t> DeviceCards() {
     std::map<std::string, int64_t> cards;
     const auto* inv = Scripts::Inventory::Instance();

@@ -105,17 +105,8 @@ bool CollectOneGoal(ScriptedPlayer& player) {
 
 bool CollectUntilCanPrestige(ScriptedPlayer& player) {
   Prestige* prestige = Prestige::Instance();
-  for (int guard = 0; guard < 20 && !prestige->CanPrestige(); ++guard) {
-    Scripts::Missions* missions = Scripts::Missions::Instance();
-    if (!missions || missions->ActiveMissions.empty()) return false;
-    Scripts::MissionPtr mission = missions->ActiveMissions.front();
-    mission->SaveData->MissionProgress = mission->AmountRequired();
-    const std::string id = mission->Config.Id;
-    missions->CompleteMission(*mission);
-    if (!Until(player, [&id] { return !RecordHasMission(id); }, 600)) return false;
-    // The missions list refreshes the display's bar after each collection.
-    if (auto* hud = Scripts::UI::MainUI::Instance()) hud->UpdatePrestigeBar(id);
-  }
+  for (int guard = 0; guard < 20 && !prestige->CanPrestige(); ++guard)
+    if (!CollectOneGoal(player)) return false;
   return prestige->CanPrestige();
 }
 

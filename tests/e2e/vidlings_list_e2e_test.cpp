@@ -26,7 +26,6 @@
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
 #include "tests/e2e/scripted_player.h"
-#include "tests/server/items_fixture.h"
 
 namespace {
 
@@ -72,10 +71,7 @@ int DeviceCards(const std::string& id) {
 class VidlingsListEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Server::ServerSettings settings = E2E::SampleServerSettings(serverDir.Path());
-    std::vector<std::unique_ptr<Server::ServerModule>> extra;
-    extra.push_back(std::make_unique<ServerTests::TestGrantModule>());
-    ASSERT_TRUE(server.Start(settings, std::move(extra)));
+    ASSERT_TRUE(E2E::StartServerWithTestGrants(server, serverDir.Path()));
     options.BackendUrl = server.BaseUrl();
   }
   void TearDown() override { server.Stop(); }
@@ -83,11 +79,8 @@ class VidlingsListEndToEndTest : public ::testing::Test {
   Json Function(const std::string& name, Json args) { return E2E::CallFunction(server.BaseUrl(), ticket, name, std::move(args)); }
   int64_t ServerHard() { return Function("FetchInventory", Json::object())["Payload"]["Currencies"].value("HA", int64_t{0}); }
   int64_t ServerCards(const std::string& id) {
-    int64_t cards = 0;
-    const Json reply = Function("FetchInventory", Json::object());
-    for (const auto& item : reply["Payload"]["Inventory"])
-      if (item["ItemId"] == id) cards += item.value("RemainingUses", int64_t{1});
-    return cards;
+    const auto cards = E2E::ServerCards(server.BaseUrl(), ticket);
+    return cards.count(id) ? cards.at(id) : 0;
   }
   // A first start makes the player; the server then holds these cards and 1000 HA.
   void PreparePlayer(const std::vector<std::pair<std::string, int>>& cards) {
