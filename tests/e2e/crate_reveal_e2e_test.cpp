@@ -60,12 +60,7 @@ class CrateRevealE2ETest : public ::testing::Test {
   void Save(const char* name) {
     EXPECT_TRUE(E2E::SavePicture(Picture(name)));
   }
-  void Tap() {
-    input->PressPointer({540, 300});
-    session->Frames(1);
-    input->ReleasePointer({540, 300});
-    session->Frames(1);
-  }
+  void Tap() { session->TapAt(*input, {540, 300}); }
   // Taps every few frames until the reveal closes (or `stop` holds).
   bool TapUntilClosed(const std::function<bool()>& stop = {}) {
     for (int i = 0; i < 200 && revealer->IsOpen; ++i) {

@@ -88,12 +88,7 @@ class CutScenesE2ETest : public ::testing::Test {
   void Save(const char* name) {
     EXPECT_TRUE(E2E::SavePicture(Picture(name)));
   }
-  void Tap() {
-    input->PressPointer({540, 300});
-    session->Frames(1);
-    input->ReleasePointer({540, 300});
-    session->Frames(1);
-  }
+  void Tap() { session->TapAt(*input, {540, 300}); }
 
   E2E::ConfigCopy config;
   TestSupport::TempDir serverDir, data;

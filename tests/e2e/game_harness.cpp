@@ -12,6 +12,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
 #include "engine/core/time.h"
+#include "engine/ui/input.h"
 #include "engine/net/http_client.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
@@ -137,6 +138,13 @@ bool GameSession::StepUntil(const std::function<bool()>& done, int maxFrames) {
 
 void GameSession::Frames(int count) {
   for (int i = 0; i < count && !Engine::Application::QuitRequested(); ++i) Engine::Application::Step();
+}
+
+void GameSession::TapAt(Engine::HeadlessInput& input, Engine::Vector2 screen) {
+  input.PressPointer(screen);
+  Frames(1);
+  input.ReleasePointer(screen);
+  Frames(1);
 }
 
 bool GameSession::ReachMainWorld(int maxFrames) {

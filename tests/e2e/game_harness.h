@@ -8,10 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/math.h"
 #include "game/game_app.h"
 #include "server/local_server.h"
 #include "server/server_module.h"
 #include "tests/support/test_support.h"
+
+namespace Engine {
+class HeadlessInput;
+}
 
 namespace E2E {
 
@@ -64,6 +69,8 @@ class GameSession {
   // Steps frames until `done` holds or `maxFrames` ran; true when it held.
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000);
   void Frames(int count);
+  // A finger tap at a screen point (pixels, y up): press, a frame, release, a frame.
+  void TapAt(Engine::HeadlessInput& input, Engine::Vector2 screen);
   bool ReachMainWorld(int maxFrames = 3000);
   // Waits for the server-issue pop-up, presses its "Restart" and waits until
   // the main world is back with its inventory; true when all of it happened.

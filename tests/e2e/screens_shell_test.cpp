@@ -199,10 +199,7 @@ TEST_F(ScreensShellTest, CollectingAMissionSpraysCountsAndTheServerConfirms) {
     auto* windows = Scripts::UI::WindowManager::Instance();
     for (int i = 0; i < 200 && windows && windows->AnyWindowOpen(); ++i) {
       session->Frames(10);
-      input->PressPointer({540, 300});
-      session->Frames(1);
-      input->ReleasePointer({540, 300});
-      session->Frames(1);
+      session->TapAt(*input, {540, 300});
     }
     Engine::Input::SetSource(nullptr);
     ASSERT_FALSE(windows && windows->AnyWindowOpen()) << "a window stayed open";
