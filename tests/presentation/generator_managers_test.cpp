@@ -10,7 +10,7 @@
 #include "presentation/generator_managers.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/room_builder.h"
-#include "tests/core/production_fixture.h"
+#include "tests/screens/screens_world_fixture.h"
 #include "tests/presentation/presentation_fixture.h"
 
 namespace {
@@ -20,13 +20,10 @@ using Scripts::UI::GeneratorDisplay;
 using Scripts::UI::GeneratorsPanel;
 namespace RoomBuilder = Scripts::UI::RoomBuilder;
 
-class GeneratorWalkersTest : public ProductionTest::ProductionWorld {
+class GeneratorWalkersTest : public ProductionTest::ScreensWorld {
  protected:
   void SetUp() override {
-    ProductionWorld::SetUp();
-    Engine::Screen::Reset();
-    Engine::Tweens::Clear();
-    Engine::Tweens::InstallSystem();
+    ScreensWorld::SetUp();
     Engine::Skeletal::SkeletonLibrary::Register("vidling", PresentationTest::Vidling());
     Scripts::RoomManager::Calls().GamesScreenHidden = [this] { return hidden; };
     Scripts::InstallGeneratorWalkers();
@@ -35,7 +32,7 @@ class GeneratorWalkersTest : public ProductionTest::ProductionWorld {
     GeneratorsPanel::Calls() = {};
     Scripts::RoomManager::Calls() = {};
     Engine::Skeletal::SkeletonLibrary::Clear();
-    ProductionWorld::TearDown();
+    ScreensWorld::TearDown();
   }
   // One room of game "gen_a" with the editor "editor" and the game's vidling "vid_one".
   void Open(uint32_t level, bool editorOwned, bool vidlingOwned, double playSeconds) {

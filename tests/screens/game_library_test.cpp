@@ -12,7 +12,7 @@
 #include "screens/library/game_library_panel.h"
 #include "screens/vidlings/manager_details_ui.h"
 #include "screens/window_manager.h"
-#include "tests/core/production_fixture.h"
+#include "tests/screens/screens_world_fixture.h"
 #include "toolkit/orr_format.h"
 #include "toolkit/ui/ui_services.h"
 
@@ -32,13 +32,10 @@ Engine::SpritePtr TestSprite(const char* name) {
   return sprite;
 }
 
-class GameLibraryTest : public ProductionTest::ProductionWorld {
+class GameLibraryTest : public ProductionTest::ScreensWorld {
  protected:
   void SetUp() override {
-    ProductionWorld::SetUp();
-    Engine::Screen::Reset();
-    Engine::Tweens::Clear();
-    Engine::Tweens::InstallSystem();
+    ScreensWorld::SetUp();
     // Rooms a, b, c, d and e are this prestige's slots 0 to 4.
     Load({{"gen_a"}, {"gen_b"}, {"gen_c"}, {"gen_d"}, {"gen_e"}});
     for (int i = 0; i < 5; ++i) Slot(i).SaveData->Level = 1;

@@ -9,7 +9,7 @@
 #include "screens/games/milestones_crossed.h"
 #include "screens/games/room_builder.h"
 #include "tests/support/test_support.h"
-#include "tests/core/production_fixture.h"
+#include "tests/screens/screens_world_fixture.h"
 #include "toolkit/orr_format.h"
 
 namespace ScreensTests {
@@ -18,14 +18,8 @@ namespace {
 using Scripts::UI::GeneratorDisplay;
 using Scripts::UI::GeneratorsPanel;
 
-class GamesPageTest : public ProductionTest::ProductionWorld {
+class GamesPageTest : public ProductionTest::ScreensWorld {
  protected:
-  void SetUp() override {
-    ProductionWorld::SetUp();
-    Engine::Screen::Reset();
-    Engine::Tweens::Clear();
-    Engine::Tweens::InstallSystem();
-  }
   GeneratorsPanel& Open(const std::vector<ProductionTest::GeneratorSpec>& specs,
                         std::shared_ptr<const Engine::SceneObject> roomTemplate = nullptr) {
     Load(specs);

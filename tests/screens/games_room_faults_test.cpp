@@ -10,7 +10,7 @@
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
-#include "tests/core/production_fixture.h"
+#include "tests/screens/screens_world_fixture.h"
 
 namespace Scripts::UI {
 // Reads the page's scroll routine, which the arrows share.
@@ -29,17 +29,11 @@ struct InEventWorld : Scripts::MetaServices {
   bool EventsInEvent() const override { return true; }
 };
 
-class GamesRoomFaultsTest : public ProductionTest::ProductionWorld {
+class GamesRoomFaultsTest : public ProductionTest::ScreensWorld {
  protected:
-  void SetUp() override {
-    ProductionWorld::SetUp();
-    Engine::Screen::Reset();
-    Engine::Tweens::Clear();
-    Engine::Tweens::InstallSystem();
-  }
   void TearDown() override {
     Scripts::Neighbours::ResetAll();
-    ProductionWorld::TearDown();
+    ScreensWorld::TearDown();
   }
   static std::vector<ProductionTest::GeneratorSpec> Rooms(int n) {
     std::vector<ProductionTest::GeneratorSpec> specs;

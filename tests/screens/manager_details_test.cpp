@@ -22,7 +22,7 @@
 #include "screens/vidlings/rank_up_rooms.h"
 #include "screens/window_manager.h"
 #include "services/sdks/url_opener.h"
-#include "tests/core/production_fixture.h"
+#include "tests/screens/screens_world_fixture.h"
 #include "toolkit/orr_format.h"
 
 namespace ScreensTests {
@@ -36,13 +36,10 @@ using Scripts::UI::GeneratorsPanel;
 using Scripts::UI::ManagerDetailsUI;
 using Scripts::UI::Panel;
 
-class ManagerDetailsTest : public ProductionTest::ProductionWorld {
+class ManagerDetailsTest : public ProductionTest::ScreensWorld {
  protected:
   void SetUp() override {
-    ProductionWorld::SetUp();
-    Engine::Screen::Reset();
-    Engine::Tweens::Clear();
-    Engine::Tweens::InstallSystem();
+    ScreensWorld::SetUp();
     ::Orrindale::Sdk::UrlOpener::Clear();
     auto* services = Engine::SceneObject::Create("DetailsServices");
     auto* definitions = services->AddComponent<Scripts::UI::GameDefinitions>();
@@ -61,7 +58,7 @@ class ManagerDetailsTest : public ProductionTest::ProductionWorld {
   void TearDown() override {
     Panel::ClearStatics();
     Engine::Tweens::Clear();
-    ProductionWorld::TearDown();
+    ScreensWorld::TearDown();
   }
 
   // The world with three rooms (the last one not bought), the games and
