@@ -16,6 +16,7 @@
 #include "server/production/production_module.h"
 #include "server/run/run_module.h"
 #include "server/server_module.h"
+#include "server/store/store_module.h"
 
 namespace Server {
 
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<RunModule>());       // prestige counts and collected missions per world
   modules.push_back(std::make_unique<GamesModule>());       // milestone rewards, room cards
   modules.push_back(std::make_unique<LeaderboardsModule>());  // leaderboard reads; scores written by grants
+  modules.push_back(std::make_unique<StoreModule>());  // real-money receipts, the VIP subscription
   return modules;
 }
 

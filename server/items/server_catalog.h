@@ -29,6 +29,11 @@ class ServerCatalog {
   // sells it, else the catalog item's own.
   const std::map<std::string, uint32_t>* Prices(const std::string& storeId, const std::string& itemId) const;
   bool HasStore(const std::string& storeId) const { return stores_.count(storeId) > 0; }
+  // Whether the store lists the item.
+  bool Sells(const std::string& storeId, const std::string& itemId) const {
+    auto store = stores_.find(storeId);
+    return store != stores_.end() && store->second.count(itemId) > 0;
+  }
 
  private:
   std::map<std::string, size_t> index_;
