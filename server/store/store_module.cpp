@@ -109,6 +109,27 @@ ClientResult RedeemStoreReceipt(RequestContext& ctx, const Json& body) {
   return ClientResult::Success(std::move(reply));
 }
 
+// The entries of one store as the backend lists them; a request for a store
+// that has a dated alias running is answered with that store and its id.
+ClientResult GetStoreItems(RequestContext& ctx, const Json& body) {
+  if (!body.is_object()) return Invalid("The request must be an object");
+  auto store = body.find("StoreId");
+  if (store == body.end() || !store->is_string() || store->get<std::string>().empty())
+    return Invalid("GetStoreItems needs a StoreId");
+  const auto catalog = ServerCatalog::For(ctx.Settings);
+  if (auto version = body.find("CatalogVersion"); version != body.end() && !version->is_null()) {
+    if (!version->is_string() || version->get<std::string>() != catalog->Version)
+      return Invalid("Catalog version " + version->dump() + " is not the server's");
+  }
+  const std::string answered = catalog->AnsweredStoreId(store->get<std::string>(), static_cast<double>(ctx.NowMs) / 1000);
+  const ServerCatalog::StoreDocument* doc = catalog->Store(answered);
+  if (!doc) return Refuse(BackendErrorCode::ItemNotFound, "StoreNotFound", "No store " + store->get<std::string>());
+  return ClientResult::Success(Json{{"StoreId", doc->StoreId},
+                                    {"CatalogVersion", doc->CatalogVersion},
+                                    {"MarketingData", doc->MarketingData},
+                                    {"Store", doc->Entries}});
+}
+
 }  // namespace
 
 std::vector<Migration> StoreModule::Migrations() const {
@@ -122,6 +143,7 @@ std::vector<Migration> StoreModule::Migrations() const {
 
 void StoreModule::Register(ModuleRegistry& registry) {
   registry.AddClientRequest("RedeemStoreReceipt", RedeemStoreReceipt);
+  registry.AddClientRequest("GetStoreItems", GetStoreItems);
 }
 
 }  // namespace Server

@@ -11,6 +11,12 @@
 // PurchaseItem makes (a bundle becomes an instance that ProcessItems opens,
 // a card one more card); a subscription extends the server-held VIP period
 // (server/store/vip_subscription.h). Reply: {"Items": [...], "TransactionId"}.
+//
+// "GetStoreItems" {StoreId, CatalogVersion} answers a store of the catalog
+// (content/stores): its answered StoreId (a dated alias of
+// content/stores/aliases.json while it runs, else the one asked for), its
+// CatalogVersion, MarketingData and entries (ItemId, VirtualCurrencyPrices,
+// CustomData as an object or null).
 #include "server/server_module.h"
 
 namespace Server {
