@@ -10,6 +10,7 @@
 #include "server/inventory/inventory_module.h"
 #include "server/items/items_module.h"
 #include "server/leaderboards/leaderboards_module.h"
+#include "server/meta/meta_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
 #include "server/games/games_module.h"
@@ -35,6 +36,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<GamesModule>());       // milestone rewards, room cards
   modules.push_back(std::make_unique<LeaderboardsModule>());  // leaderboard reads; scores written by grants
   modules.push_back(std::make_unique<StoreModule>());  // real-money receipts, the VIP subscription
+  modules.push_back(std::make_unique<MetaModule>());   // social links
   return modules;
 }
 
