@@ -7,7 +7,10 @@
 #include "server/inventory/inventory_module.h"
 #include "server/items/idempotency_store.h"
 #include "server/items/item_grants.h"
+#include "server/meta/daily_deals.h"
+#include "server/meta/event_functions.h"
 #include "server/meta/social_links.h"
+#include "server/meta/timed_rewards.h"
 
 namespace Server {
 namespace {
@@ -42,6 +45,18 @@ FunctionResult SocialLinkClicked(RequestContext& ctx, const Json& args) {
 
 }  // namespace
 
-void MetaModule::Register(ModuleRegistry& registry) { registry.AddFunction(kSocialLinkClicked, SocialLinkClicked); }
+std::vector<Migration> MetaModule::Migrations() const {
+  return {{1, std::string(TimedRewards::CreateTablesSql) + EventFunctions::CreateTablesSql + DailyDeals::CreateTablesSql,
+           nullptr}};
+}
+
+void MetaModule::Register(ModuleRegistry& registry) {
+  registry.AddFunction(kSocialLinkClicked, SocialLinkClicked);
+  registry.AddFunction(Scripts::GrantVIPRewardFunction, TimedRewards::GrantVIPReward);
+  registry.AddFunction(Scripts::GetSubRewardFunction, TimedRewards::GetSubReward);
+  registry.AddFunction(Scripts::JoinEventFunction, EventFunctions::JoinEvent);
+  registry.AddFunction(Scripts::ClaimEventRewardsFunction, EventFunctions::ClaimEventRewards);
+  registry.AddFunction(Scripts::PurchaseDailyDealFunction, DailyDeals::PurchaseDailyDeal);
+}
 
 }  // namespace Server
