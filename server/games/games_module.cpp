@@ -78,31 +78,6 @@ std::optional<std::string> Check(RequestContext& ctx, const Json& args, const ch
   return std::nullopt;
 }
 
-// Grants an opening's result; the reply the game compares with its prediction.
-std::optional<Json> GrantOpening(RequestContext& ctx, const Tables& tables, const Scripts::GachaOpening::OpeningResult& result,
-                                 const std::string& source) {
-  const auto catalog = ServerCatalog::For(ctx.Settings);
-  Json grants = Json::array();
-  for (const auto& [id, count] : result.Items) {
-    const Backend::CatalogItem* item = catalog->Find(id);
-    if (!item || !Classes::IsCard(item->ItemClass) || count <= 0) {
-      Engine::Log::Error(fmt::format("{} drew {} x{}, which is not a card: not granted", source, id, count));
-      continue;
-    }
-    auto granted = ItemGrants::AddCards(ctx, *item, count);
-    if (!granted) return std::nullopt;
-    grants.push_back(std::move(*granted));
-  }
-  Json currencies = Json::object();
-  if (!InventoryModule::EnsureStartingBalances(ctx)) return std::nullopt;
-  for (const auto& [code, amount] : result.Currencies) {
-    currencies[code] = amount;
-    if (IsDeviceHeldCurrency(&tables, code)) continue;
-    if (!ItemGrants::AddCurrency(ctx, code, amount)) return std::nullopt;
-  }
-  return Json{{"ItemGrantResults", grants}, {"Currencies", currencies}};
-}
-
 const Scripts::Configs::GeneratorSlotDefinition* FindSlot(
     const std::vector<Scripts::Configs::GeneratorSlotDefinition>* rows, int32_t slot) {
   if (!rows) return nullptr;
@@ -162,7 +137,7 @@ FunctionResult MilestoneReached(RequestContext& ctx, const Json& args) {
   const auto result = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(
       *checked.tables, published.MainWorldId, request.RewardId, checked.prestige,
       ItemGrants::OwnedCardIds(ctx, *checked.tables), seed);
-  auto reply = GrantOpening(ctx, *checked.tables, result, "Milestone reward " + request.RewardId);
+  auto reply = ItemGrants::GrantOpening(ctx, *checked.tables, result, "Milestone reward " + request.RewardId);
   if (!reply) return FunctionResult::Error("Could not grant the milestone reward");
   if (!Idempotency::StoreReply(ctx, Scripts::MilestoneReachedFunction, key, *reply))
     return FunctionResult::Error("Could not record the grant");
@@ -225,7 +200,7 @@ FunctionResult ClaimTimeBoxReward(RequestContext& ctx, const Json& args) {
   } else {
     result.Items.Add(request.RewardId, 1);
   }
-  auto reply = GrantOpening(ctx, *checked.tables, result, "Room card " + request.RewardId);
+  auto reply = ItemGrants::GrantOpening(ctx, *checked.tables, result, "Room card " + request.RewardId);
   if (!reply) return FunctionResult::Error("Could not grant the card");
   if (!Idempotency::StoreReply(ctx, Scripts::ClaimTimeBoxRewardFunction, request.RewardId, *reply))
     return FunctionResult::Error("Could not record the grant");

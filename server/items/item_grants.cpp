@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "backend/items/purchase_date.h"
+#include "engine/core/log.h"
 #include "engine/net/crypto.h"
+#include "server/inventory/inventory_module.h"
+#include "server/items/server_catalog.h"
+#include "server/items/server_tables.h"
+#include "server/leaderboards/leaderboard_scores.h"
 #include "toolkit/backend_extensions.h"
 
 namespace Server::ItemGrants {
@@ -13,6 +20,7 @@ namespace {
 using Engine::Sql::Statement;
 
 constexpr int64_t kMaxAmount = std::numeric_limits<int32_t>::max();
+constexpr const char* kSubscribers = "SU";
 
 OwnedInstance Row(const Statement& q) {
   OwnedInstance o;
@@ -131,7 +139,11 @@ bool AddCurrency(RequestContext& ctx, const std::string& currency, int64_t amoun
   auto upsert = ctx.Db.Prepare(
       "INSERT INTO inventory_currencies (player_id, currency, amount) VALUES (?1, ?2, ?3) "
       "ON CONFLICT (player_id, currency) DO UPDATE SET amount = excluded.amount");
-  return upsert.Bind(1, ctx.PlayerId).Bind(2, currency).Bind(3, total).Run();
+  if (!upsert.Bind(1, ctx.PlayerId).Bind(2, currency).Bind(3, total).Run()) return false;
+  // The subscriber board is the server's SU balance, written with the deposit.
+  if (currency == kSubscribers && amount > 0)
+    return LeaderboardScores::Set(ctx, ServerTables(ctx.Settings).MainWorldId + "-SU", total);
+  return true;
 }
 
 bool Debit(RequestContext& ctx, const std::string& currency, int64_t amount) {
@@ -158,6 +170,30 @@ std::set<std::string> OwnedCardIds(RequestContext& ctx, const Scripts::Configs::
     if (tables.Managers.count(id) || tables.Businesses.count(id) || tables.Gear.count(id)) owned.insert(std::move(id));
   }
   return owned;
+}
+
+std::optional<Json> GrantOpening(RequestContext& ctx, const Scripts::Configs::ConfigTables& tables, const Scripts::GachaOpening::OpeningResult& result,
+                                 const std::string& source) {
+  const auto catalog = ServerCatalog::For(ctx.Settings);
+  Json grants = Json::array();
+  for (const auto& [id, count] : result.Items) {
+    const Backend::CatalogItem* item = catalog->Find(id);
+    if (!item || !Backend::ItemClasses::IsCard(item->ItemClass) || count <= 0) {
+      Engine::Log::Error(fmt::format("{} drew {} x{}, which is not a card: not granted", source, id, count));
+      continue;
+    }
+    auto granted = ItemGrants::AddCards(ctx, *item, count);
+    if (!granted) return std::nullopt;
+    grants.push_back(std::move(*granted));
+  }
+  Json currencies = Json::object();
+  if (!InventoryModule::EnsureStartingBalances(ctx)) return std::nullopt;
+  for (const auto& [code, amount] : result.Currencies) {
+    currencies[code] = amount;
+    if (IsDeviceHeldCurrency(&tables, code)) continue;
+    if (!ItemGrants::AddCurrency(ctx, code, amount)) return std::nullopt;
+  }
+  return Json{{"ItemGrantResults", grants}, {"Currencies", currencies}};
 }
 
 }  // namespace Server::ItemGrants

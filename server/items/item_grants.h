@@ -9,6 +9,7 @@
 
 #include "backend/config/config_tables.h"
 #include "backend/wire/items_wire.h"
+#include "core/items/gacha_opening.h"
 #include "server/server_module.h"
 
 namespace Server::ItemGrants {
@@ -34,7 +35,8 @@ std::optional<Json> CreateInstance(RequestContext& ctx, const Backend::CatalogIt
 bool RemoveInstance(RequestContext& ctx, const std::string& instanceId);
 
 int64_t Balance(RequestContext& ctx, const std::string& currency);
-// Adds to a balance; the sum saturates at the int32 range the game reads.
+// Adds to a balance; the sum saturates at the int32 range the game reads. A
+// deposit of subscribers ("SU") also sets the player's "<main world>-SU" score.
 bool AddCurrency(RequestContext& ctx, const std::string& currency, int64_t amount);
 // Takes `amount` off the balance; false (nothing changed) when it is short.
 bool Debit(RequestContext& ctx, const std::string& currency, int64_t amount);
@@ -42,5 +44,12 @@ bool Debit(RequestContext& ctx, const std::string& currency, int64_t amount);
 // Every card id the player owns in any world that a card table defines: the
 // "owned" of the bundle opening, the same definition the game uses.
 std::set<std::string> OwnedCardIds(RequestContext& ctx, const Scripts::Configs::ConfigTables& tables);
+
+// Grants what an opening drew: its cards, and those of its currencies the
+// server holds (the device keeps its views). The reply the game compares with
+// its prediction: {"ItemGrantResults": [...], "Currencies": {...}}. `source`
+// names the grant in the log line of a draw that is not a card.
+std::optional<Json> GrantOpening(RequestContext& ctx, const Scripts::Configs::ConfigTables& tables,
+                                 const Scripts::GachaOpening::OpeningResult& result, const std::string& source);
 
 }  // namespace Server::ItemGrants

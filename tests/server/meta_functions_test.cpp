@@ -244,6 +244,15 @@ TEST_F(MetaFunctionsTest, ADailyDealIsPricedByTheServersCountAndItsWindow) {
   EXPECT_EQ(Balance("SC"), 65);
 }
 
+TEST_F(MetaFunctionsTest, SubscribersDepositedByTheServerSetTheSubscriberBoard) {
+  ASSERT_TRUE(Ok(Call("TestGive", Json{{"Currency", "SU"}, {"Amount", 120}})));
+  ASSERT_TRUE(Ok(Call("TestGive", Json{{"Currency", "SU"}, {"Amount", 30}})));
+  Reply board = Client("GetLeaderboardAroundPlayer", Json{{"StatisticName", "main-SU"}}, ticket);
+  ASSERT_EQ(board.Status, 200) << board.Body.dump();
+  ASSERT_EQ(board.Body["data"]["Leaderboard"].size(), 1u);
+  EXPECT_EQ(board.Body["data"]["Leaderboard"][0]["StatValue"], 150);
+}
+
 TEST(SocialLinksTest, RowsWithoutANameALinkOrASensibleRewardAreLeftOut) {
   TestSupport::LogCapture log;
   auto table = Server::SocialLinks::Read(R"([
