@@ -86,6 +86,7 @@ Json CallFunction(httplib::Client& client, const std::string& name, Json args, c
 
 // A player's unopened crates, each with the seed the device would send.
 struct Crates {
+  std::string Ticket;  // the opener's
   std::vector<std::string> Ids;
   std::vector<uint32_t> Seeds;
   std::atomic<size_t> Next{0};
@@ -178,8 +179,13 @@ int main(int argc, char** argv) {
       tickets[i] = p.Ticket;
       setup.Post("/Client/UpdateUserData", {{"X-Authorization", tickets[i]}},
                  Json{{"Data", {{"Global_Data", std::string(2048, 'x')}}}}.dump(), "application/json");
-      // Enough crates that no thread runs out at 10,000 openings a second.
-      if (items) GiveCrates(setup, p.Id, p.Ticket, static_cast<int>(std::max(2.0, seconds) * 6000), crates[i]);
+    }
+    // Crate openers of their own (no player data), with enough crates that
+    // no thread runs out at 10,000 openings a second.
+    for (size_t i = 0; items && i < crates.size(); ++i) {
+      const Player p = Login(setup, "parallel-open-" + std::to_string(i));
+      crates[i].Ticket = p.Ticket;
+      GiveCrates(setup, p.Id, p.Ticket, static_cast<int>(std::max(2.0, seconds) * 6000), crates[i]);
     }
     if (items) {
       fetcher = Login(setup, "parallel-fetch-1000");
@@ -227,7 +233,7 @@ int main(int argc, char** argv) {
          const Json r = CallFunction(
              c, "ProcessItems",
              Json{{"ItemInstanceIds", {mine.Ids[at]}}, {"Seed", mine.Seeds[at]}, {"MainCatalogVersion", "main"}},
-             tickets[t]);
+             mine.Ticket);
          return r.is_object() && r.value("Success", false);
        }},
       {"FetchInventory (1,000 items)", false,

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -492,8 +493,37 @@ void HttpFront::WorkerLoop() {
       work_.pop_front();
     }
     Answer(*c);
+    // A kept-alive peer usually sends its next request at once: answering
+    // it here saves two hand-overs between threads. Only a whole request is
+    // taken, and only for a moment; anything else goes back to the loop.
+    while (c->KeepAlive && c->Out.empty() && !Stopping() && NextRequestArrives(*c)) Answer(*c);
     HandBack(c);
   }
+}
+
+bool HttpFront::NextRequestArrives(Connection& c) {
+  c.Framing.Reset();
+  // Peers often send a request's headers and body apart: wait for the rest
+  // too, within the same moment.
+  const auto until = Clock::now() + limits_.FollowUpWait;
+  while (c.In.empty() || c.Framing.Scan(c.In) == RequestFraming::State::Incomplete) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{c.Fd, POLLIN, 0};
+    const timespec wait{0, static_cast<long>(left) * 1000};
+    if (::ppoll(&p, 1, &wait, nullptr) <= 0) return false;
+    std::array<char, 16 * 1024> buffer;
+    const ssize_t n = ::recv(c.Fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n <= 0) {
+      if (n == 0) c.PeerClosed = true;
+      return false;
+    }
+    c.In.append(buffer.data(), static_cast<size_t>(n));
+  }
+  if (c.Framing.Scan(c.In) != RequestFraming::State::Complete) return false;
+  c.ContinueSent = false;
+  c.CutShort = false;
+  return true;
 }
 
 void HttpFront::Answer(Connection& c) {

@@ -5,7 +5,9 @@
 //     whole (request line, headers and body, see request_framing.h) before
 //     a worker sees it: a trickling or idle peer costs a buffer, not a thread.
 //   - Workers only parse and answer gathered requests, and never wait to
-//     write: what the peer does not take at once, the loop sends later.
+//     write: what the peer does not take at once, the loop sends later. A
+//     worker keeps a kept-alive connection for the peer's next request only
+//     when that request arrives whole within FollowUpWait (2 ms).
 //   - Deadlines: a request must arrive whole within RequestRead of its first
 //     byte; a kept-alive connection waits at most KeepAliveIdle for the
 //     next; a reply must make progress within Write.
@@ -39,6 +41,7 @@ struct HttpLimits {
   std::chrono::milliseconds KeepAliveIdle{5'000};
   std::chrono::milliseconds Write{10'000};        // a reply making no progress is dropped
   std::chrono::milliseconds Linger{2'000};        // a closing connection drains the peer's unread bytes
+  std::chrono::milliseconds FollowUpWait{2};      // a worker waits this long for a kept-alive peer's next request
   int MaxRequestsPerConnection = 1000;
   int ListenBacklog = 1024;
   int RequestThreads = 64;                        // requests answered at once
@@ -105,6 +108,8 @@ class HttpFront final : private httplib::Server {
   // --- workers ---
   void WorkerLoop();
   void Answer(Connection& c);
+  // The next request is there, whole (read within FollowUpWait when none was buffered).
+  bool NextRequestArrives(Connection& c);
   void HandBack(Connection* c);
 
   HttpLimits limits_;
