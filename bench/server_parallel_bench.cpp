@@ -84,6 +84,21 @@ Json CallFunction(httplib::Client& client, const std::string& name, Json args, c
   return outer.is_string() ? Json::parse(outer.get<std::string>(), nullptr, false) : Json();
 }
 
+// A fetch answered in full, checked without reading the reply into a tree
+// (that would cost the client more than the server). Like the game, it does
+// not ask for a compressed reply (the library would compress 150 KB per call).
+bool Fetched(httplib::Client& client, const std::string& ticket, size_t items) {
+  client.set_decompress(false);
+  const std::string args = Backend::PercentEscapeBody(Json{{"SessionTicket", ticket}, {"ConfigVersion", 1}}.dump());
+  auto r = client.Post("/api/FetchInventory", args, "application/json");
+  if (!r || r->status != 200 || r->body.find(R"(\"Success\":true)") == std::string::npos) return false;
+  size_t instances = 0;
+  for (size_t at = r->body.find("ItemInstanceId"); at != std::string::npos; at = r->body.find("ItemInstanceId", at + 1)) {
+    ++instances;
+  }
+  return instances == items;
+}
+
 // A player's unopened crates, each with the seed the device would send.
 struct Crates {
   std::string Ticket;  // the opener's
@@ -114,8 +129,7 @@ class Fetchers {
       threads_.emplace_back([this, port, p] {
         httplib::Client client = BenchLoad::MakeClient("127.0.0.1", port);
         while (!stop_) {
-          const Json r = CallFunction(client, "FetchInventory", Json::object(), p.Ticket);
-          if (r.is_object() && r.value("Success", false)) ++fetches_;
+          if (Fetched(client, p.Ticket, 10'000)) ++fetches_;
         }
       });
     }
@@ -169,7 +183,9 @@ int main(int argc, char** argv) {
 
   const bool items = only.empty() || std::string("ProcessItems FetchInventory 2 KB").find(only) != std::string::npos;
   std::vector<std::string> tickets(16);
-  std::vector<Crates> crates(16);
+  // One crate opener per client thread of each thread count (1 + 2 + 4 + 8 + 16).
+  const std::vector<int> threadCounts = {1, 2, 4, 8, 16};
+  std::vector<Crates> crates(31);
   Player fetcher, big[2];
   {
     httplib::Client setup = BenchLoad::MakeClient("127.0.0.1", server.Port());
@@ -181,11 +197,12 @@ int main(int argc, char** argv) {
                  Json{{"Data", {{"Global_Data", std::string(2048, 'x')}}}}.dump(), "application/json");
     }
     // Crate openers of their own (no player data), with enough crates that
-    // no thread runs out at 10,000 openings a second.
-    for (size_t i = 0; items && i < crates.size(); ++i) {
+    // no client thread runs out at 5,000 openings a second.
+    const bool opening = only.empty() || std::string("ProcessItems").find(only) != std::string::npos;
+    for (size_t i = 0; items && opening && i < crates.size(); ++i) {
       const Player p = Login(setup, "parallel-open-" + std::to_string(i));
       crates[i].Ticket = p.Ticket;
-      GiveCrates(setup, p.Id, p.Ticket, static_cast<int>(std::max(2.0, seconds) * 6000), crates[i]);
+      GiveCrates(setup, p.Id, p.Ticket, static_cast<int>(seconds * 5000) + 1000, crates[i]);
     }
     if (items) {
       fetcher = Login(setup, "parallel-fetch-1000");
@@ -212,6 +229,7 @@ int main(int argc, char** argv) {
     auto r = c.Post(path, headers, body, "application/json");
     return r && r->status == 200;
   };
+  int firstOpener = 0;  // the crate opener of each thread count's first client thread
   const BenchLoad::Call write2k = [&](httplib::Client& c, int t, int64_t n) {
     const std::string body = Json{{"Data", {{"Global_Data", std::to_string(n) + std::string(2040, 'x')}}}}.dump();
     return post(c, "/Client/UpdateUserData", body, tickets[t]);
@@ -227,9 +245,12 @@ int main(int argc, char** argv) {
       {"2 KB player-data write", false, write2k},
       {"ProcessItems (one crate)", false,
        [&](httplib::Client& c, int t, int64_t) {
-         Crates& mine = crates[static_cast<size_t>(t)];
+         Crates& mine = crates[static_cast<size_t>(firstOpener + t)];
          const size_t at = mine.Next++;
-         if (at >= mine.Ids.size()) return false;
+         if (at >= mine.Ids.size()) {  // out of crates: the figure is void (see the failures)
+           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+           return false;
+         }
          const Json r = CallFunction(
              c, "ProcessItems",
              Json{{"ItemInstanceIds", {mine.Ids[at]}}, {"Seed", mine.Seeds[at]}, {"MainCatalogVersion", "main"}},
@@ -238,8 +259,7 @@ int main(int argc, char** argv) {
        }},
       {"FetchInventory (1,000 items)", false,
        [&](httplib::Client& c, int, int64_t) {
-         const Json r = CallFunction(c, "FetchInventory", Json::object(), fetcher.Ticket);
-         return r.is_object() && r.value("Success", false) && r["Payload"]["Inventory"].size() == 1000;
+         return Fetched(c, fetcher.Ticket, 1000);
        }},
       {"2 KB write, 2 fetching 10k", false, write2k, true},
   };
@@ -257,7 +277,7 @@ int main(int argc, char** argv) {
     if (c.Bare || only.empty() || std::string(c.Name).find(only) != std::string::npos) chosen.push_back(&c);
   }
   std::printf("%-30s %7s %10s %8s %8s %8s %6s\n", "call", "threads", "calls/s", "p50 ms", "p99 ms", "of bare", "fails");
-  for (int threads : {1, 2, 4, 8, 16}) {
+  for (int threads : threadCounts) {
     std::vector<BenchLoad::Samples> samples(chosen.size());
     for (int round = 0; round < kRounds; ++round) {
       for (size_t i = 0; i < chosen.size(); ++i) {
@@ -276,6 +296,7 @@ int main(int argc, char** argv) {
     }
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) > 0) std::printf("  (load average %.1f)\n", load[0]);
+    firstOpener += threads;
     std::fflush(stdout);
   }
   server.Stop();
