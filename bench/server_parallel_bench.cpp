@@ -22,6 +22,7 @@
 
 #include "backend/call_layer/percent_escape.h"
 #include "backend/items/purchase_date.h"
+#include "bench/support/bench_grants.h"
 #include "bench/support/load_driver.h"
 #include "engine/core/log.h"
 #include "server/items/item_grants.h"
@@ -45,35 +46,6 @@ Player Login(httplib::Client& client, const std::string& id) {
   return {data.value("PlayerId", ""), data.value("SessionTicket", "")};
 }
 
-std::filesystem::path ConfigFolder() {
-  for (auto dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (std::filesystem::exists(dir / "content" / "config" / "title_data.json")) return dir / "content" / "config";
-    if (dir == dir.parent_path()) break;
-  }
-  return "content/config";
-}
-
-// Fills inventories directly: "BenchGive" {ItemId, Count} -> the instances' ids and dates.
-class BenchGrants final : public Server::ServerModule {
- public:
-  std::string_view Name() const override { return "bench-grants"; }
-  void Register(Server::ModuleRegistry& registry) override {
-    registry.AddFunction("BenchGive", [](Server::RequestContext& ctx, const Json& args) {
-      const auto catalog = Server::ServerCatalog::For(ctx.Settings);
-      const auto* item = catalog->Find(args["ItemId"].get<std::string>());
-      if (!item) return Server::FunctionResult::Error("no item");
-      Json ids = Json::array();
-      const int64_t now = ctx.NowMs;
-      for (int i = 0; i < args.value("Count", 1); ++i) {
-        ctx.NowMs = now + i;
-        auto granted = Server::ItemGrants::CreateInstance(ctx, *item);
-        if (!granted) return Server::FunctionResult::Error("not granted");
-        ids.push_back(Json{{"Id", (*granted)["ItemInstanceId"]}, {"Date", (*granted)["PurchaseDate"]}});
-      }
-      return Server::FunctionResult::Ok(Json{{"Instances", ids}});
-    });
-  }
-};
 
 Json CallFunction(httplib::Client& client, const std::string& name, Json args, const std::string& ticket) {
   args["SessionTicket"] = ticket;
@@ -176,9 +148,9 @@ int main(int argc, char** argv) {
   Server::LocalServer server;
   Server::ServerSettings settings;
   settings.DatabasePath = (folder / "backend.sqlite").string();
-  settings.ConfigFolder = ConfigFolder().string();
+  settings.ConfigFolder = Bench::SampleConfigFolder().string();
   std::vector<std::unique_ptr<Server::ServerModule>> extra;
-  extra.push_back(std::make_unique<BenchGrants>());
+  extra.push_back(std::make_unique<Bench::BenchGrants>());
   if (!server.Start(settings, std::move(extra))) return 1;
 
   const bool items = only.empty() || std::string("ProcessItems FetchInventory 2 KB").find(only) != std::string::npos;

@@ -1,9 +1,8 @@
 // Currencies, items and world characters of each player.
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
+#include "tests/server/hold_gate.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
@@ -101,35 +100,21 @@ TEST_F(InventoryModuleTest, AFetchReportsEveryRowAsTheDeviceReadsIt) {
   EXPECT_EQ(reply.Body["Payload"]["Currencies"], (Json{{"HA", 50}, {"FC", 1}}));
 }
 
-// Holds the one writer until released (at most 10 s).
+// Holds the one writer at a gate.
 class HoldWriterModule final : public Server::ServerModule {
  public:
+  explicit HoldWriterModule(ServerTests::HoldGate& gate) : gate_(gate) {}
   std::string_view Name() const override { return "hold-writer"; }
   void Register(Server::ModuleRegistry& registry) override {
     registry.AddFunction("HoldWriter", [this](Server::RequestContext& ctx, const Json&) {
       ctx.Db.Prepare("CREATE TABLE IF NOT EXISTS held (x INTEGER)").Run();
-      std::unique_lock lock(mutex_);
-      held_ = true;
-      changed_.notify_all();
-      changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+      gate_.Wait();
       return Server::FunctionResult::Ok();
     }, Server::Access::Anonymous);
   }
-  bool WaitUntilHeld() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return held_; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_ = false;
-  bool released_ = false;
+  ServerTests::HoldGate& gate_;
 };
 
 // Once a player's starting balances are in, a fetch only reads: it is
@@ -138,22 +123,21 @@ TEST_F(InventoryModuleTest, AFetchIsAReadThatDoesNotWaitForTheWriter) {
   server.Stop();
   auto settings = Settings();
   settings.ConfigFolder = (dir.Path() / "config").string();
-  auto module = std::make_unique<HoldWriterModule>();
-  HoldWriterModule& hold = *module;
+  ServerTests::HoldGate hold;
   std::vector<std::unique_ptr<Server::ServerModule>> extra;
-  extra.push_back(std::move(module));
+  extra.push_back(std::make_unique<HoldWriterModule>(hold));
   ASSERT_TRUE(server.Start(settings, std::move(extra)));
   const auto [player, ticket] = LoginDevice("device-a");
   ASSERT_TRUE(Call("FetchInventory", ticket).Body["Success"]);  // deposits the starting balances
 
   std::thread holder([&] { Function("HoldWriter", Json::object()); });
-  ASSERT_TRUE(hold.WaitUntilHeld());
+  ASSERT_TRUE(hold.WaitForArrivals(1));
   for (int i = 0; i < 3; ++i) {
     const auto reply = Call("FetchInventory", ticket);
     EXPECT_EQ(reply.Status, 200) << "fetch " << i << " waited for the writer";
     EXPECT_EQ(reply.Body["Payload"]["Currencies"], (Json{{"HA", 50}, {"FC", 1}})) << i;
   }
-  hold.Release();
+  hold.Open();
   holder.join();
 }
 

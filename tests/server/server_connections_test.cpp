@@ -2,6 +2,7 @@
 // connections, odd bodies and request lines, kept-alive connections, a
 // second server on the same port.
 #include "tests/server/server_fixture.h"
+#include "tests/server/hold_gate.h"
 
 #include <httplib.h>
 #include <linux/inet_diag.h>
@@ -16,8 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace ServerTests {
@@ -159,34 +158,20 @@ struct IdlePeers {
   std::vector<int> fds;
 };
 
-// A route that holds its request until released (at most 10 s).
+// A route that holds its request at a gate.
 class HoldModule final : public Server::ServerModule {
  public:
+  explicit HoldModule(HoldGate& gate) : gate_(gate) {}
   std::string_view Name() const override { return "hold"; }
   void Register(Server::ModuleRegistry& registry) override {
     registry.AddRoute("GET", "/test/hold", [this](Server::RouteContext&, const Server::HttpRequest&, Server::HttpResponse& r) {
-      std::unique_lock lock(mutex_);
-      ++held_;
-      changed_.notify_all();
-      changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+      gate_.Wait();
       r.Body = "held";
     });
   }
-  bool WaitForHeld(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return held_ >= count; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int held_ = 0;
-  bool released_ = false;
+  HoldGate& gate_;
 };
 
 TEST_F(ServerConnectionsTest, TricklingPeersAreCutOffAndDoNotStarveOthers) {
@@ -251,10 +236,9 @@ TEST_F(ServerConnectionsTest, ANewcomerGets503WhenEveryConnectionIsBusy) {
   Server::ServerSettings settings = Settings();
   settings.MaxConnections = 16;
   settings.RequestThreads = 16;
-  auto module = std::make_unique<HoldModule>();
-  HoldModule& hold = *module;
+  HoldGate hold;
   std::vector<std::unique_ptr<Server::ServerModule>> extra;
-  extra.push_back(std::move(module));
+  extra.push_back(std::make_unique<HoldModule>(hold));
   ASSERT_TRUE(server.Start(settings, std::move(extra)));
   std::vector<int> busy;
   for (int i = 0; i < 16; ++i) {
@@ -263,14 +247,14 @@ TEST_F(ServerConnectionsTest, ANewcomerGets503WhenEveryConnectionIsBusy) {
     ASSERT_TRUE(SendText(fd, "GET /test/hold HTTP/1.1\r\nHost: x\r\n\r\n"));
     busy.push_back(fd);
   }
-  ASSERT_TRUE(hold.WaitForHeld(16));
+  ASSERT_TRUE(hold.WaitForArrivals(16));
   const int late = ConnectRaw(server.Port());
   ASSERT_GE(late, 0);
   const std::string refused = ReceiveUntil(late, "}", 1, std::chrono::seconds(5));
   EXPECT_NE(refused.find("HTTP/1.1 503"), std::string::npos) << refused;
   EXPECT_NE(refused.find("ServiceUnavailable"), std::string::npos) << refused;
   ::close(late);
-  hold.Release();
+  hold.Open();
   for (int fd : busy) {
     EXPECT_NE(ReceiveUntil(fd, "held", 1, std::chrono::seconds(5)).find("held"), std::string::npos);
     ::close(fd);
