@@ -24,6 +24,7 @@
 #include "engine/net/http_client.h"
 #include "server/items/item_grants.h"
 #include "server/items/server_catalog.h"
+#include "bench/support/bench_grants.h"
 #include "bench/support/bench_server.h"
 #include "server/local_server.h"
 #include "toolkit/backend_extensions.h"
@@ -32,19 +33,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::filesystem::path ConfigFolder() {
-  for (auto dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (std::filesystem::exists(dir / "content" / "config" / "title_data.json")) return dir / "content" / "config";
-    if (dir == dir.parent_path()) break;
-  }
-  return "content/config";
-}
-
 const Scripts::Configs::ConfigTables& SampleTables() {
   static Scripts::Configs::ConfigTables tables = [] {
     Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
     Scripts::Configs::ConfigFolder folder;
-    Scripts::Configs::ReadConfigFolder(ConfigFolder(), folder);
+    Scripts::Configs::ReadConfigFolder(Bench::SampleConfigFolder(), folder);
     Scripts::Configs::ConfigTables t;
     Scripts::Configs::ConfigLoadInput input;
     input.AllConfigs = &folder.Tables;
@@ -89,34 +82,13 @@ void BM_OpenLargestSampleCrate(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargestSampleCrate)->MinTime(1.0);
 
-// The server with a module that fills a player's inventory directly.
-class BenchGrants final : public Server::ServerModule {
- public:
-  std::string_view Name() const override { return "bench-grants"; }
-  void Register(Server::ModuleRegistry& registry) override {
-    registry.AddFunction("BenchGive", [](Server::RequestContext& ctx, const Json& args) {
-      const auto catalog = Server::ServerCatalog::For(ctx.Settings);
-      const auto* item = catalog->Find(args["ItemId"].get<std::string>());
-      if (!item) return Server::FunctionResult::Error("no item");
-      Json ids = Json::array();
-      const int64_t now = ctx.NowMs;
-      for (int i = 0; i < args.value("Count", 1); ++i) {
-        ctx.NowMs = now + i;
-        auto granted = Server::ItemGrants::CreateInstance(ctx, *item);
-        if (!granted) return Server::FunctionResult::Error("not granted");
-        ids.push_back(Json{{"Id", (*granted)["ItemInstanceId"]}, {"Date", (*granted)["PurchaseDate"]}});
-      }
-      return Server::FunctionResult::Ok(Json{{"Instances", ids}});
-    });
-  }
-};
 
 Bench::BenchServer& TheServer() {
   static Bench::BenchServer server = [] {
     std::vector<std::unique_ptr<Server::ServerModule>> extra;
-    extra.push_back(std::make_unique<BenchGrants>());
+    extra.push_back(std::make_unique<Bench::BenchGrants>());
     return Bench::BenchServer(
-        "items-bench", [](const auto&, Server::ServerSettings& settings) { settings.ConfigFolder = ConfigFolder().string(); },
+        "items-bench", [](const auto&, Server::ServerSettings& settings) { settings.ConfigFolder = Bench::SampleConfigFolder().string(); },
         std::move(extra));
   }();
   return server;

@@ -1,10 +1,14 @@
 // deps: vidhouse_server vidhouse_engine httplib::httplib
 // A soak of the local backend: 8 client threads each log in, write and read
-// back, over and over, for a bounded time; then the same load with 8 slow
-// peers trickling header bytes at the server. Prints calls/s and p99 for
-// each phase, and checks at the end that every acknowledged write reads back.
+// back, over and over, for a bounded time; then the same load with 200 slow
+// peers trickling header bytes at the server and 1,000 idle connections held
+// open (both come back when the server cuts them off, as stubborn peers
+// would). Prints calls/s, p99 and the slowest call for each phase, and checks
+// at the end that every acknowledged write reads back.
 //   bench_server_soak [seconds per phase, default 10]
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,55 +75,76 @@ bool Step(httplib::Client& c, int thread, int64_t n, PlayerState& state) {
   }
 }
 
-// Slow peers: each sends a request line, then a header byte now and then.
-class Tricklers {
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+constexpr const char* kTrickleStart = "POST /Client/GetUserData HTTP/1.1\r\nHost: x\r\n";
+
+// Hostile peers, held for as long as the object lives. Tricklers send a
+// request line, then a header byte every half second; idle peers connect
+// and send nothing. Whoever the server cuts off connects again.
+class HostilePeers {
  public:
-  Tricklers(int port, int count) {
-    for (int i = 0; i < count; ++i) {
-      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_port = htons(static_cast<uint16_t>(port));
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const char* start = "POST /Client/GetUserData HTTP/1.1\r\nHost: x\r\n";
-        ::send(fd, start, std::strlen(start), MSG_NOSIGNAL);
-        fds_.push_back(fd);
-      } else {
-        ::close(fd);
-      }
-    }
-    thread_ = std::thread([this, port] {
+  HostilePeers(int port, int tricklers, int idle) : port_(port) {
+    for (int i = 0; i < tricklers; ++i) slow_.push_back(Open(true));
+    for (int i = 0; i < idle; ++i) idle_.push_back(Open(false));
+    thread_ = std::thread([this] {
       while (!stop_) {
-        for (int& fd : fds_) {
-          if (::send(fd, "X", 1, MSG_NOSIGNAL) != 1) {  // cut off: come back, as a stubborn peer would
-            ::close(fd);
-            fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_port = htons(static_cast<uint16_t>(port));
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            ++reconnects_;
-          }
+        for (int& fd : slow_) {
+          if (fd < 0 || ::send(fd, "X", 1, MSG_NOSIGNAL) != 1) Reopen(fd, true);
+        }
+        for (int& fd : idle_) {
+          pollfd p{fd, POLLIN, 0};
+          if (fd < 0 || ::poll(&p, 1, 0) > 0) Reopen(fd, false);  // closed by the server
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
     });
   }
-  ~Tricklers() {
+  ~HostilePeers() {
     stop_ = true;
     thread_.join();
-    for (int fd : fds_) ::close(fd);
+    for (int fd : slow_) ::close(fd);
+    for (int fd : idle_) ::close(fd);
   }
   int Reconnects() const { return reconnects_; }
 
  private:
-  std::vector<int> fds_;
+  int Open(bool trickle) const {
+    const int fd = Connect(port_);
+    if (fd >= 0 && trickle) ::send(fd, kTrickleStart, std::strlen(kTrickleStart), MSG_NOSIGNAL);
+    return fd;
+  }
+  void Reopen(int& fd, bool trickle) {
+    if (fd >= 0) ::close(fd);
+    fd = Open(trickle);
+    ++reconnects_;
+  }
+
+  int port_;
+  std::vector<int> slow_, idle_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<int> reconnects_{0};
 };
+
+// Two descriptors per hostile connection live in this one process.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 }  // namespace
 
@@ -127,6 +152,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const auto duration = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
   Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
+  RaiseOpenFileLimit();
   const auto folder = std::filesystem::temp_directory_path() / ("vidhouse-soak-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   Server::LocalServer server;
@@ -145,15 +171,15 @@ int main(int argc, char** argv) {
     offset += 3'000'000'000LL;
     double load[3] = {0, 0, 0};
     ::getloadavg(load, 3);
-    std::printf("%-34s %10.0f calls/s   p50 %7.3f ms   p99 %7.3f ms   failures %lld   (load average %.1f)\n", name,
-                f.CallsPerSecond, f.P50Ms, f.P99Ms, static_cast<long long>(f.Failures), load[0]);
+    std::printf("%-48s %8.0f calls/s   p50 %7.3f ms   p99 %7.3f ms   max %8.3f ms   failures %lld   (load average %.1f)\n",
+                name, f.CallsPerSecond, f.P50Ms, f.P99Ms, f.MaxMs, static_cast<long long>(f.Failures), load[0]);
     std::fflush(stdout);
   };
   phase("login + write + read, 8 threads");
   {
-    Tricklers slow(server.Port(), 8);
-    phase("the same, with 8 trickling peers");
-    std::printf("%-34s %d reconnects after being cut off\n", "trickling peers", slow.Reconnects());
+    HostilePeers hostile(server.Port(), 200, 1000);
+    phase("the same, 200 trickling and 1,000 idle peers");
+    std::printf("%-48s %d reconnects after being cut off\n", "hostile peers", hostile.Reconnects());
   }
 
   // Every acknowledged write reads back.

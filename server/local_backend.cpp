@@ -26,7 +26,7 @@ std::string LocalBackend::StartInProcess(const std::filesystem::path& dataFolder
   settings.ConfigFolder = configFolder.string();
   settings.WorkerThreads = 4;
   settings.InProcess = true;
-  settings.ConnectionThreads = 16;  // one game, a few connections
+  settings.RequestThreads = 16;  // one game, a few connections
   auto server = std::make_unique<LocalServer>();
   if (!server->Start(std::move(settings))) return {};
   gServer = std::move(server);

@@ -1,4 +1,6 @@
 // vidhouse-server: the local backend as its own process.
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,15 @@ namespace {
 std::atomic<bool> gStop{false};
 
 void OnSignal(int) { gStop = true; }
+
+// Each connection is a descriptor: take all the system allows us (idle
+// connections give way to new ones when even that runs out).
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 void PrintHelp() {
   std::puts(
@@ -67,6 +78,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vidhouse-server: bad option %s (see --help)\n", argv[i]);
     return 2;
   }
+  RaiseOpenFileLimit();
   Server::LocalServer server;
   if (!server.Start(settings)) {
     std::fprintf(stderr, "vidhouse-server: could not start (see the log above)\n");

@@ -64,11 +64,13 @@ struct ServerSettings {
   int64_t SessionLifetimeSeconds = 24 * 3600;
   size_t MaxBodyBytes = 4 << 20;            // larger requests are refused unread
   int WorkerThreads = 16;                   // requests worked on at once (database readers)
-  // Connections are read and answered on their own threads, so that a few
-  // slow peers cannot hold every worker; each request's line, headers and
+  // One thread gathers every connection's requests (server/core/http_front.h);
+  // RequestThreads answer the gathered ones. Each request's line, headers and
   // body must arrive within RequestReadSeconds, and a kept-alive connection
-  // waits at most KeepAliveSeconds for its next request.
-  int ConnectionThreads = 64;
+  // waits at most KeepAliveSeconds for its next request. Past MaxConnections
+  // open (bounded by the open-file limit), idle ones give way to newcomers.
+  int RequestThreads = 64;
+  int MaxConnections = 10'000;
   double RequestReadSeconds = 10;
   double KeepAliveSeconds = 5;
   int ListenBacklog = 1024;
@@ -106,6 +108,12 @@ struct RequestContext {
   int64_t NowMs = 0;                  // one "now" for the whole request
 };
 
+// Why a server function failed. A refusal is the function's answer (the
+// client sees its text); an internal failure is the server's own fault (a
+// handler threw, its writes could not be stored): the function host answers
+// it with HTTP 500 and a server script as a "ScriptError".
+enum class FailureKind { Refused, Internal };
+
 // The reply envelope of a server function: Success, ErrorString,
 // ShouldClientReload and Payload (the JSON of the function's reply record).
 struct FunctionResult {
@@ -113,10 +121,20 @@ struct FunctionResult {
   std::string ErrorString;
   bool ShouldClientReload = false;
   Json Payload = Json::object();
+  // Set instead of Payload by functions whose replies are long (a whole
+  // inventory): the payload already written as JSON, sent as it is.
+  std::string PayloadText;
+  FailureKind Failure = FailureKind::Refused;  // when !Success; never sent
 
   static FunctionResult Ok(Json payload = Json::object()) {
     FunctionResult r;
     r.Payload = std::move(payload);
+    return r;
+  }
+  static FunctionResult OkText(std::string payloadJson) {
+    FunctionResult r;
+    r.Payload = nullptr;
+    r.PayloadText = std::move(payloadJson);
     return r;
   }
   // A refusal: the transaction is rolled back and the client sees the text.
@@ -128,6 +146,13 @@ struct FunctionResult {
     r.Payload = nullptr;
     return r;
   }
+  // The server's own failure, answered as "Internal server error".
+  static FunctionResult InternalError() {
+    FunctionResult r = Error("Internal server error");
+    r.Failure = FailureKind::Internal;
+    return r;
+  }
+  bool FailedInternally() const { return !Success && Failure == FailureKind::Internal; }
 };
 
 // `args` is the argument record as sent (it carries DefaultParameters).

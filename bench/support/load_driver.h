@@ -18,6 +18,7 @@ struct Figures {
   double CallsPerSecond = 0;
   double P50Ms = 0;
   double P99Ms = 0;
+  double MaxMs = 0;
   int64_t Failures = 0;
 };
 
@@ -55,6 +56,7 @@ inline Figures Summarise(Samples samples) {
   f.CallsPerSecond = static_cast<double>(all.size()) / samples.Seconds;
   f.P50Ms = at(0.50);
   f.P99Ms = at(0.99);
+  f.MaxMs = all.back();
   f.Failures = samples.Failures;
   return f;
 }

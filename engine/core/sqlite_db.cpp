@@ -130,6 +130,12 @@ std::string Statement::Text(int column) const {
   const int n = sqlite3_column_bytes(stmt_, column);
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
+std::string_view Statement::TextView(int column) const {
+  if (!stmt_) return {};
+  const auto* p = sqlite3_column_text(stmt_, column);
+  const int n = sqlite3_column_bytes(stmt_, column);
+  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view();
+}
 std::vector<uint8_t> Statement::Blob(int column) const {
   if (!stmt_) return {};
   const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));

@@ -42,6 +42,9 @@ class Statement {
   int64_t Int(int column) const;
   double Double(int column) const;
   std::string Text(int column) const;
+  // The text without a copy: valid until the next Step(), Reset() or
+  // another accessor's call on the same column.
+  std::string_view TextView(int column) const;
   std::vector<uint8_t> Blob(int column) const;
   bool IsNull(int column) const;
 

@@ -1,9 +1,12 @@
 #include "server/core/http_front.h"
 
-#include <netdb.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,196 +14,542 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <string>
+
+#include "server/core/error_replies.h"
+#include "server/core/gathered_stream.h"
+#include "server/core/request_framing.h"
 
 namespace Server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Short waits, so a stopping server is noticed within a tenth of a second.
-constexpr int kSliceMs = 100;
-
 thread_local bool tCloseAfterRequest = false;
 
-// A socket stream whose reads share one deadline per request.
-class DeadlineStream final : public httplib::Stream {
- public:
-  DeadlineStream(socket_t sock, std::chrono::milliseconds writeTimeout, const std::atomic<socket_t>& listening)
-      : sock_(sock), writeTimeout_(writeTimeout), listening_(listening) {}
+// The loop looks at deadlines this often (and at least when it wakes).
+constexpr int kSweepMs = 50;
+// Bytes read from one connection per wake-up, so one fast peer cannot hog the loop.
+constexpr size_t kReadPerEvent = 256 * 1024;
+// Descriptors kept for the database and everything else besides connections.
+constexpr int kReservedFiles = 64;
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// Buffers left this large by one big request are given back when idle.
+constexpr size_t kKeepBufferBytes = 64 * 1024;
 
-  void StartRequest(std::chrono::milliseconds readBudget) { deadline_ = Clock::now() + readBudget; }
-  bool HasBuffered() const { return pos_ < len_; }
+constexpr uint64_t kListenerTag = ~uint64_t{0};
+constexpr uint64_t kWakeTag = ~uint64_t{0} - 1;
 
-  // Waits for the first byte of the next request; false when the peer is
-  // idle too long, gone, or the server stops.
-  bool WaitForRequest(std::chrono::milliseconds idle) {
-    if (!Flush()) return false;
-    if (HasBuffered()) return true;
-    const auto until = Clock::now() + idle;
-    while (Clock::now() < until) {
-      if (Stopping()) return false;
-      const int r = Poll(POLLIN, std::min<int64_t>(kSliceMs, Remaining(until)));
-      if (r > 0) return true;
-      if (r < 0) return false;
-    }
-    return false;
-  }
-
-  bool is_readable() const override { return Flush() && (HasBuffered() || WaitUntil(POLLIN, deadline_)); }
-  bool is_writable() const override { return WaitUntil(POLLOUT, Clock::now() + writeTimeout_); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    // A reply written so far (say "100 Continue") goes out before we wait.
-    if (!Flush()) return -1;
-    if (!HasBuffered()) {
-      // The request's deadline holds however fast its bytes come.
-      if (Clock::now() >= deadline_) return -1;
-      // What has already arrived is taken at once; only an empty socket waits.
-      ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-        if (!WaitUntil(POLLIN, deadline_)) return -1;
-        n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-      }
-      if (n <= 0) return n;
-      pos_ = 0;
-      len_ = static_cast<size_t>(n);
-    }
-    const size_t n = std::min(size, len_ - pos_);
-    std::memcpy(ptr, buffer_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  // A reply's status line, headers and body are written separately; they are
-  // gathered and sent together (one packet, one wake-up of the peer) when
-  // the request is done, before the next read, or when much has piled up.
-  ssize_t write(const char* ptr, size_t size) override {
-    if (out_.size() + size > kGatherBytes) {
-      if (!Flush()) return -1;
-      if (size >= kGatherBytes) return SendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
-    }
-    out_.append(ptr, size);
-    return static_cast<ssize_t>(size);
-  }
-
-  // Sends what was gathered; false when the peer does not take it in time.
-  bool Flush() const {
-    if (out_.empty()) return true;
-    const bool sent = SendAll(out_.data(), out_.size());
-    out_.clear();
-    return sent;
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
-  socket_t socket() const override { return sock_; }
-
- private:
-  bool Stopping() const { return listening_.load() == INVALID_SOCKET; }
-
-  static int64_t Remaining(Clock::time_point until) {
-    return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-  }
-
-  int Poll(short events, int64_t ms) const {
-    pollfd fd{sock_, events, 0};
-    int r;
-    do {
-      r = ::poll(&fd, 1, static_cast<int>(ms));
-    } while (r < 0 && errno == EINTR);
-    if (r > 0 && (fd.revents & (POLLERR | POLLNVAL))) return -1;
-    return r;
-  }
-
-  bool SendAll(const char* data, size_t size) const {
-    while (size > 0) {
-      const ssize_t n = ::send(sock_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        data += n;
-        size -= static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-        if (!is_writable()) return false;
-        continue;
-      }
-      return false;
-    }
-    return true;
-  }
-
-  bool WaitUntil(short events, Clock::time_point until) const {
-    while (true) {
-      if (Stopping()) return false;
-      const int64_t left = Remaining(until);
-      const int r = Poll(events, std::min<int64_t>(kSliceMs, left));
-      if (r > 0) return true;
-      if (r < 0 || left == 0) return false;
-    }
-  }
-
-  void Address(bool remote, std::string& ip, int& port) const {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    const int rc = remote ? ::getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len)
-                          : ::getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len);
-    if (rc != 0) return;
-    std::array<char, NI_MAXHOST> host{};
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host.data(), host.size(), nullptr, 0, NI_NUMERICHOST) == 0) {
-      ip = host.data();
-    }
-    port = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                                      : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-  }
-
-  socket_t sock_;
-  std::chrono::milliseconds writeTimeout_;
-  const std::atomic<socket_t>& listening_;
-  Clock::time_point deadline_ = Clock::now();
-  static constexpr size_t kGatherBytes = 64 * 1024;
-  std::array<char, 16 * 1024> buffer_{};
-  mutable std::string out_;
-  size_t pos_ = 0;
-  size_t len_ = 0;
-};
+int OpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+}
 
 }  // namespace
 
+struct HttpFront::Connection {
+  explicit Connection(int fd, const FramingLimits& limits) : Fd(fd), Framing(limits) {}
+  int Fd;
+  Phase Stage = Phase::Idle;
+  std::string In;       // received and not yet answered
+  std::string Out;      // reply bytes the peer has not taken yet, from OutSent on
+  size_t OutSent = 0;
+  RequestFraming Framing;
+  Clock::time_point Deadline;
+  int RequestsLeft = 0;
+  bool Watched = false;
+  bool PeerClosed = false;
+  bool ContinueSent = false;
+  bool CutShort = false;    // answered from what had arrived (too large, too slow)
+  bool KeepAlive = false;   // once the reply is out
+  bool InIdleList = false;
+  std::list<Connection*>::iterator IdleAt;
+};
+
 HttpFront::HttpFront(HttpLimits limits) : limits_(limits) {
-  const size_t threads = static_cast<size_t>(std::max(2, limits_.ConnectionThreads));
-  new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  busyReply_ = [] {
+    const JsonReply reply = ErrorReply(503, ErrorNameFor(503, "", 0));
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nConnection: close\r\n"
+           "Retry-After: 1\r\nContent-Length: " +
+           std::to_string(reply.Body.size()) + "\r\n\r\n" + reply.Body;
+  }();
+}
+
+HttpFront::~HttpFront() {
+  Stop();
+  const socket_t listener = svr_sock_.exchange(INVALID_SOCKET);
+  if (listener != INVALID_SOCKET) ::close(listener);
+  for (auto& c : byFd_) {
+    if (c) ::close(c->Fd);
+  }
+  if (epoll_ >= 0) ::close(epoll_);
+  if (wake_ >= 0) ::close(wake_);
 }
 
 void HttpFront::CloseAfterThisRequest() { tCloseAfterRequest = true; }
 
-void HttpFront::RaiseBacklog() {
-  const socket_t sock = svr_sock_;
-  // listen() again on a listening socket only changes its backlog.
-  if (sock != INVALID_SOCKET) ::listen(sock, std::max(16, limits_.ListenBacklog));
+int HttpFront::Bind(const std::string& host, int port, std::string& error) {
+  sockaddr_storage addr{};
+  socklen_t length = 0;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
+  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(port));
+    length = sizeof *v4;
+  } else if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    length = sizeof *v6;
+  } else {
+    error = "not a numeric address";
+    return -1;
+  }
+  const int sock = ::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (sock < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  // SO_REUSEADDR only: restarting while old connections linger is fine, but
+  // no second server may share the port (SO_REUSEPORT would split its traffic).
+  const int on = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), length) != 0 ||
+      ::listen(sock, std::max(16, limits_.ListenBacklog)) != 0) {
+    const int cause = errno;
+    ::close(sock);
+    error = cause == EADDRINUSE ? "the port is already in use (is another server running on it?)" : std::strerror(cause);
+    return -1;
+  }
+  sockaddr_storage bound{};
+  socklen_t boundLength = sizeof bound;
+  ::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+  const int boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                                    : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  svr_sock_ = sock;
+  return boundPort;
 }
 
-bool HttpFront::process_and_close_socket(socket_t sock) {
-  ++active_;
-  const int on = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  {
-    DeadlineStream stream(sock, limits_.Write, svr_sock_);
-    for (int left = std::max(1, limits_.MaxRequestsPerConnection); left > 0; --left) {
-      if (!stream.WaitForRequest(limits_.KeepAliveIdle)) break;
-      stream.StartRequest(limits_.RequestRead);
-      bool closed = false;
-      const bool closeAfter = left == 1 || Stopping();
-      tCloseAfterRequest = false;
-      const bool served = process_request(stream, closeAfter, closed, [](httplib::Request&) {});
-      if (!stream.Flush() || !served || closed || tCloseAfterRequest) break;
-    }
-    stream.Flush();
+void HttpFront::Stop() {
+  if (stopping_.exchange(true)) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
+}
+
+// ---- the loop ----
+
+void HttpFront::Serve() {
+  maxConnections_ = std::max(16, std::min(limits_.MaxConnections, OpenFileLimit() - kReservedFiles));
+  const int threads = std::max(1, limits_.RequestThreads);
+  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+
+  epoll_event wake{EPOLLIN, {}};
+  wake.data.u64 = kWakeTag;
+  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wake);
+  const socket_t listener = svr_sock_;
+  if (listener != INVALID_SOCKET) {
+    epoll_event listen{EPOLLIN, {}};
+    listen.data.u64 = kListenerTag;
+    listening_ = ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener, &listen) == 0;
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  --active_;
+
+  std::array<epoll_event, 256> events{};
+  bool stopped = false;
+  while (true) {
+    if (Stopping() && !stopped) {
+      stopped = true;
+      BeginStopping();
+    }
+    if (stopped && open_.load() == 0) break;
+    const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kSweepMs);
+    for (int i = 0; i < n; ++i) {
+      const uint64_t tag = events[i].data.u64;
+      if (tag == kWakeTag) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t r = ::read(wake_, &count, sizeof count);
+        std::vector<Connection*> back;
+        {
+          std::lock_guard lock(returnMutex_);
+          back.swap(returned_);
+        }
+        for (Connection* c : back) Resume(*c);
+      } else if (tag == kListenerTag) {
+        Accept();
+      } else if (Connection* c = byFd_[tag].get()) {
+        OnEvent(*c, events[i].events);
+      }
+    }
+    if (!listening_ && !stopped && Clock::now() >= acceptPausedUntil_ && svr_sock_ != INVALID_SOCKET) {
+      epoll_event listen{EPOLLIN, {}};
+      listen.data.u64 = kListenerTag;
+      listening_ = ::epoll_ctl(epoll_, EPOLL_CTL_ADD, svr_sock_, &listen) == 0;
+    }
+    if (Clock::now() - lastSweep_ >= std::chrono::milliseconds(kSweepMs)) Sweep();
+  }
+
+  {
+    std::lock_guard lock(workMutex_);
+    workersStop_ = true;
+  }
+  workReady_.notify_all();
+  for (auto& t : workers_) t.join();
+  workers_.clear();
+}
+
+void HttpFront::BeginStopping() {
+  const socket_t listener = svr_sock_.exchange(INVALID_SOCKET);
+  if (listener != INVALID_SOCKET) {
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener, nullptr);
+    ::close(listener);
+  }
+  listening_ = false;
+  const auto soon = Clock::now() + std::chrono::seconds(1);
+  for (auto& slot : byFd_) {
+    if (!slot) continue;
+    Connection& c = *slot;
+    if (c.Stage == Phase::Working) continue;
+    if (c.Stage == Phase::Writing) c.Deadline = std::min(c.Deadline, soon);
+    else Close(c);
+  }
+}
+
+void HttpFront::Accept() {
+  for (int i = 0; i < 128; ++i) {
+    const int fd = ::accept4(svr_sock_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+      Admit(fd);
+      continue;
+    }
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EMFILE || errno == ENFILE) {
+      // Out of descriptors: make room, else stop listening a moment (the
+      // listener would otherwise wake the loop without end).
+      if (ShedOne()) continue;
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, svr_sock_, nullptr);
+      listening_ = false;
+      acceptPausedUntil_ = Clock::now() + std::chrono::milliseconds(10);
+    }
+    return;
+  }
+}
+
+void HttpFront::Admit(int fd) {
+  if (open_.load() >= maxConnections_ && !ShedOne()) {
+    // Every connection is being answered: say so, and go.
+    [[maybe_unused]] ssize_t n = ::send(fd, busyReply_.data(), busyReply_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+    return;
+  }
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  if (static_cast<size_t>(fd) >= byFd_.size()) byFd_.resize(static_cast<size_t>(fd) + 1);
+  byFd_[static_cast<size_t>(fd)] =
+      std::make_unique<Connection>(fd, FramingLimits{limits_.MaxHeaderBytes, limits_.MaxBodyBytes});
+  Connection& c = *byFd_[static_cast<size_t>(fd)];
+  c.RequestsLeft = std::max(1, limits_.MaxRequestsPerConnection);
+  ++open_;
+  BecomeIdle(c);
+}
+
+// Makes room for a newcomer: the longest-idle connection, else the request
+// that has been arriving longest. False when every connection is busy.
+bool HttpFront::ShedOne() {
+  if (!idle_.empty()) {
+    Close(*idle_.front());
+    return true;
+  }
+  Connection* slowest = nullptr;
+  for (auto& slot : byFd_) {
+    if (slot && (slot->Stage == Phase::Gathering || slot->Stage == Phase::Closing) &&
+        (!slowest || slot->Deadline < slowest->Deadline)) {
+      slowest = slot.get();
+    }
+  }
+  if (!slowest) return false;
+  Close(*slowest);
   return true;
+}
+
+void HttpFront::OnEvent(Connection& c, uint32_t events) {
+  if (c.Stage == Phase::Writing) {
+    if (events & (EPOLLERR | EPOLLHUP)) {
+      Close(c);
+      return;
+    }
+    const size_t before = c.OutSent;
+    if (!SendPending(c)) {
+      Close(c);
+      return;
+    }
+    if (c.OutSent != before) c.Deadline = Clock::now() + limits_.Write;
+    if (c.Out.empty()) AfterReply(c);
+    return;
+  }
+  Receive(c);
+}
+
+void HttpFront::Receive(Connection& c) {
+  std::array<char, 64 * 1024>& buffer = readBuffer_;
+  size_t taken = 0;
+  bool failed = false;
+  while (taken < kReadPerEvent) {
+    const ssize_t n = ::recv(c.Fd, buffer.data(), buffer.size(), 0);
+    if (n > 0) {
+      taken += static_cast<size_t>(n);
+      if (c.Stage != Phase::Closing) c.In.append(buffer.data(), static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) c.PeerClosed = true;
+    else if (errno == EINTR) continue;
+    else if (errno != EAGAIN && errno != EWOULDBLOCK) failed = true;
+    break;
+  }
+  if (failed) {
+    Close(c);
+    return;
+  }
+  switch (c.Stage) {
+    case Phase::Closing:
+      if (c.PeerClosed) Close(c);
+      return;
+    case Phase::Idle:
+      if (c.In.empty()) {
+        if (c.PeerClosed) Close(c);
+        return;
+      }
+      StartRequest(c);
+      [[fallthrough]];
+    case Phase::Gathering: TryDispatch(c); return;
+    default: return;
+  }
+}
+
+void HttpFront::StartRequest(Connection& c) {
+  if (c.InIdleList) {
+    idle_.erase(c.IdleAt);
+    c.InIdleList = false;
+  }
+  c.Stage = Phase::Gathering;
+  c.Framing.Reset();
+  c.ContinueSent = false;
+  c.CutShort = false;
+  c.Deadline = Clock::now() + limits_.RequestRead;
+  Watch(c, EPOLLIN | EPOLLRDHUP);
+}
+
+void HttpFront::TryDispatch(Connection& c) {
+  switch (c.Framing.Scan(c.In)) {
+    case RequestFraming::State::Complete: Dispatch(c, false); return;
+    case RequestFraming::State::TooLarge: Dispatch(c, true); return;
+    case RequestFraming::State::EndsAtClose:
+    case RequestFraming::State::Incomplete:
+      if (c.PeerClosed) {
+        Dispatch(c, true);
+        return;
+      }
+      // The peer waits for leave to send its body.
+      if (c.Framing.WantsContinue() && !c.ContinueSent) {
+        c.ContinueSent =
+            ::send(c.Fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+            static_cast<ssize_t>(kContinue.size());
+      }
+      return;
+  }
+}
+
+void HttpFront::Dispatch(Connection& c, bool cutShort) {
+  c.CutShort = cutShort;
+  c.Stage = Phase::Working;
+  Unwatch(c);
+  {
+    std::lock_guard lock(workMutex_);
+    work_.push_back(&c);
+  }
+  workReady_.notify_one();
+}
+
+// A worker is done with `c`: send what is left of its reply, then go on.
+void HttpFront::Resume(Connection& c) {
+  if (!SendPending(c)) {
+    Close(c);
+    return;
+  }
+  if (c.Out.empty()) {
+    AfterReply(c);
+    return;
+  }
+  c.Stage = Phase::Writing;
+  c.Deadline = Clock::now() + limits_.Write;
+  Watch(c, EPOLLOUT);
+}
+
+void HttpFront::AfterReply(Connection& c) {
+  if (!c.KeepAlive || Stopping()) {
+    BeginClose(c);
+    return;
+  }
+  if (c.In.empty()) {
+    if (c.PeerClosed) Close(c);
+    else BecomeIdle(c);
+    return;
+  }
+  // The next request arrived with the last (pipelined).
+  StartRequest(c);
+  TryDispatch(c);
+}
+
+void HttpFront::BecomeIdle(Connection& c) {
+  c.Stage = Phase::Idle;
+  c.Deadline = Clock::now() + limits_.KeepAliveIdle;
+  if (c.In.capacity() > kKeepBufferBytes) std::string().swap(c.In);
+  if (c.Out.capacity() > kKeepBufferBytes) std::string().swap(c.Out);
+  if (!c.InIdleList) {
+    c.IdleAt = idle_.insert(idle_.end(), &c);
+    c.InIdleList = true;
+  }
+  Watch(c, EPOLLIN | EPOLLRDHUP);
+}
+
+// The reply is out and the connection ends: stop sending, and take what the
+// peer still sends for a moment, so that it reads the reply before our close
+// (closing with its bytes unread would reset the connection under it).
+void HttpFront::BeginClose(Connection& c) {
+  if (c.PeerClosed || Stopping()) {
+    Close(c);
+    return;
+  }
+  ::shutdown(c.Fd, SHUT_WR);
+  c.Stage = Phase::Closing;
+  c.In.clear();
+  c.Deadline = Clock::now() + limits_.Linger;
+  Watch(c, EPOLLIN | EPOLLRDHUP);
+}
+
+void HttpFront::Close(Connection& c) {
+  if (c.InIdleList) idle_.erase(c.IdleAt);
+  Unwatch(c);
+  ::close(c.Fd);
+  --open_;
+  byFd_[static_cast<size_t>(c.Fd)].reset();
+}
+
+void HttpFront::Watch(Connection& c, uint32_t events) {
+  epoll_event e{events, {}};
+  e.data.u64 = static_cast<uint64_t>(c.Fd);
+  ::epoll_ctl(epoll_, c.Watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.Fd, &e);
+  c.Watched = true;
+}
+
+void HttpFront::Unwatch(Connection& c) {
+  if (!c.Watched) return;
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.Fd, nullptr);
+  c.Watched = false;
+}
+
+// Sends what the peer takes without waiting. False when the peer is gone.
+bool HttpFront::SendPending(Connection& c) {
+  while (c.OutSent < c.Out.size()) {
+    const ssize_t n = ::send(c.Fd, c.Out.data() + c.OutSent, c.Out.size() - c.OutSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c.OutSent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return false;
+  }
+  if (c.OutSent == c.Out.size()) {
+    c.Out.clear();
+    c.OutSent = 0;
+  }
+  return true;
+}
+
+void HttpFront::Sweep() {
+  const auto now = Clock::now();
+  lastSweep_ = now;
+  for (auto& slot : byFd_) {
+    if (!slot || slot->Stage == Phase::Working || slot->Deadline > now) continue;
+    Connection& c = *slot;
+    // A request too slow to arrive is answered from what came (the library
+    // refuses it); anything else past its time just ends.
+    if (c.Stage == Phase::Gathering && !c.In.empty() && !Stopping()) Dispatch(c, true);
+    else Close(c);
+  }
+}
+
+// ---- workers ----
+
+void HttpFront::WorkerLoop() {
+  while (true) {
+    Connection* c = nullptr;
+    {
+      std::unique_lock lock(workMutex_);
+      workReady_.wait(lock, [this] { return workersStop_ || !work_.empty(); });
+      if (work_.empty()) return;
+      c = work_.front();
+      work_.pop_front();
+    }
+    Answer(*c);
+    // A kept-alive peer usually sends its next request at once: answering
+    // it here saves two hand-overs between threads. Only a whole request is
+    // taken, and only for a moment; anything else goes back to the loop.
+    while (c->KeepAlive && c->Out.empty() && !Stopping() && NextRequestArrives(*c)) Answer(*c);
+    HandBack(c);
+  }
+}
+
+bool HttpFront::NextRequestArrives(Connection& c) {
+  c.Framing.Reset();
+  // Peers often send a request's headers and body apart: wait for the rest
+  // too, within the same moment.
+  const auto until = Clock::now() + limits_.FollowUpWait;
+  while (c.In.empty() || c.Framing.Scan(c.In) == RequestFraming::State::Incomplete) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{c.Fd, POLLIN, 0};
+    const timespec wait{0, static_cast<long>(left) * 1000};
+    if (::ppoll(&p, 1, &wait, nullptr) <= 0) return false;
+    std::array<char, 16 * 1024> buffer;
+    const ssize_t n = ::recv(c.Fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n <= 0) {
+      if (n == 0) c.PeerClosed = true;
+      return false;
+    }
+    c.In.append(buffer.data(), static_cast<size_t>(n));
+  }
+  if (c.Framing.Scan(c.In) != RequestFraming::State::Complete) return false;
+  c.ContinueSent = false;
+  c.CutShort = false;
+  return true;
+}
+
+void HttpFront::Answer(Connection& c) {
+  GatheredStream stream(c.Fd, c.In, c.PeerClosed, c.ContinueSent, c.Out);
+  const bool last = c.RequestsLeft <= 1 || c.CutShort || Stopping();
+  bool closed = false;
+  tCloseAfterRequest = false;
+  const bool served = process_request(stream, last, closed, [](httplib::Request&) {});
+  c.In.erase(0, stream.Consumed());
+  --c.RequestsLeft;
+  c.KeepAlive = served && !closed && !last && !tCloseAfterRequest;
+  // Most replies fit the socket's buffer: send them from here, at once.
+  if (!SendPending(c)) c.KeepAlive = false;
+}
+
+void HttpFront::HandBack(Connection* c) {
+  bool first;
+  {
+    std::lock_guard lock(returnMutex_);
+    first = returned_.empty();
+    returned_.push_back(c);
+  }
+  if (first) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
+  }
 }
 
 }  // namespace Server

@@ -9,24 +9,13 @@
 #include "engine/core/log.h"
 #include "engine/net/crypto.h"
 #include "backend/wire/items_wire.h"
+#include "server/inventory/inventory_reply.h"
 #include "server/items/server_tables.h"
 
 namespace Server {
 namespace {
 
 using Engine::Sql::Statement;
-
-Json ItemRow(const Statement& q) {
-  Json item = {{"ItemInstanceId", q.Text(0)}, {"ItemId", q.Text(1)}, {"ItemClass", q.Text(2)},
-               {"CatalogVersion", q.Text(5)}};
-  if (!q.IsNull(3)) item["RemainingUses"] = q.Int(3);
-  if (!q.IsNull(4)) {
-    Json custom = Json::parse(q.Text(4), nullptr, false);
-    if (custom.is_object()) item["CustomData"] = custom;
-  }
-  if (!q.IsNull(6)) item["PurchaseDate"] = q.Text(6);
-  return item;
-}
 
 }  // namespace
 
@@ -82,6 +71,10 @@ std::map<std::string, int64_t> InventoryModule::StartingBalances(const ServerSet
 }
 
 bool InventoryModule::EnsureStartingBalances(RequestContext& ctx) {
+  // Looked up first, so that a player's every later read stays a read.
+  Statement known = ctx.Db.Prepare("SELECT 1 FROM inventory_started WHERE player_id = ?1");
+  if (known.Bind(1, ctx.PlayerId).Step()) return true;
+  if (known.Failed()) return false;
   Statement started = ctx.Db.Prepare("INSERT OR IGNORE INTO inventory_started (player_id) VALUES (?1)");
   if (!started.Bind(1, ctx.PlayerId).Run()) return false;
   if (ctx.Db.Changes() == 0) return true;  // already deposited
@@ -96,45 +89,12 @@ bool InventoryModule::EnsureStartingBalances(RequestContext& ctx) {
 }
 
 void InventoryModule::Register(ModuleRegistry& registry) {
+  // A read: it writes only the first time, to deposit the starting balances.
   registry.AddFunction("FetchInventory", [](RequestContext& ctx, const Json&) {
     if (!EnsureStartingBalances(ctx)) return FunctionResult::Error("Could not read the inventory");
-    Json currencies = Json::object();
-    Statement balances = ctx.Db.Prepare("SELECT currency, amount FROM inventory_currencies WHERE player_id = ?1");
-    balances.Bind(1, ctx.PlayerId);
-    const auto& tables = ServerTables(ctx.Settings).LiveTables;
-    while (balances.Step()) {
-      // The fetch overwrites the device's ledger: a world's soft currency is
-      // the device's own and never comes from here.
-      const std::string code = balances.Text(0);
-      if (!IsDeviceHeldCurrency(tables.get(), code)) currencies[code] = balances.Int(1);
-    }
-    Json items = Json::array();
-    Statement owned = ctx.Db.Prepare(
-        "SELECT instance_id, item_id, item_class, remaining_uses, custom_data, catalog_version, purchase_date "
-        "FROM inventory_items WHERE player_id = ?1 ORDER BY rowid");
-    owned.Bind(1, ctx.PlayerId);
-    std::map<std::string, size_t> cardAt;  // one instance per card id: stacks are merged
-    while (owned.Step()) {
-      Json item = ItemRow(owned);
-      const std::string itemClass = item["ItemClass"].get<std::string>();
-      if (!Backend::ItemClasses::IsCard(itemClass)) {
-        items.push_back(std::move(item));
-        continue;
-      }
-      const std::string id = item["ItemId"].get<std::string>();
-      if (!item.contains("CustomData") || !item["CustomData"].is_object()) item["CustomData"] = Json::object();
-      if (!item["CustomData"].contains("Rank")) item["CustomData"]["Rank"] = "0";
-      auto [at, added] = cardAt.try_emplace(id, items.size());
-      if (added) {
-        items.push_back(std::move(item));
-        continue;
-      }
-      Json& first = items[at->second];
-      const int64_t sum = first.value("RemainingUses", int64_t{1}) + item.value("RemainingUses", int64_t{1});
-      first["RemainingUses"] = std::min<int64_t>(sum, INT32_MAX);
-    }
-    if (balances.Failed() || owned.Failed()) return FunctionResult::Error("Could not read the inventory");
-    return FunctionResult::Ok(Json{{"Inventory", items}, {"Currencies", currencies}});
+    std::optional<std::string> payload = WriteInventoryPayload(ctx);
+    if (!payload) return FunctionResult::Error("Could not read the inventory");
+    return FunctionResult::OkText(std::move(*payload));
   });
 
   registry.AddFunction("GrantWorldCharacter", [](RequestContext& ctx, const Json& args) {

@@ -199,6 +199,11 @@ bool LogCollector::Start(LogCollectorSettings settings) {
     return false;
   }
   s.Http = std::make_unique<httplib::Server>();
+  // Not the library's SO_REUSEPORT: a second collector on the port must fail, not share it.
+  s.Http->set_socket_options([](socket_t sock) {
+    const int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   s.InstallHandlers();
   s.Port = s.Settings.HttpPort == 0 ? s.Http->bind_to_any_port(s.Settings.ListenAddress)
                                     : (s.Http->bind_to_port(s.Settings.ListenAddress, s.Settings.HttpPort)

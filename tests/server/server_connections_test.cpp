@@ -1,6 +1,8 @@
-// The HTTP side under hostile peers: trickling connections, odd bodies and
-// request lines, kept-alive connections.
+// The HTTP side under hostile peers: trickling, idle and too many
+// connections, odd bodies and request lines, kept-alive connections, a
+// second server on the same port.
 #include "tests/server/server_fixture.h"
+#include "tests/server/hold_gate.h"
 
 #include <httplib.h>
 #include <linux/inet_diag.h>
@@ -9,9 +11,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 namespace ServerTests {
@@ -109,6 +114,66 @@ class ServerConnectionsTest : public ServerFixture {
   TestSupport::LogCapture log;
 };
 
+// Peers that send a request line and then a header byte now and then.
+class Tricklers {
+ public:
+  Tricklers(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = ConnectRaw(port);
+      if (fd < 0) continue;
+      SendText(fd, "POST /Client/GetUserData HTTP/1.1\r\nHost: x\r\n");
+      fds_.push_back(fd);
+    }
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        for (int fd : fds_) ::send(fd, "X", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
+  ~Tricklers() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : fds_) ::close(fd);
+  }
+  size_t Count() const { return fds_.size(); }
+
+ private:
+  std::vector<int> fds_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+// Connections that are opened and never used.
+struct IdlePeers {
+  IdlePeers(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = ConnectRaw(port);
+      if (fd >= 0) fds.push_back(fd);
+    }
+  }
+  ~IdlePeers() {
+    for (int fd : fds) ::close(fd);
+  }
+  std::vector<int> fds;
+};
+
+// A route that holds its request at a gate.
+class HoldModule final : public Server::ServerModule {
+ public:
+  explicit HoldModule(HoldGate& gate) : gate_(gate) {}
+  std::string_view Name() const override { return "hold"; }
+  void Register(Server::ModuleRegistry& registry) override {
+    registry.AddRoute("GET", "/test/hold", [this](Server::RouteContext&, const Server::HttpRequest&, Server::HttpResponse& r) {
+      gate_.Wait();
+      r.Body = "held";
+    });
+  }
+
+ private:
+  HoldGate& gate_;
+};
+
 TEST_F(ServerConnectionsTest, TricklingPeersAreCutOffAndDoNotStarveOthers) {
   Server::ServerSettings settings = Settings();
   settings.RequestReadSeconds = 1;
@@ -136,6 +201,122 @@ TEST_F(ServerConnectionsTest, TricklingPeersAreCutOffAndDoNotStarveOthers) {
   stop = true;
   trickle.join();
   for (int fd : peers) ::close(fd);
+}
+
+// More slow and idle peers than the server has threads: a peer that is
+// sending its request, or keeping its connection open, must not hold one.
+TEST_F(ServerConnectionsTest, SlowAndIdlePeersDoNotHoldOffNormalCalls) {
+  StartServer();
+  Tricklers slow(server.Port(), 100);
+  IdlePeers idle(server.Port(), 200);
+  ASSERT_EQ(slow.Count(), 100u);
+  ASSERT_EQ(idle.fds.size(), 200u);
+  for (int i = 0; i < 10; ++i) {
+    const Reply r = Function("GetServerTime", Json::object());
+    ASSERT_EQ(r.Status, 200) << "call " << i << " not answered while slow peers hold on";
+    EXPECT_TRUE(r.Body["Success"]) << i;
+  }
+}
+
+// Past its connection limit the server lets the longest-idle connections go
+// to admit new ones.
+TEST_F(ServerConnectionsTest, IdleConnectionsGiveWayUnderPressure) {
+  Server::ServerSettings settings = Settings();
+  settings.MaxConnections = 16;
+  ASSERT_TRUE(server.Start(settings));
+  IdlePeers idle(server.Port(), 40);
+  ASSERT_EQ(idle.fds.size(), 40u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Function("GetServerTime", Json::object()).Status, 200) << i;
+  // The first to come were the first to go.
+  EXPECT_TRUE(ClosedByServer(idle.fds.front(), std::chrono::seconds(5)));
+}
+
+// When every connection is being answered, a newcomer is told so at once.
+TEST_F(ServerConnectionsTest, ANewcomerGets503WhenEveryConnectionIsBusy) {
+  Server::ServerSettings settings = Settings();
+  settings.MaxConnections = 16;
+  settings.RequestThreads = 16;
+  HoldGate hold;
+  std::vector<std::unique_ptr<Server::ServerModule>> extra;
+  extra.push_back(std::make_unique<HoldModule>(hold));
+  ASSERT_TRUE(server.Start(settings, std::move(extra)));
+  std::vector<int> busy;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = ConnectRaw(server.Port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendText(fd, "GET /test/hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    busy.push_back(fd);
+  }
+  ASSERT_TRUE(hold.WaitForArrivals(16));
+  const int late = ConnectRaw(server.Port());
+  ASSERT_GE(late, 0);
+  const std::string refused = ReceiveUntil(late, "}", 1, std::chrono::seconds(5));
+  EXPECT_NE(refused.find("HTTP/1.1 503"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("ServiceUnavailable"), std::string::npos) << refused;
+  ::close(late);
+  hold.Open();
+  for (int fd : busy) {
+    EXPECT_NE(ReceiveUntil(fd, "held", 1, std::chrono::seconds(5)).find("held"), std::string::npos);
+    ::close(fd);
+  }
+  EXPECT_EQ(Function("GetServerTime", Json::object()).Status, 200);
+}
+
+// A second server on a port in use must not start (the port's traffic
+// would be split between the two, and with it every player's state).
+TEST_F(ServerConnectionsTest, ASecondServerOnTheSamePortRefusesToStart) {
+  StartServer();
+  Server::LocalServer second;
+  Server::ServerSettings settings = Settings();
+  settings.DatabasePath = (dir.Path() / "second.sqlite").string();
+  settings.Port = server.Port();
+  EXPECT_FALSE(second.Start(settings));
+  EXPECT_TRUE(log.Contains("already in use")) << "the log says why";
+  EXPECT_EQ(Function("GetServerTime", Json::object()).Status, 200);
+}
+
+// The same from the command line: the process ends at once and says why.
+TEST_F(ServerConnectionsTest, TheServerProgramRefusesAPortInUse) {
+  StartServer();
+  const std::string binary = std::string(VIDHOUSE_TEST_BUILD_DIR) + "/server/vidhouse-server";
+  ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string listen = "127.0.0.1:" + std::to_string(server.Port());
+  const std::string database = (dir.Path() / "second.sqlite").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::execl(binary.c_str(), binary.c_str(), "--listen", listen.c_str(), "--database", database.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ASSERT_GT(pid, 0);
+  std::string output;
+  char buffer[4096];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the second server kept running: " << output;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+  EXPECT_NE(output.find("already in use"), std::string::npos) << output;
 }
 
 TEST_F(ServerConnectionsTest, RefusalsNameTheirCause) {
