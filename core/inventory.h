@@ -48,7 +48,9 @@ class Inventory : public Orrindale::Singleton<Inventory> {
   std::vector<std::string> AddLocalItems(const std::vector<std::pair<std::string, int32_t>>& itemsToAdd, bool doRefresh);
   std::vector<std::string> AddLocalItems(const std::map<std::string, int32_t>& itemsToAdd, bool doRefresh);
   // An owned-item record from a backend instance; none for a bundle's contents.
-  static std::optional<ItemInstance> CreateItemInstance(const Backend::ItemInstance& instance);
+  // With `definition`, the stored rank must lie within its rank costs.
+  static std::optional<ItemInstance> CreateItemInstance(const Backend::ItemInstance& instance,
+                                                        const Configs::ItemDefinition* definition = nullptr);
 
   // Bundles the server reported as owned but unopened, waiting for start-up to finish.
   const std::vector<Backend::ItemInstance>& PendingBundles() const { return pendingBundles_; }
