@@ -210,6 +210,21 @@ Gacha::GrantResult Gacha::LocalGrantBundleItemToPlayer(const Backend::CatalogIte
   return GrantItems(items, currencies, nullptr, source, flags, &bundle);
 }
 
+void Gacha::ConvertSoftSeconds(CurrencyList& currencies) {
+  // Added to the world's soft currency, never replacing it.
+  auto soft = std::find_if(currencies.begin(), currencies.end(), [](const auto& c) { return c.first == "SOFT"; });
+  if (soft == currencies.end()) return;
+  const double seconds = soft->second;
+  currencies.erase(soft);
+  const double floor = GameSettings::SettingsOrDefaults().MinGachaSoftCurrency * kGlobalCurrencyModifier;
+  const double amount = std::max(floor, RewardPresentation::Current().SoftForSecondsOfProduction(seconds));
+  const Worlds* worlds = Worlds::Instance();
+  if (worlds && worlds->ActiveWorldConfig)
+    AddTo(currencies, Economy::ActiveWorldCurrency(), amount);
+  else
+    Engine::Log::Error("No world is loaded: the SOFT reward is not granted");
+}
+
 Gacha::GrantResult Gacha::GrantItems(const ItemList& requested, const CurrencyList& requestedCurrencies,
                                      const std::vector<DisplayItem>* other, const std::string& source,
                                      PurchaseDisplayFlags flags, const Backend::CatalogItem* sourceItem) {
@@ -234,19 +249,7 @@ Gacha::GrantResult Gacha::GrantItems(const ItemList& requested, const CurrencyLi
     if (inventory) Orrindale::ActionExtensions::SafeFire(inventory->ItemAddedToInventory, item->ItemId, count);
   }
 
-  // "SOFT" is seconds of production, added to the world's soft currency (never replacing it).
-  if (auto soft = std::find_if(currencies.begin(), currencies.end(), [](const auto& c) { return c.first == "SOFT"; });
-      soft != currencies.end()) {
-    const double seconds = soft->second;
-    currencies.erase(soft);
-    const double floor = GameSettings::SettingsOrDefaults().MinGachaSoftCurrency * kGlobalCurrencyModifier;
-    const double amount = std::max(floor, RewardPresentation::Current().SoftForSecondsOfProduction(seconds));
-    const Worlds* worlds = Worlds::Instance();
-    if (worlds && worlds->ActiveWorldConfig)
-      AddTo(currencies, Economy::ActiveWorldCurrency(), amount);
-    else
-      Engine::Log::Error("No world is loaded: the SOFT reward is not granted");
-  }
+  ConvertSoftSeconds(currencies);
 
   std::vector<std::string> grantedText, currencyText;
   for (const auto& [id, count] : granted) grantedText.push_back(fmt::format("{0} {1}", id, count));

@@ -107,6 +107,10 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
   // Opens and grants one catalog item; a non-bundle item is itself the reward.
   GrantResult LocalGrantBundleItemToPlayer(const Backend::CatalogItem& bundle, uint32_t seed, const std::string& source,
                                            PurchaseDisplayFlags flags);
+  // "SOFT" is seconds of production: it becomes the loaded world's soft
+  // currency, at least MinGachaSoftCurrency x 0.75 (every grant of the device
+  // and of the server deposits through this).
+  static void ConvertSoftSeconds(CurrencyList& currencies);
   GrantResult GrantItems(const ItemList& items, const CurrencyList& currencies, const std::vector<DisplayItem>* other,
                          const std::string& source, PurchaseDisplayFlags flags, const Backend::CatalogItem* sourceItem);
   // Grants server-owned instances; bundles are opened here and confirmed one at a time.

@@ -13,6 +13,7 @@
 #include "core/battery_system.h"
 #include "core/economy.h"
 #include "core/generators.h"
+#include "core/items/welcome_back_price.h"
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "toolkit/string_extensions.h"
@@ -130,13 +131,7 @@ void IdleEarnings::Process(double start, double end) {
 }
 
 double IdleEarnings::Price(double timeAway) {
-  const GameSettingsObject* settings = GameSettings::Settings();
-  const double interval = settings ? settings->IdleEarningsIntervalInSeconds : 300;
-  const double perInterval = settings ? settings->IdleEarningsCashPerInterval : 3;
-  const double maxCash = settings ? settings->IdleEarningsMaxCash : 600;
-  if (!(interval > 0) || !std::isfinite(timeAway)) return std::round(perInterval);
-  const double raw = std::floor(timeAway / interval * perInterval);
-  return std::round(std::clamp(raw, perInterval, std::max(perInterval, maxCash)));
+  return static_cast<double>(ItemRules::WelcomeBackPrice(GameSettings::SettingsOrDefaults(), timeAway));
 }
 
 double IdleEarnings::AdMultiplier() {

@@ -37,12 +37,15 @@ void Inventory::FetchInventory() {
       });
 }
 
-std::optional<ItemInstance> Inventory::CreateItemInstance(const Backend::ItemInstance& instance) {
+std::optional<ItemInstance> Inventory::CreateItemInstance(const Backend::ItemInstance& instance,
+                                                        const Configs::ItemDefinition* definition) {
   if (instance.BundleContents && !instance.BundleContents->empty()) {
     Engine::Log::Error("Tried to create item instance from bundle");
     return std::nullopt;
   }
   ItemInstance item;
+  // The definition first: the stored rank is checked against its rank costs.
+  if (definition) item.Definition = *definition;
   item.ItemId = instance.ItemId;
   const int32_t count = instance.RemainingUses.value_or(1);
   if (instance.CustomData) item.OverrideWithCustomData(*instance.CustomData);
@@ -87,7 +90,7 @@ void Inventory::OnFetchResult(const FetchInventoryResult& result) {
     const Configs::ItemDefinition* definition = nullptr;
     std::vector<ItemInstance>* list = ListFor(backendInstance.ItemId, &definition);
     if (!list) continue;  // no table defines it: dropped without a message
-    std::optional<ItemInstance> item = CreateItemInstance(backendInstance);
+    std::optional<ItemInstance> item = CreateItemInstance(backendInstance, definition);
     if (!item) {
       Engine::Log::Error("Null item instance, " + backendInstance.ItemId);
       continue;

@@ -51,7 +51,9 @@ class Inventory : public Orrindale::Singleton<Inventory> {
   // own cards): still owned, so openings keep counting it.
   void KeepOwnedElsewhere(const std::string& id) { ownedElsewhere_.insert(id); }
   // An owned-item record from a backend instance; none for a bundle's contents.
-  static std::optional<ItemInstance> CreateItemInstance(const Backend::ItemInstance& instance);
+  // With `definition`, the stored rank must lie within its rank costs.
+  static std::optional<ItemInstance> CreateItemInstance(const Backend::ItemInstance& instance,
+                                                        const Configs::ItemDefinition* definition = nullptr);
 
   // Bundles the server reported as owned but unopened, waiting for start-up to finish.
   const std::vector<Backend::ItemInstance>& PendingBundles() const { return pendingBundles_; }

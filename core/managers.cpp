@@ -229,6 +229,7 @@ bool Managers::RankUpItem(ItemInstance& item) {
     Backend::ServerScriptRequest<ManagerRankUpRequest> request;
     request.FunctionName = RankUpFunctionName;
     request.FunctionParameter.ManagerId = item.Definition.Id;
+    request.FunctionParameter.FromRank = item.Rank - 1;
     // The reply only confirms; a refusal reloads the game, which refetches the server's ranks.
     wrappers->ExecuteAzureFunction<ManagerRankUpResult>(std::move(request), [](const ManagerRankUpResult&) {});
   }

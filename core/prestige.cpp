@@ -1,5 +1,7 @@
 #include "core/prestige.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "backend/analytics/orr_analytics.h"
@@ -62,11 +64,20 @@ std::pair<int32_t, int32_t> Prestige::GetProgress() const {
   return {collected, cost};
 }
 
+int32_t Prestige::ConfirmedCollections(const WorldData& record) {
+  // A collection waits for the server while its goal's record is kept.
+  int32_t confirmed = 0;
+  for (const auto& id : record.CompletedMissions)
+    confirmed += std::none_of(record.Missions.begin(), record.Missions.end(),
+                              [&id](const MissionSaveData& m) { return m.MissionId == id; });
+  return confirmed;
+}
+
 bool Prestige::CanPrestige() const {
   const Worlds* worlds = Worlds::Instance();
   if (!worlds || !worlds->WorldPrestigeConfigs || !SaveGame::ActiveWorldData) return false;
-  const auto [collected, cost] = GetProgress();
-  return collected >= cost;
+  // Only collections the server confirmed count: it refuses a prestige short of them.
+  return ConfirmedCollections(*SaveGame::ActiveWorldData) >= worlds->WorldPrestigeConfigs->PrestigeCost;
 }
 
 void Prestige::ReplayPending() {
@@ -179,8 +190,10 @@ void Prestige::PrestigeMethod(Action done, bool retry) {
   const ::Orrindale::AnalyticsParameters parameters{{"incomplete_missions", incomplete},
                                                     {"game_time_to_complete", InvariantNumber(gameTime)},
                                                     {"real_time_to_complete", InvariantNumber(realTime)}};
-  ::Orrindale::OrrAnalytics::SendEvent(fmt::format("prestige_{:03}", before), parameters);
-  ::Orrindale::OrrAnalytics::SendEvent("prestiged", parameters);
+  // Both reach the social network's SDK too.
+  using ::Orrindale::AnalyticParameters;
+  ::Orrindale::OrrAnalytics::LogEvent(fmt::format("prestige_{:03}", before), parameters, AnalyticParameters::SOCIAL);
+  ::Orrindale::OrrAnalytics::LogEvent("prestiged", parameters, AnalyticParameters::SOCIAL);
 
   // 13: the server call, the same request again on a replay.
   Backend::ServerScriptRequest<PrestigeRequest> request;

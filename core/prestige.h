@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/config/world_config.h"
+#include "backend/records/world_data.h"
 #include "backend/wire/run_wire.h"
 #include "core/prestige_status.h"
 #include "engine/core/routine.h"
@@ -42,8 +43,11 @@ class Prestige : public Orrindale::Singleton<Prestige> {
 
   // Per-world set-up, called by World::Initialize.
   void WorldInitialize();
-  // The active world's collected missions reach the prestige row's cost.
+  // The active world's collections the server confirmed reach the prestige row's cost.
   bool CanPrestige() const;
+  // Goals of `record` collected and confirmed by the server (a collection
+  // still waiting keeps its goal's record).
+  static int32_t ConfirmedCollections(const WorldData& record);
   // (collected missions, prestige cost) for the prestige bar.
   std::pair<int32_t, int32_t> GetProgress() const;
   // Runs a prestige; `retry` replays the one the status record holds. A call

@@ -29,7 +29,13 @@ void RevealServerGrant(const Backend::GrantItemsResponse& reply, const std::vect
   RewardPresentation::Current().DisplayRewards(rewards);
 }
 
-void ApplyServerGrant(const Backend::GrantItemsResponse& reply, const std::string& source, bool showOnly) {
+void ApplyServerGrant(const Backend::GrantItemsResponse& granted, const std::string& source, bool showOnly) {
+  // A "SOFT" line is seconds of production: the world's views, as in every grant.
+  Backend::GrantItemsResponse reply = granted;
+  Gacha::CurrencyList currencies(granted.Currencies.begin(), granted.Currencies.end());
+  Gacha::ConvertSoftSeconds(currencies);
+  reply.Currencies.clear();
+  for (const auto& [code, amount] : currencies) reply.Currencies[code] += amount;
   std::vector<std::string> newItems;
   if (showOnly) {
     // The device holds it already (fetched at this start): shown, never added again.

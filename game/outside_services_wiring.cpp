@@ -5,6 +5,7 @@
 
 #include "backend/ads/orr_ads.h"
 #include "backend/analytics/orr_analytics.h"
+#include "backend/backend_client.h"
 #include "backend/network_log/orr_logging.h"
 #include "backend/notifications/orr_notifications.h"
 #include "backend/support_mail/email_handler.h"
@@ -18,7 +19,9 @@
 #include "engine/core/scene_object.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/window_manager.h"
+#include "server/local_backend.h"
 #include "server/log_collector/log_collector.h"
+#include "services/ads/ads_stand_in.h"
 #include "services/debug_console/debug_console.h"
 #include "services/debug_console/scene_object_routes.h"
 #include "services/sdks/analytics_sdk.h"
@@ -127,6 +130,13 @@ void WireSdks() {
   // The rewarded-ad service subscribes to the ads SDK before the SDK starts.
   Scripts::SDKs::SdkInitialization::Calls().InitializeRewardedAds = [] {
     if (auto* ads = Orrindale::OrrAds::Instance()) ads->Initialize();
+  };
+  // The ad network credits offerwall offers server to server: its stand-in
+  // tells the backend running in this process, so the claim that follows finds the credit.
+  Orrindale::Ads::AdsStandIn::NetworkToBackend = [](int total) {
+    const std::string& player = Backend::BackendClient::CurrentSession().PlayerId;
+    if (!Server::LocalBackend::CreditOfferwall(player, total))
+      Engine::Log::Warning("The offerwall credit reached no backend: only one in this process hears the network");
   };
   Scripts::Game::Calls().InitializeSdks = [] {
     if (auto* sdks = Scripts::SDKs::SdkInitialization::Instance()) sdks->Initialize();

@@ -336,12 +336,8 @@ void Missions::CompleteMission(MissionInstance& mission, Action done, Action ref
   const Configs::MissionConfig& row = mission.Config;
   if (CollectionPending(row.Id)) {
     // Collected on the device before and refused: only the call is sent again.
-    std::optional<Prediction> predicted;
-    if (auto it = refusedPredictions_.find(row.Id); it != refusedPredictions_.end()) {
-      predicted = std::move(it->second);
-      refusedPredictions_.erase(it);
-    }
-    SendCollection(row.Id, mission.SaveData->MissionProgress, std::move(predicted), std::move(done), std::move(refused));
+    SendCollection(row.Id, mission.SaveData->MissionProgress, mission.SaveData->Prediction, std::move(done),
+                   std::move(refused));
     return;
   }
   ::Orrindale::OrrAnalytics::SendEvent("mission_collected", {{"mission", row.Id},
@@ -357,7 +353,6 @@ void Missions::CompleteMission(MissionInstance& mission, Action done, Action ref
   // Done on the device first, so the mission is never offered again; the
   // record stays until the server confirms.
   record_->CompletedMissions.push_back(row.Id);
-  if (SaveGame* save = SaveGame::Instance()) save->SaveToTitleData(false);
   // The device opens the reward with the seed the server derives, grants it,
   // and compares the server's grant with it when the reply comes.
   std::optional<Prediction> predicted;
@@ -372,11 +367,15 @@ void Missions::CompleteMission(MissionInstance& mission, Action done, Action ref
     predicted = Prediction{{granted.Items.begin(), granted.Items.end()},
                            {granted.Currencies.begin(), granted.Currencies.end()}};
   }
+  // Saved once the grant is in the ledger: the record then holds the
+  // collection, what it granted and the balance with it, or none of them.
+  mission.SaveData->Prediction = predicted;
+  if (SaveGame* save = SaveGame::Instance()) save->SaveToTitleData(false);
   SendCollection(row.Id, mission.SaveData->MissionProgress, std::move(predicted), std::move(done), std::move(refused));
 }
 
 void Missions::SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted,
-                              Action done, Action refused) {
+                              Action done, Action refused, bool resent) {
   auto* wrappers = Backend::BackendWrappers::Instance();
   if (!wrappers) {
     Engine::Log::Error("No call layer to collect mission " + missionId);
@@ -386,33 +385,33 @@ void Missions::SendCollection(const std::string& missionId, double progress, std
   request.FunctionName = FunctionName;
   request.FunctionParameter.MissionId = missionId;
   request.FunctionParameter.MissionProgress = progress;
-  auto refusal = [self = Engine::Handle<Missions>(this), missionId, predicted,
+  auto refusal = [self = Engine::Handle<Missions>(this), missionId,
                   refused = std::move(refused)](const Backend::CloudScriptResponse& response) {
-    if (Missions* missions = self.Get()) missions->OnRefused(missionId, response, predicted, refused);
+    if (Missions* missions = self.Get()) missions->OnRefused(missionId, response, refused);
   };
   wrappers->ExecuteAzureFunction<Backend::RunGrantResponse>(
       std::move(request),
-      [self = Engine::Handle<Missions>(this), missionId, predicted = std::move(predicted),
-       done = std::move(done)](const Backend::RunGrantResponse& reply) {
+      [self = Engine::Handle<Missions>(this), missionId, predicted = std::move(predicted), done = std::move(done),
+       resent](const Backend::RunGrantResponse& reply) {
         if (Missions* missions = self.Get()) {
-          missions->OnCollected(missionId, reply, predicted, done);
-        } else if (!predicted && !reply.Replayed) {
+          missions->OnCollected(missionId, reply, predicted, done, resent);
+        } else if (!reply.Replayed && (resent || !predicted)) {
           // The world went before the reply came: the grant still belongs to the player.
-          RunGrants::ApplyServerGrant(reply, "mission");
+          RunGrants::ApplyServerGrant(resent ? ServerHeldPart(reply) : reply, "mission");
         }
       },
       false, std::move(refusal));
 }
 
 void Missions::OnRefused(const std::string& missionId, const Backend::CloudScriptResponse& refusal,
-                         std::optional<Prediction> predicted, const Action& refused) {
+                         const Action& refused) {
   Engine::Log::Error("The server refused the collection of mission " + missionId + ": " + refusal.ErrorString);
   if (refusal.ShouldClientReload) {
     Backend::Hooks().ReloadGame();
     return;
   }
-  // The collection stays pending on the device; a new tap sends it again.
-  if (RecordIsCurrent()) refusedPredictions_[missionId] = std::move(predicted);
+  // The collection stays pending on the device, its prediction kept in the
+  // goal's record; a new tap (or the next start) sends it again.
   for (const auto& list : {&ActiveMissions, &InactiveMissions})
     for (const MissionPtr& m : *list)
       if (m && m->Config.Id == missionId) m->Completing = false;
@@ -427,12 +426,45 @@ void Missions::ResendPendingCollections() {
     for (const auto& m : record_->Missions)
       if (m.MissionId == id) {
         Engine::Log::Info("Confirming the collection of mission " + id + " with the server");
-        SendCollection(id, m.MissionProgress, std::nullopt, {});
+        SendCollection(id, m.MissionProgress, m.Prediction, {}, {}, /*resent=*/true);
       }
 }
 
+Backend::RunGrantResponse Missions::ServerHeldPart(const Backend::RunGrantResponse& reply) {
+  Backend::RunGrantResponse held = reply;
+  std::erase_if(held.Currencies, [](const auto& entry) {
+    const std::string& code = entry.first;
+    return code == "SOFT" || code == Economy::ActiveWorldCurrency() || code == Economy::ActiveTotalWorldCurrency() ||
+           code.ends_with("_Soft") || code.ends_with("_Soft_Total");
+  });
+  return held;
+}
+
+bool Missions::MatchesPrediction(const Backend::RunGrantResponse& reply, const Prediction& predicted) {
+  if (Backend::BackendWrappers::ValidateClientPredictedAgainstServer(&reply, predicted.Cards, predicted.Currencies))
+    return true;
+  Engine::Log::Error("Client Server mismatch for mission! ClientCards: " + Describe(predicted.Cards) +
+                     ", ClientCurrencies: " + Describe(predicted.Currencies) + "\nServerCards: " +
+                     DescribeGranted(reply) + ", ServerCurrencies: " + Describe(reply.Currencies));
+  Neighbours::Screens().ShowPopUp("Server Error!", "The server ran into an issue. Please restart and try again.",
+                                  "Restart", "", [] { Engine::Application::Quit(); });
+  return false;
+}
+
+void Missions::ApplyResentGrant(const std::string& missionId, const Backend::RunGrantResponse& reply,
+                                const std::optional<Prediction>& predicted) {
+  if (reply.Replayed) {
+    // The server granted it the first time, and the inventory fetched at
+    // this start already holds it.
+    Engine::Log::Info("Mission " + missionId + " was collected before");
+    return;
+  }
+  if (predicted && !MatchesPrediction(reply, *predicted)) return;
+  RunGrants::ApplyServerGrant(ServerHeldPart(reply), "mission");
+}
+
 void Missions::OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply,
-                           const std::optional<Prediction>& predicted, Action done) {
+                           const std::optional<Prediction>& predicted, Action done, bool resent) {
   if (RecordIsCurrent()) {
     auto& list = record_->Missions;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const MissionSaveData& m) { return m.MissionId == missionId; }),
@@ -440,23 +472,12 @@ void Missions::OnCollected(const std::string& missionId, const Backend::RunGrant
     ReifyMissions(false);
   }
   if (MissionCompleted.HasListeners()) Orrindale::ActionExtensions::SafeFire(MissionCompleted, missionId);
-  if (predicted) {
-    if (!Backend::BackendWrappers::ValidateClientPredictedAgainstServer(&reply, predicted->Cards,
-                                                                        predicted->Currencies)) {
-      Engine::Log::Error("Client Server mismatch for mission! ClientCards: " + Describe(predicted->Cards) +
-                         ", ClientCurrencies: " + Describe(predicted->Currencies) +
-                         "\nServerCards: " + DescribeGranted(reply) +
-                         ", ServerCurrencies: " + Describe(reply.Currencies));
-      Neighbours::Screens().ShowPopUp("Server Error!", "The server ran into an issue. Please restart and try again.",
-                                      "Restart", "", [] { Engine::Application::Quit(); });
-      return;
-    }
-  } else if (reply.Replayed) {
-    // A confirmation after a restart: the server granted it the first time,
-    // and the inventory fetched at this start already holds it.
-    Engine::Log::Info("Mission " + missionId + " was collected before");
-  } else {
-    // Sent again after a restart and granted only now: nothing on the device yet.
+  if (resent) {
+    ApplyResentGrant(missionId, reply, predicted);
+  } else if (predicted) {
+    if (!MatchesPrediction(reply, *predicted)) return;
+  } else if (!reply.Replayed) {
+    // The device could not open the reward itself: the server's grant is all of it.
     RunGrants::ApplyServerGrant(reply, "mission");
   }
   const Worlds* worlds = Worlds::Instance();

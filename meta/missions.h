@@ -91,6 +91,9 @@ class Missions : public Orrindale::WorldSingleton<Missions> {
   void CompleteMission(MissionInstance& mission, Action done = {}, Action refused = {});
   // True while `missionId` is collected on the device but not yet confirmed by the server.
   bool CollectionPending(const std::string& missionId) const;
+  // The part of a grant the server holds: without "SOFT" and the loaded
+  // world's views (and their total), which the device keeps itself.
+  static Backend::RunGrantResponse ServerHeldPart(const Backend::RunGrantResponse& reply);
   static int32_t GetMissionChestSeed(const std::string& missionId, int prestige, const std::string& playerId);
 
   // The world's state the frame kinds read, refreshed once per frame.
@@ -102,22 +105,26 @@ class Missions : public Orrindale::WorldSingleton<Missions> {
   void StartClocks(MissionInstance& mission);
   void ApplyReport(MissionInstance& mission, Configs::MissionType type, double amount, const std::string& data);
   bool RecordIsCurrent() const;
-  // What the device granted for a collection, to compare with the server's grant.
-  struct Prediction {
-    std::map<std::string, int> Cards;
-    std::map<std::string, int> Currencies;
-  };
+  // What the device granted for a collection, to compare with the server's
+  // grant; kept in the goal's record until the server confirms it.
+  using Prediction = CollectionPrediction;
+  // `resent`: a confirmation sent again at a later start (ApplyResentGrant).
   void SendCollection(const std::string& missionId, double progress, std::optional<Prediction> predicted, Action done,
-                      Action refused = {});
-  void OnRefused(const std::string& missionId, const Backend::CloudScriptResponse& refusal,
-                 std::optional<Prediction> predicted, const Action& refused);
+                      Action refused = {}, bool resent = false);
+  void OnRefused(const std::string& missionId, const Backend::CloudScriptResponse& refusal, const Action& refused);
   void OnCollected(const std::string& missionId, const Backend::RunGrantResponse& reply,
-                   const std::optional<Prediction>& predicted, Action done);
+                   const std::optional<Prediction>& predicted, Action done, bool resent);
+  // False (with the "Server Error!" pop-up) when the server granted otherwise.
+  static bool MatchesPrediction(const Backend::RunGrantResponse& reply, const Prediction& predicted);
   void ResendPendingCollections();
+  // A confirmation sent again at a later start, granted only now: the device
+  // granted it to itself when it collected, and the views it credited are in
+  // the saved record; only what the server holds is added (the inventory
+  // fetched at this start lacks it).
+  void ApplyResentGrant(const std::string& missionId, const Backend::RunGrantResponse& reply,
+                        const std::optional<Prediction>& predicted);
 
   WorldData* record_ = nullptr;  // the world record the lists point into
-  // What the device granted for collections the server refused, kept for the retry.
-  std::map<std::string, std::optional<Prediction>> refusedPredictions_;
   MissionWorldState worldState_;
   std::vector<std::function<void()>> unsubscribe_;
 };

@@ -209,9 +209,17 @@ void IdleEarningsWindow::SpendChoice() {
     request.FunctionParameter.Amount = static_cast<uint32_t>(price_);
     request.FunctionParameter.AwayStart = awayStart_;
     // The bonus is paid only once the server has taken the price; a refusal
-    // reloads the game, which refetches the server-held balance.
-    wrappers->ExecuteAzureFunction<IdleEarningsResult>(std::move(request),
-                                                       [bonus](const IdleEarningsResult&) { IdleEarnings::GiveMoney(bonus); });
+    // reloads the game, which refetches the server-held balance. The server
+    // prices the absence it saw itself: the ledger follows what it took.
+    wrappers->ExecuteAzureFunction<IdleEarningsResult>(
+        std::move(request), [bonus, shown = price_, currency = spendCurrency_](const IdleEarningsResult& taken) {
+          if (Economy* ledger = Economy::Instance(); ledger && taken.Amount != shown) {
+            const double difference = shown - static_cast<double>(taken.Amount);
+            if (difference > 0) ledger->Deposit(currency, difference);
+            else ledger->Withdraw(currency, -difference, "idle-earnings");
+          }
+          IdleEarnings::GiveMoney(bonus);
+        });
   }
   SprayViews(CentreOf(SpendCurrencyButton));
   Finish(false, true);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "server/local_server.h"
+#include "server/production/production_module.h"
 
 namespace Server {
 namespace {
@@ -37,6 +38,13 @@ void LocalBackend::StopInProcess() {
   std::lock_guard lock(gMutex);
   if (gServer) gServer->Stop();
   gServer.reset();
+}
+
+bool LocalBackend::CreditOfferwall(const std::string& playerId, int64_t totalCredited) {
+  std::lock_guard lock(gMutex);
+  if (!gServer || !gServer->IsRunning() || playerId.empty()) return false;
+  return gServer->RunInTransaction(
+      [&](Engine::Sql::Database& db) { return ProductionModule::CreditOfferwall(db, playerId, totalCredited); });
 }
 
 }  // namespace Server

@@ -1,5 +1,6 @@
 #pragma once
 // The game's default backend: the local one, started inside the game process.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,10 @@ class LocalBackend {
                                     const std::filesystem::path& contentFolder = {},
                                     const std::filesystem::path& configFolder = {});
   static void StopInProcess();
+  // The ad network's server-to-server credit for the in-process backend: the
+  // player's offerwall lifetime total (it only rises). False when no backend
+  // runs in this process or the write failed.
+  static bool CreditOfferwall(const std::string& playerId, int64_t totalCredited);
 };
 
 }  // namespace Server

@@ -36,6 +36,9 @@ void PrintHelp() {
       "  --database PATH      SQLite database file (default vidhouse-backend.sqlite)\n"
       "  --content DIR        folder of content packages to serve\n"
       "  --config DIR         folder of configuration tables and title_data.json\n"
+      "  --allow-default-sign-in-secret\n"
+      "                       development only: accept platform sign-in codes signed with\n"
+      "                       the built-in default secret (refused otherwise)\n"
       "  --help               show this text\n"
       "Environment: VIDHOUSE_SIGN_IN_SECRET, the secret shared with the game's platform sign-in.\n"
       "The server listens on loopback only.");
@@ -46,6 +49,7 @@ void PrintHelp() {
 int main(int argc, char** argv) {
   Server::ServerSettings settings;
   settings.Port = 8420;
+  settings.AllowDefaultSignInSecret = false;
   settings.DatabasePath = "vidhouse-backend.sqlite";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -61,6 +65,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vidhouse-server: --listen %s: %s\n", v ? v : "", v ? error.c_str() : "needs HOST:PORT");
         return 2;
       }
+      continue;
+    }
+    if (arg == "--allow-default-sign-in-secret") {
+      settings.AllowDefaultSignInSecret = true;
       continue;
     }
     if (arg == "--database" && (v = value())) {
@@ -83,6 +91,12 @@ int main(int argc, char** argv) {
   if (!server.Start(settings)) {
     std::fprintf(stderr, "vidhouse-server: could not start (see the log above)\n");
     return 1;
+  }
+  if (const char* secret = std::getenv("VIDHOUSE_SIGN_IN_SECRET");
+      (!secret || !*secret) && !settings.AllowDefaultSignInSecret) {
+    std::fprintf(stderr,
+                 "vidhouse-server: platform sign-in is refused: set VIDHOUSE_SIGN_IN_SECRET (or start with "
+                 "--allow-default-sign-in-secret for development)\n");
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

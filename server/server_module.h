@@ -79,6 +79,11 @@ struct ServerSettings {
   // A server started with this default (other than the game's in-process
   // backend) says so in its log.
   std::string PlatformSignInSecret = std::string(kDefaultSignInSecret);
+  // False: platform sign-in is refused while the secret is the default, whose
+  // value is in the source, so anyone could sign codes for any account. The
+  // standalone server (server/main.cpp) sets it false unless started with
+  // --allow-default-sign-in-secret; the in-process backend and tests keep it.
+  bool AllowDefaultSignInSecret = true;
   int64_t AuthCodeLifetimeSeconds = 600;
   // Shared with the platform store stand-in, which signs its receipts with
   // it; the environment variable VIDHOUSE_STORE_SECRET overrides both sides.

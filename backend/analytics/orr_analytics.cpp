@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/analytics/analytics_device_id.h"
 #include "backend/analytics/attribution_callbacks.h"
 #include "backend/backend_client.h"
 #include "backend/game_settings.h"
@@ -114,7 +115,7 @@ std::vector<std::pair<std::string, std::string>> OrrAnalytics::CommonParameters(
       {"game_version", Engine::Device::AppVersion()},
       {"session_id", login ? login->LoginAttemptToken : std::string()},
       {"playfab_id", Backend::BackendClient::CurrentSession().PlayerId},
-      {"device_id", Backend::BackendLogin::GetDeviceID()},
+      {"device_id", Backend::AnalyticsDeviceId(Backend::BackendLogin::GetDeviceID())},
       {"game_time", Scripts::SaveGame::GlobalData ? General(Scripts::SaveGame::GlobalData->GameTime, separator) : "-1"},
       {"received_conversion_data", Bool(Scripts::SDKs::AttributionCallbacks::ReceivedConversionData)},
       {"organic", Bool(Scripts::SDKs::AttributionCallbacks::Organic)},

@@ -14,7 +14,7 @@ struct LogMessage {
   std::string Version;
   std::string Platform;
   std::string Device;
-  std::string DeviceId;
+  std::string DeviceId;  // the salted hash of the device id (backend/analytics/analytics_device_id.h)
   bool Debug = false;
   std::optional<std::string> EventID;
   int32_t counter = 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "backend/analytics/analytics_device_id.h"
 #include "backend/game_settings.h"
 #include "backend/login/backend_login.h"
 #include "engine/core/device.h"
@@ -91,6 +92,9 @@ NetworkLogSettings& OrrLogging::Settings() { return S().Settings; }
 
 void OrrLogging::Initialize() {
   State& s = S();
+  // Before the lock: reading the device id the first time may log, and the
+  // log's listener takes this lock too.
+  const std::string deviceId = Backend::AnalyticsDeviceId(Backend::BackendLogin::GetDeviceID());
   {
     std::lock_guard lock(s.Mutex);
     if (!s.Client.IsOpen() && Engine::Device::InternetReachable() && !s.Settings.Host.empty()) {
@@ -118,7 +122,7 @@ void OrrLogging::Initialize() {
     s.BaseMessage.Version = version;
     s.BaseMessage.Platform = Engine::Device::PlatformName();
     s.BaseMessage.Device = Engine::Device::Model();
-    s.BaseMessage.DeviceId = Backend::BackendLogin::GetDeviceID();
+    s.BaseMessage.DeviceId = deviceId;
     s.BaseMessage.Debug = Engine::Device::IsDebugBuild();
     s.BaseMessage.counter = counter;  // never reset during a run
   }

@@ -1,6 +1,8 @@
 #pragma once
 // One record per world, saved under the world's save id as the JSON text of
 // this record.
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,16 @@ struct GeneratorSaveData {
   VH_FIELDS(GeneratorSaveData, SlotId, Automated, Clicked, Level, ProductionProgress)
 };
 
+// What the device granted itself when it collected a goal, kept with the goal
+// until the server confirms the collection: the confirmation is compared with
+// it, and what the device already holds is never credited a second time.
+struct CollectionPrediction {
+  std::map<std::string, int> Cards;
+  std::map<std::string, int> Currencies;
+
+  VH_FIELDS(CollectionPrediction, Cards, Currencies)
+};
+
 struct MissionSaveData {
   std::string MissionId;
   double MissionProgress = 0;
@@ -28,9 +40,11 @@ struct MissionSaveData {
   double GameTimeCompleted = 0;
   double RealTimeStarted = 0;
   double RealTimeCompleted = 0;
+  // Set when the goal is collected on the device, until the server confirms it.
+  std::optional<CollectionPrediction> Prediction;
 
   VH_FIELDS(MissionSaveData, MissionId, MissionProgress, MissionData, Acitve, FiredMissionCompleted, GameTimeStarted,
-            GameTimeCompleted, RealTimeStarted, RealTimeCompleted)
+            GameTimeCompleted, RealTimeStarted, RealTimeCompleted, Prediction)
 };
 
 struct WorldData {

@@ -9,9 +9,11 @@
 
 namespace Scripts {
 
-// "IdleEarnings": spends the welcome-back price for the bigger bonus.
-// AwayStart names the away period (the record's last-played time or the
-// pause stamp): the server takes one payment per period.
+// "IdleEarnings": spends the welcome-back price for the bigger bonus. The
+// server charges the price of the latest absence it saw itself, once per
+// absence (a repeat gets the first reply); Amount (the price the device
+// showed) and AwayStart (the device's own stamp of the away period) only
+// tell it what the device expects.
 struct IdleEarningsRequest : Backend::DefaultParameters {
   uint32_t Amount = 0;
   double AwayStart = 0;
@@ -19,12 +21,11 @@ struct IdleEarningsRequest : Backend::DefaultParameters {
   VH_FIELDS_EXTENDS(IdleEarningsRequest, Backend::DefaultParameters, Amount, AwayStart)
 };
 
+// The price the server took, which the device's ledger follows.
 struct IdleEarningsResult {
-  using FieldsOwner = IdleEarningsResult;
-  template <class VhSelf, class VhVisitor>
-  static void VisitFieldsOf(VhSelf&, VhVisitor&&) {}
-  template <class VhVisitor>
-  void VisitFields(VhVisitor&&) const {}
+  uint32_t Amount = 0;
+
+  VH_FIELDS(IdleEarningsResult, Amount)
 };
 
 // "OfferwallClaim": claims offerwall credits the ad network credited.

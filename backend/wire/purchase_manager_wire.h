@@ -2,7 +2,10 @@
 // "PurchaseManager": buys the cards an owned item lacks for its next rank with
 // in-game currency. The server prices the cards from its own settings and the
 // item's own rarity and checks the count against its own stack; the Rarity
-// sent is informative only.
+// sent is informative only. CardsBefore (the card count of the device's
+// stack when it bought) names the purchase: the same request sent again gets
+// the first reply and nothing more, while buying again (the stack then holds
+// more) is a purchase of its own.
 #include <cstdint>
 #include <string>
 
@@ -18,8 +21,9 @@ struct PurchaseManagerRequest : Backend::DefaultParameters {
   std::string ManagerId;
   int32_t Count = 0;
   ::Scripts::Rarity Rarity = ::Scripts::Rarity::INVALID;
+  int32_t CardsBefore = 0;
 
-  VH_FIELDS_EXTENDS(PurchaseManagerRequest, Backend::DefaultParameters, ManagerId, Count, Rarity)
+  VH_FIELDS_EXTENDS(PurchaseManagerRequest, Backend::DefaultParameters, ManagerId, Count, Rarity, CardsBefore)
 };
 
 // The reply has no fields; the caller adds the cards through Inventory::AddLocalItems.

@@ -110,6 +110,10 @@ void NotEnoughCardsWindow::Purchase() {
   const int32_t count = AmountNeeded;
   const std::string id = CurrentItem->Definition.Id;
   const Rarity rarity = CurrentItem->Definition.Rarity;
+  // The stack as it stands names this purchase for the server.
+  Inventory* held = Inventory::Instance();
+  const ItemInstance* stack = held ? held->GetItem(id) : nullptr;
+  const int32_t cardsBefore = stack ? stack->ItemCount : CurrentItem->ItemCount;
   const double total = static_cast<double>(*per * count);
   Hide();
 
@@ -134,6 +138,7 @@ void NotEnoughCardsWindow::Purchase() {
   request.FunctionParameter.ManagerId = id;
   request.FunctionParameter.Count = count;
   request.FunctionParameter.Rarity = rarity;
+  request.FunctionParameter.CardsBefore = cardsBefore;
   Engine::Handle<NotEnoughCardsWindow> self(this);
   wrappers->ExecuteAzureFunction<PurchaseManagerResponse>(
       std::move(request),

@@ -1,6 +1,7 @@
 #include "server/accounts/accounts_module.h"
 
 #include "server/accounts/account_handlers.h"
+#include "server/core/player_contacts.h"
 
 namespace Server {
 
@@ -50,6 +51,8 @@ std::vector<Migration> AccountsModule::Migrations() const {
        "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
        "CREATE TABLE used_auth_codes (code_hash TEXT PRIMARY KEY, expires_ms INTEGER NOT NULL);",
        nullptr},
+      // The last contact and latest absence of each player (welcome-back price).
+      {2, PlayerContacts::CreateTableSql, nullptr},
   };
 }
 

@@ -7,6 +7,7 @@
 #include "engine/fields/json_fields.h"
 #include "engine/net/crypto.h"
 #include "server/accounts/account_records.h"
+#include "server/core/player_contacts.h"
 #include "server/core/player_store.h"
 #include "server/core/session_store.h"
 #include "server/store/vip_subscription.h"
@@ -73,6 +74,7 @@ ClientResult Login(RequestContext& ctx, TitleDataSource& titleData, const Backen
   auto touch = ctx.Db.Prepare("UPDATE players SET last_login_ms = ?1 WHERE id = ?2");
   touch.Bind(1, ctx.NowMs).Bind(2, account->PlayerId);
   touch.Run();
+  PlayerContacts::Record(ctx.Db, account->PlayerId, ctx.NowMs);
   Backend::LoginReply reply;
   reply.PlayerId = account->PlayerId;
   reply.SessionTicket = tokens->SessionTicket;
@@ -110,6 +112,10 @@ ClientResult LoginWithPlatformAccount(RequestContext& ctx, const Json& body, Tit
   if (!ReadRequest(body, request, error)) return error;
   if (!request.ServerAuthCode) return Invalid("ServerAuthCode is required");
   const std::string& code = *request.ServerAuthCode;
+  if (!ctx.Settings.AllowDefaultSignInSecret && ctx.Settings.PlatformSignInSecret == kDefaultSignInSecret)
+    return ClientResult::Failure(static_cast<int>(BackendErrorCode::InvalidAuthCode), "InvalidAuthCode",
+                                 "Platform sign-in is off: this server has no sign-in secret of its own "
+                                 "(set VIDHOUSE_SIGN_IN_SECRET)");
   auto verified = Services::VerifyPlatformAuthCode(ctx.Settings.PlatformSignInSecret, code, ctx.NowMs / 1000,
                                                    ctx.Settings.AuthCodeLifetimeSeconds);
   const auto refused = ClientResult::Failure(static_cast<int>(BackendErrorCode::InvalidAuthCode),

@@ -6,6 +6,7 @@
 #include "backend/backend_errors.h"
 #include "server/accounts/account_records.h"
 #include "server/core/outside_json.h"
+#include "server/core/player_contacts.h"
 #include "server/core/player_store.h"
 #include "server/core/reply_json.h"
 #include "server/diagnostics/snapshot_keys.h"
@@ -81,7 +82,7 @@ ClientResult UpdateUserData(RequestContext& ctx, const Json& body) {
     if (key.empty() || key.size() > kMaxKeyLength) return Invalid("A key is empty or too long");
   }
   if (!PlayerStore::Update(ctx.Db, ctx.PlayerId, DataKind::Player, changes, ctx.NowMs) ||
-      !PruneSnapshotKeys(ctx.Db, ctx.PlayerId)) {
+      !PruneSnapshotKeys(ctx.Db, ctx.PlayerId) || !PlayerContacts::Record(ctx.Db, ctx.PlayerId, ctx.NowMs)) {
     return ClientResult::Failure(static_cast<int>(BackendErrorCode::InternalError), "InternalError",
                                  "The data could not be stored");
   }

@@ -62,6 +62,11 @@ bool DatabasePool::OpenReaders(const std::string& path, int readers) {
   return true;
 }
 
+// Set while a reader's attempt runs on this thread and has tried to write.
+static thread_local bool tReadAttemptWantedWrite = false;
+
+bool DatabasePool::ReadAttemptWantedWrite() { return tReadAttemptWantedWrite; }
+
 // Readers may read and open read transactions; anything else marks the
 // request as one for the writer.
 int DatabasePool::Authorize(void* data, int action, const char*, const char*, const char*, const char*) {
@@ -75,6 +80,7 @@ int DatabasePool::Authorize(void* data, int action, const char*, const char*, co
       return SQLITE_OK;
     default:
       static_cast<Reader*>(data)->WantedWrite = true;
+      tReadAttemptWantedWrite = true;
       return SQLITE_DENY;
   }
 }
@@ -120,10 +126,12 @@ DatabasePool::ReadOutcome DatabasePool::Read(const std::function<void(Engine::Sq
     freeReaders_.pop_back();
   }
   reader->WantedWrite = false;
+  tReadAttemptWantedWrite = false;
   ReadOutcome outcome = ReadOutcome::Failed;
   reader->Begin.Reset();
   if (reader->Begin.Run()) {
     work(reader->Db);
+    tReadAttemptWantedWrite = false;
     // Nothing to keep: a reader writes nothing.
     reader->Rollback.Reset();
     reader->Rollback.Run();

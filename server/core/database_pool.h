@@ -47,6 +47,10 @@ class DatabasePool {
   // Runs `work` in one read transaction on a free reader. NeedsWriter when
   // it tried to write (nothing was written; run it again through Write).
   ReadOutcome Read(const std::function<void(Engine::Sql::Database&)>& work);
+  // True inside Read's `work` once it tried to write: this attempt is
+  // dropped and the request runs again on the writer, so what it decided
+  // (a refusal, say) is not the request's outcome.
+  static bool ReadAttemptWantedWrite();
   bool HasReaders() const { return !readers_.empty(); }
 
   struct WriteOutcome {

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "backend/analytics/analytics_device_id.h"
 #include "backend/backend_errors.h"
 #include "backend/wire/telemetry_wire.h"
 
@@ -41,6 +42,19 @@ std::string CheckEvent(const Json& event, size_t index) {
   }
   if (payload->dump().size() > TelemetryModule::MaxPayloadBytes) return at + ".Payload is too large";
   return {};
+}
+
+// The payload as stored: a device id that is not already its salted hash is
+// hashed here, so no telemetry row holds a login credential.
+std::string StoredPayload(const Json& event) {
+  auto payload = event.find("Payload");
+  if (payload == event.end() || payload->is_null()) return "{}";
+  auto device = payload->find("device_id");
+  if (device == payload->end() || Backend::IsAnalyticsDeviceId(device->get_ref<const std::string&>()))
+    return payload->dump();
+  Json stored = *payload;
+  stored["device_id"] = Backend::AnalyticsDeviceId(device->get_ref<const std::string&>());
+  return stored.dump();
 }
 
 std::string NewEventId() {
@@ -85,13 +99,12 @@ void TelemetryModule::Register(ModuleRegistry& registry) {
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     for (const auto& event : *events) {
       const std::string id = NewEventId();
-      auto payload = event.find("Payload");
       insert.Reset();
       insert.Bind(1, id)
           .Bind(2, ctx.PlayerId)
           .Bind(3, event["EventNamespace"].get<std::string>())
           .Bind(4, event["Name"].get<std::string>())
-          .Bind(5, payload == event.end() || payload->is_null() ? std::string("{}") : payload->dump())
+          .Bind(5, StoredPayload(event))
           .Bind(6, ctx.NowMs);
       if (!insert.Run())
         return ClientResult::Failure(static_cast<int>(BackendErrorCode::InternalError), "InternalError",

@@ -1,7 +1,9 @@
 #pragma once
 // The game's telemetry: "WriteTelemetryEvents" stores a batch of events for
 // the signed-in player and answers with the ids it assigned. Payload values
-// are stored as the texts sent (a locale-formatted "game_time" stays "123,5").
+// are stored as the texts sent (a locale-formatted "game_time" stays "123,5"),
+// except a "device_id" that is not already its salted hash: that is stored
+// hashed (backend/analytics/analytics_device_id.h), never in the clear.
 #include "server/server_module.h"
 
 namespace Server {

@@ -7,9 +7,9 @@
 
 #include "engine/core/calendar.h"
 #include "engine/core/log.h"
-#include "engine/net/crypto.h"
 #include "backend/wire/items_wire.h"
 #include "server/inventory/inventory_reply.h"
+#include "server/inventory/world_characters.h"
 #include "server/items/server_tables.h"
 
 namespace Server {
@@ -97,22 +97,7 @@ void InventoryModule::Register(ModuleRegistry& registry) {
     return FunctionResult::OkText(std::move(*payload));
   });
 
-  registry.AddFunction("GrantWorldCharacter", [](RequestContext& ctx, const Json& args) {
-    if (!args.is_object() || !args.contains("WorldId") || !args["WorldId"].is_string() ||
-        args["WorldId"].get_ref<const std::string&>().empty())
-      return FunctionResult::Error("Missing WorldId");
-    const std::string worldId = args["WorldId"].get<std::string>();
-    Statement existing =
-        ctx.Db.Prepare("SELECT character_id FROM world_characters WHERE player_id = ?1 AND world_id = ?2");
-    existing.Bind(1, ctx.PlayerId).Bind(2, worldId);
-    if (existing.Step()) return FunctionResult::Ok(Json{{"CharacterId", existing.Text(0)}});
-    const std::string characterId = Engine::Net::RandomHex(8);
-    Statement insert =
-        ctx.Db.Prepare("INSERT INTO world_characters (player_id, world_id, character_id) VALUES (?1, ?2, ?3)");
-    if (!insert.Bind(1, ctx.PlayerId).Bind(2, worldId).Bind(3, characterId).Run())
-      return FunctionResult::Error("Could not create the world character");
-    return FunctionResult::Ok(Json{{"CharacterId", characterId}});
-  });
+  WorldCharacters::Register(registry);
 }
 
 }  // namespace Server

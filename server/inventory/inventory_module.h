@@ -1,8 +1,8 @@
 #pragma once
 // Currencies, owned item instances and world characters of each player.
 //   "FetchInventory"       -> {Inventory: [item instances], Currencies: {code: balance}}
-//   "GrantWorldCharacter"  -> {CharacterId}; one character per player and world,
-//                              so asking twice returns the same id.
+//   "GrantWorldCharacter"  -> {CharacterId}; one character per player and world
+//                              (server/inventory/world_characters.h).
 // A player's starting balances (the catalog's InitialDeposit of each currency)
 // are deposited once, the first time the player's inventory is read.
 #include <map>

@@ -13,8 +13,8 @@
 #include "engine/fields/text_fields.h"
 #include "server/core/player_store.h"
 #include "server/inventory/inventory_module.h"
-#include "server/modules/prestige_counts.h"
 #include "server/run/player_bucket.h"
+#include "server/run/run_module.h"
 
 namespace Server {
 
@@ -160,15 +160,12 @@ void ConfigModule::Register(ModuleRegistry& registry) {
     done.Bind(1, ctx.PlayerId);
     if (done.Step()) return FunctionResult::Ok(Json{{"Amount", done.Int(0)}});  // granted before: same answer
     if (data.Version > 2) return FunctionResult::Error("No migration is due for this account");
-    // The record is the client's own writing: only known worlds count, each
-    // no higher than its last prestige row.
-    const FolderVersions& folder = Folder(ctx.Settings);
-    auto table = folder.Folder.Tables.find("WorldPrestige");
-    const LastPrestigeRows bounds =
-        table == folder.Folder.Tables.end() ? LastPrestigeRows{} : ReadLastPrestigeRows(table->second);
-    int best = 1;
-    for (const auto& [world, count] : TrustedPrestigeCounts(ctx, data, bounds)) best = std::max(best, count);
-    const int64_t amount = best * MigrationRewardPerPrestige;
+    // The account record is the client's own writing: the reward counts only
+    // the prestiges this server recorded itself, so a record that claims an
+    // old format and many prestiges earns nothing it did not play for.
+    const std::optional<int> best = RunModule::HighestPrestigeCount(ctx.Db, ctx.PlayerId);
+    if (!best) return FunctionResult::Error("Could not read the prestige counts");
+    const int64_t amount = std::max(*best, 0) * MigrationRewardPerPrestige;
     if (!InventoryModule::EnsureStartingBalances(ctx)) return FunctionResult::Error("Could not read the balances");
     auto record = ctx.Db.Prepare(
         "INSERT INTO config_user_migrations (player_id, amount, migrated_ms) VALUES (?1, ?2, ?3)");

@@ -7,7 +7,11 @@
 #include <fmt/format.h>
 
 #include "backend/wire/production_wire.h"
+#include "core/items/welcome_back_price.h"
 #include "engine/core/log.h"
+#include "engine/fields/json_fields.h"
+#include "server/core/player_contacts.h"
+#include "server/items/idempotency_store.h"
 #include "server/production/server_tables.h"
 #include "server/production/vidling_functions.h"
 
@@ -18,15 +22,14 @@ namespace {
 using Engine::Sql::Database;
 using Production::Refuse;
 
-// How far ahead of the server clock a device's away stamp may be.
-constexpr double AwayStampToleranceSeconds = 60;
+constexpr const char* IdleEarningsFunction = "IdleEarnings";
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
-bool IdleEarnings(RequestContext& ctx, const Scripts::IdleEarningsRequest& args, Scripts::IdleEarningsResult&,
+bool IdleEarnings(RequestContext& ctx, const Scripts::IdleEarningsRequest& args, Scripts::IdleEarningsResult& reply,
                   FunctionResult& result) {
   const auto tables = Production::Tables(ctx.Settings);
   const auto settings = Production::Settings(ctx.Settings);
@@ -38,24 +41,26 @@ bool IdleEarnings(RequestContext& ctx, const Scripts::IdleEarningsRequest& args,
   if (currency.empty() || Production::DeviceHeldCurrency(*tables, currency))
     return Refuse(result, "The welcome-back price is not in a currency the server holds");
 
-  const double low = std::ceil(settings->IdleEarningsCashPerInterval);
-  const double high = std::floor(std::max(settings->IdleEarningsCashPerInterval, settings->IdleEarningsMaxCash));
-  if (args.Amount < low || args.Amount > high)
-    return Refuse(result, fmt::format("Amount {} is outside [{}, {}]", args.Amount, low, high));
+  // This call is a contact too: an absence that ended just now is seen first.
+  if (!PlayerContacts::Record(ctx.Db, ctx.PlayerId, ctx.NowMs)) return Refuse(result, "Could not record the contact");
+  const std::optional<PlayerContacts::Absence> absence = PlayerContacts::Latest(ctx.Db, ctx.PlayerId);
+  if (!absence) return Refuse(result, "The server saw no absence to pay for");
 
-  const double now = static_cast<double>(ctx.NowMs) / 1000.0;
-  if (!std::isfinite(args.AwayStart) || args.AwayStart <= 0 || args.AwayStart > now + AwayStampToleranceSeconds)
-    return Refuse(result, "AwayStart is not a time before now");
-
-  // One payment per away period: the period's start names it.
-  auto insert = ctx.Db.Prepare(
-      "INSERT OR IGNORE INTO production_idle_claims (player_id, away_start, amount) VALUES (?1, ?2, ?3)");
-  if (!insert.Bind(1, ctx.PlayerId).Bind(2, args.AwayStart).Bind(3, static_cast<int64_t>(args.Amount)).Run())
+  // One payment per absence: its start names it.
+  const std::string key = std::to_string(absence->StartMs);
+  if (auto stored = Idempotency::StoredReply(ctx, IdleEarningsFunction, key)) {
+    Engine::Fields::ReadContext read;
+    Engine::Fields::FromJson(*stored, reply, read);
+    return true;
+  }
+  const int64_t price = Scripts::ItemRules::WelcomeBackPrice(*settings, absence->Seconds());
+  if (price != args.Amount)
+    Engine::Log::Debug(fmt::format("Welcome-back price {} for {:.0f} s away; the device showed {}", price,
+                                   absence->Seconds(), args.Amount));
+  if (!Production::AddCurrency(ctx, currency, -price)) return Refuse(result, "Not enough " + currency);
+  reply.Amount = static_cast<uint32_t>(price);
+  if (!Idempotency::StoreReply(ctx, IdleEarningsFunction, key, Engine::Fields::ToJson(reply)))
     return Refuse(result, "Could not record the claim");
-  if (ctx.Db.Changes() == 0) return Refuse(result, "This away period was already paid for");
-
-  if (!Production::AddCurrency(ctx, currency, -static_cast<int64_t>(args.Amount)))
-    return Refuse(result, "Not enough " + currency);
   return true;
 }
 
@@ -93,7 +98,9 @@ std::vector<Migration> ProductionModule::Migrations() const {
                     "  PRIMARY KEY (player_id, away_start));"
                     "CREATE TABLE production_offerwall ("
                     "  player_id TEXT PRIMARY KEY NOT NULL, credited INTEGER NOT NULL, claimed INTEGER NOT NULL);",
-                    {}}};
+                    {}},
+          // Welcome-back claims are keyed by the server's own absences now (granted_replies).
+          Migration{2, "DROP TABLE production_idle_claims;", {}}};
 }
 
 bool ProductionModule::CreditOfferwall(Database& db, const std::string& playerId, int64_t totalCredited) {

@@ -1,11 +1,14 @@
 #pragma once
 // The production side of the local backend:
-//   "IdleEarnings"   {Amount, AwayStart}   debits the welcome-back price in the
-//                    spend currency of the server's settings; one payment per away period
+//   "IdleEarnings"   {Amount, AwayStart}   debits the welcome-back price of the latest
+//                    absence the server saw (server/core/player_contacts.h), in the spend
+//                    currency of its settings; one payment per absence
 //   "OfferwallClaim" {NewCredits}          grants min(NewCredits, credited - claimed) hard
 //                    currency and records the claimed total
-//   "RankUpManager"   {ManagerId}          the server's own rank-up of an owned item
-//   "PurchaseManager" {ManagerId, Count}   buys missing cards, priced by the item's own rarity
+//   "RankUpManager"   {ManagerId, FromRank}             the server's own rank-up of an owned
+//                     item; one per rank left
+//   "PurchaseManager" {ManagerId, Count, CardsBefore}   buys missing cards, priced by the
+//                     item's own rarity; one per stack the device bought from
 #include <cstdint>
 #include <string>
 

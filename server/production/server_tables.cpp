@@ -9,6 +9,7 @@
 #include "backend/config/config_loader.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
+#include "server/core/refusal_log.h"
 #include "server/inventory/inventory_module.h"
 
 namespace Server::Production {
@@ -103,7 +104,7 @@ bool AddCurrency(RequestContext& ctx, const std::string& currency, int64_t delta
 }
 
 bool Refuse(FunctionResult& result, std::string message, bool reload) {
-  Engine::Log::Warning("Production request refused: " + message);
+  LogRefusal("Production", message);
   result = FunctionResult::Error(std::move(message), reload);
   return false;
 }

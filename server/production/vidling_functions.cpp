@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/fields/json_fields.h"
+
 #include "backend/wire/purchase_manager_wire.h"
 #include "backend/wire/rank_up_wire.h"
 #include "core/items/card_price.h"
@@ -103,10 +105,23 @@ bool Resolve(RequestContext& ctx, const Backend::DefaultParameters& args, const 
   return true;
 }
 
+// What names one rank-up: the item and the rank it left.
+std::string RankUpKey(const std::string& itemId, int32_t fromRank) { return fmt::format("{}:{}", itemId, fromRank); }
+
 bool RankUp(RequestContext& ctx, const Scripts::ManagerRankUpRequest& args, Scripts::ManagerRankUpResult& reply,
             FunctionResult& result) {
   Context c;
   if (!Resolve(ctx, args, args.ManagerId, c, result)) return false;
+  if (args.FromRank < 0) return Refuse(result, "FromRank must name the rank ranked up from");
+  const std::string key = RankUpKey(args.ManagerId, args.FromRank);
+  if (auto stored = Idempotency::StoredReply(ctx, Scripts::RankUpManagerFunction, key)) {
+    // Already ranked up from there: the first answer, nothing taken again.
+    Engine::Fields::ReadContext read;
+    Engine::Fields::FromJson(*stored, reply, read);
+    return true;
+  }
+  if (args.FromRank != c.Owned.Rank)
+    return Refuse(result, fmt::format("{} is at rank {}, not {}", args.ManagerId, c.Owned.Rank, args.FromRank));
   const auto cost = Scripts::ItemRules::RankCosts(*c.Tables, c.World->ConfigId, c.Definition->Type,
                                                   c.Definition->Rarity, c.Owned.Rank);
   if (!cost) return Refuse(result, args.ManagerId + " is at its highest rank");
@@ -121,22 +136,27 @@ bool RankUp(RequestContext& ctx, const Scripts::ManagerRankUpRequest& args, Scri
   if (!WriteStack(ctx, c.Owned)) return Refuse(result, "Could not store the rank");
   reply.Rank = c.Owned.Rank;
   reply.ItemCount = static_cast<int32_t>(c.Owned.ItemCount);
+  // The rank, the debit and the repeat guard commit together or not at all.
+  if (!Idempotency::StoreReply(ctx, Scripts::RankUpManagerFunction, key, Engine::Fields::ToJson(reply)))
+    return Refuse(result, "Could not record the rank-up");
   return true;
 }
 
-// What names one purchase: the item, the rank it was bought for and the card
-// total it brought the stack to, with the count bought. A repeat of the same
-// request finds the stack at that total and gets the first reply back.
-std::string PurchaseKey(const std::string& itemId, int32_t rank, int64_t cardsAfter, int32_t count) {
-  return fmt::format("{}:{}:{}:{}", itemId, rank, cardsAfter, count);
+// What names one purchase: the item, the server's rank of it, the cards the
+// device held before buying and the count bought. The same request sent again
+// carries the same cards-before and gets the first reply back; buying again
+// starts from the larger stack, so it is a purchase of its own.
+std::string PurchaseKey(const std::string& itemId, int32_t rank, int64_t cardsBefore, int32_t count) {
+  return fmt::format("{}:{}:{}:{}", itemId, rank, cardsBefore, count);
 }
 
 bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest& args,
                      Scripts::PurchaseManagerResponse&, FunctionResult& result) {
   Context c;
   if (!Resolve(ctx, args, args.ManagerId, c, result)) return false;
-  if (Idempotency::StoredReply(ctx, Scripts::PurchaseManagerFunction,
-                               PurchaseKey(args.ManagerId, c.Owned.Rank, c.Owned.ItemCount, args.Count)))
+  if (args.CardsBefore < 1) return Refuse(result, "CardsBefore must name the cards held before the purchase");
+  const std::string key = PurchaseKey(args.ManagerId, c.Owned.Rank, args.CardsBefore, args.Count);
+  if (Idempotency::StoredReply(ctx, Scripts::PurchaseManagerFunction, key))
     return true;  // already bought: nothing is taken or granted again
   const auto cost = Scripts::ItemRules::RankCosts(*c.Tables, c.World->ConfigId, c.Definition->Type,
                                                   c.Definition->Rarity, c.Owned.Rank);
@@ -154,8 +174,7 @@ bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest&
     return Refuse(result, "Not enough " + settings->BuyManagerCardCurrency);
   c.Owned.ItemCount += args.Count;
   if (!WriteStack(ctx, c.Owned)) return Refuse(result, "Could not add the cards");
-  if (!Idempotency::StoreReply(ctx, Scripts::PurchaseManagerFunction,
-                               PurchaseKey(args.ManagerId, c.Owned.Rank, c.Owned.ItemCount, args.Count), Json::object()))
+  if (!Idempotency::StoreReply(ctx, Scripts::PurchaseManagerFunction, key, Json::object()))
     return Refuse(result, "Could not record the purchase");
   return true;
 }
@@ -163,7 +182,8 @@ bool PurchaseManager(RequestContext& ctx, const Scripts::PurchaseManagerRequest&
 }  // namespace
 
 void Register(ModuleRegistry& registry) {
-  registry.AddTypedFunction<Scripts::ManagerRankUpRequest, Scripts::ManagerRankUpResult>("RankUpManager", RankUp);
+  registry.AddTypedFunction<Scripts::ManagerRankUpRequest, Scripts::ManagerRankUpResult>(Scripts::RankUpManagerFunction,
+                                                                                        RankUp);
   registry.AddTypedFunction<Scripts::PurchaseManagerRequest, Scripts::PurchaseManagerResponse>(Scripts::PurchaseManagerFunction,
                                                                                             PurchaseManager);
 }

@@ -12,6 +12,7 @@
 #include "backend/wire/run_wire.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
+#include "server/core/refusal_log.h"
 #include "server/items/idempotency_store.h"
 #include "server/items/player_prestige.h"
 #include "server/items/server_tables.h"
@@ -115,7 +116,7 @@ const Scripts::Configs::WorldConfig* RequestWorld(const ConfigTables& tables, co
 }
 
 bool Refuse(FunctionResult& result, std::string message, bool reload = false) {
-  Engine::Log::Warning("Run request refused: " + message);
+  LogRefusal("Run", message);
   result = FunctionResult::Error(std::move(message), reload);
   return false;
 }
@@ -298,7 +299,7 @@ FunctionResult Typed(const Json& json, std::initializer_list<std::pair<const cha
                      RequestContext& ctx) {
   for (const auto& [name, error] : numbers)
     if (!json.is_object() || !json.contains(name) || !json[name].is_number()) {
-      Engine::Log::Warning(std::string("Run request refused: ") + error);
+      LogRefusal("Run", error);
       return FunctionResult::Error(error, reload);
     }
   Args args;

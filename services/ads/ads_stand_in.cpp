@@ -37,6 +37,12 @@ void AdsStandIn::ShowOfferwall() {
 
 void AdsStandIn::GetOfferwallCredits() { creditsRequested_ = true; }
 
+void AdsStandIn::SetTotalCredits(int total) {
+  const bool rose = total > totalCredits_;
+  totalCredits_ = total;
+  if (rose && NetworkToBackend) NetworkToBackend(total);
+}
+
 void AdsStandIn::SetFillAvailable(bool available) {
   FillAvailable = available;
   Fire(AvailabilityChanged, available);

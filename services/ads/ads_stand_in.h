@@ -5,6 +5,7 @@
 // SecondsLeft() and calls CloseEarly(). The offerwall has no offers here: a
 // test (or a developer) sets the credited total, which the next credits
 // request reports.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,8 +31,13 @@ class AdsStandIn final : public AdsSdk {
   const std::string& Placement() const { return placement_; }
   void CloseEarly();
 
-  // Offerwall credits the network has given this player over its life.
-  void SetTotalCredits(int total) { totalCredits_ = total; }
+  // Offerwall credits the network has given this player over its life. A
+  // rise is told to the game's backend first (NetworkToBackend), as a real
+  // network credits the player server to server before the device hears.
+  void SetTotalCredits(int total);
+  // The network's own report to the game's backend: the player's credited
+  // lifetime total. The game wires it to its backend; unset, nothing is told.
+  static inline std::function<void(int totalCredits)> NetworkToBackend;
   int TotalCredits() const { return totalCredits_; }
   // Makes the next show fail (a network without fill, a broken video).
   void SetFillAvailable(bool available);

@@ -1,8 +1,11 @@
 // Analytics events: the common parameters, the SDKs each event reaches, and
 // the batched telemetry written to the local backend.
+#include "backend/analytics/analytics_device_id.h"
 #include "backend/analytics/attribution_callbacks.h"
 #include "backend/analytics/orr_analytics.h"
+#include "backend/login/backend_login.h"
 #include "backend/save_game.h"
+#include "engine/net/crypto.h"
 #include "services/sdks/analytics_sdk.h"
 #include "services/sdks/attribution_sdk.h"
 #include "services/sdks/social_sdk.h"
@@ -73,6 +76,24 @@ TEST_F(AnalyticsTest, OneEventCarriesTheCallersMembersThenTheThirteenCommonParam
   ASSERT_EQ(batch.size(), 1u);
   EXPECT_EQ(batch[0].EventNamespace, "custom");
   EXPECT_EQ(batch[0].Payload.size(), 14u);
+}
+
+TEST_F(AnalyticsTest, EventsNameTheDeviceByASaltedHashNeverByItsId) {
+  const std::string& deviceId = Backend::BackendLogin::GetDeviceID();
+  ASSERT_FALSE(deviceId.empty());
+  OrrAnalytics::LogEvent("e", {}, AnalyticParameters::SOCIAL);
+  const std::string sent = Value(Sdk::AnalyticsSdk::Sent().Events().back(), "device_id");
+  EXPECT_EQ(sent, Backend::AnalyticsDeviceId(deviceId));
+  EXPECT_TRUE(Backend::IsAnalyticsDeviceId(sent));
+  EXPECT_NE(sent, Engine::Net::Sha256Hex(deviceId)) << "salted, not a plain hash of the id";
+  const std::vector<Sdk::SdkEvent> events = {Sdk::AnalyticsSdk::Sent().Events().back(),
+                                             Sdk::AttributionSdk::Sent().Events().back(),
+                                             Sdk::SocialSdk::Sent().Events().back()};
+  for (const auto& event : events)
+    for (const auto& [key, value] : event.Parameters) EXPECT_EQ(value.find(deviceId), std::string::npos) << key;
+  const auto batch = OrrAnalytics::BatchedTelemetryEvents();
+  ASSERT_FALSE(batch.empty());
+  for (const auto& [key, value] : batch.back().Payload) EXPECT_EQ(value.find(deviceId), std::string::npos) << key;
 }
 
 TEST_F(AnalyticsTest, ReadyGameFillsPrestigeAndWorldAndConversionFlagsReadTrue) {

@@ -89,6 +89,7 @@ TEST_F(ConfigModuleTest, MigrateUserGrantsOnceForAnOldAccount) {
   EXPECT_FALSE(Call("migrateUser", Json::object()).Success);  // no account record
   ASSERT_TRUE(PlayerStore::Update(db_, "P1", PlayerStore::DataKind::Player,
                                   {{"Global_Data", R"({"Version": 2, "WorldIdToPrestigeCount": {"main": 7}})"}}, 1));
+  ASSERT_TRUE(db_.Exec("INSERT INTO run_state (player_id, world_id, prestige) VALUES ('P1', 'main', 7)"));
   {
     RequestContext ctx{"P1", db_, settings_, 1000};
     ASSERT_TRUE(InventoryModule::EnsureStartingBalances(ctx));
@@ -110,31 +111,37 @@ TEST_F(ConfigModuleTest, MigrateUserGrantsOnceForAnOldAccount) {
 
 namespace {
 
-TEST_F(ConfigModuleTest, MigrateUserBoundsWhatTheAccountRecordClaims) {
-  // The record is written by the client: forged counts and unknown worlds
-  // grant no more than the configuration allows (main's last row is 13).
-  struct Case {
-    const char* Record;
-    int64_t Amount;
-  };
-  const std::vector<Case> cases = {
-      {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 2147483647}})", 13 * 500},
-      {R"({"Version": 1, "WorldIdToPrestigeCount": {"no_such_world": 40, "main": 3}})", 3 * 500},
-      {R"({"Version": 1, "WorldIdToPrestigeCount": {"festival": 9}})", 1 * 500},
-      {R"({"Version": 1, "WorldIdToPrestigeCount": {"main": -5}})", 1 * 500},
+TEST_F(ConfigModuleTest, MigrateUserPaysNothingForWhatOnlyTheAccountRecordClaims) {
+  // The record is written by the client: whatever old version and prestige
+  // counts it claims, a player the server never saw prestige gets nothing.
+  const std::vector<std::string> records = {
+      R"({"Version": 2, "WorldIdToPrestigeCount": {"main": 999}})",
+      R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 2147483647}})",
+      R"({"Version": 1, "WorldIdToPrestigeCount": {"no_such_world": 40, "main": 3}})",
+      R"({"Version": 1, "WorldIdToPrestigeCount": {"festival": 9}})",
+      R"({"Version": 0, "WorldIdToPrestigeCount": {"main": -5}})",
+      R"({"Version": 2})",
   };
   int n = 0;
-  for (const auto& c : cases) {
+  for (const auto& record : records) {
+    SCOPED_TRACE(record);
     const std::string player = "M" + std::to_string(n++);
     ASSERT_TRUE(db_.Exec("INSERT INTO players (id, created_ms) VALUES ('" + player + "', 0)"));
-    ASSERT_TRUE(PlayerStore::Update(db_, player, PlayerStore::DataKind::Player, {{"Global_Data", c.Record}}, 1));
+    ASSERT_TRUE(PlayerStore::Update(db_, player, PlayerStore::DataKind::Player, {{"Global_Data", record}}, 1));
     FunctionResult r = Call("migrateUser", Json::object(), player);
-    ASSERT_TRUE(r.Success) << c.Record << r.ErrorString;
-    EXPECT_EQ(r.Payload["Amount"], c.Amount) << c.Record;
-    // Once per player, even after the record changes.
-    ASSERT_TRUE(PlayerStore::Update(db_, player, PlayerStore::DataKind::Player,
-                                    {{"Global_Data", R"({"Version": 1, "WorldIdToPrestigeCount": {"main": 12}})"}}, 2));
-    EXPECT_EQ(Call("migrateUser", Json::object(), player).Payload["Amount"], c.Amount) << c.Record;
+    ASSERT_TRUE(r.Success) << r.ErrorString;
+    EXPECT_EQ(r.Payload["Amount"], 0);
+    auto st = db_.Prepare("SELECT COALESCE(SUM(amount), 0) FROM inventory_currencies WHERE player_id = ?1 AND currency = 'HA'");
+    st.Bind(1, player);
+    ASSERT_TRUE(st.Step());
+    const int64_t before = st.Int(0);
+    // Once per player: prestiges counted later do not reopen it.
+    ASSERT_TRUE(db_.Exec("INSERT INTO run_state (player_id, world_id, prestige) VALUES ('" + player + "', 'main', 4)"));
+    EXPECT_EQ(Call("migrateUser", Json::object(), player).Payload["Amount"], 0);
+    st.Reset();
+    st.Bind(1, player);
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Int(0), before);
   }
 }
 

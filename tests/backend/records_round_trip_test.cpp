@@ -57,7 +57,8 @@ WorldData FullWorldData() {
   WorldData w;
   w.Version = 1;
   w.Generators = {{0, true, true, 25, 1.5f}, {1, false, true, 3, 0.25f}};
-  w.Missions = {{"m1", 12.5, 100, true, true, 10, 20, 1766700000, 1766700100}};
+  w.Missions = {{"m1", 12.5, 100, true, true, 10, 20, 1766700000, 1766700100,
+                 Scripts::CollectionPrediction{{{"vid_a", 2}}, {{"HA", 5}}}}};
   w.CompletedMissions = {"m0"};
   w.LastTimePlayed = 1766700200;
   w.TotalCurrency = 1e12;

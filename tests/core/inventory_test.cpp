@@ -49,6 +49,25 @@ TEST_F(InventoryTest, FetchBuildsTheThreeListsAndMergesDuplicateStacks) {
   EXPECT_FALSE(inventory->IsOwned("RareCrate"));
 }
 
+TEST_F(InventoryTest, AFetchedRankOutsideTheItemsRankCostsIsRefused) {
+  // vid_a has three rank costs: ranks 0 to 3.
+  const struct {
+    const char* Stored;
+    int32_t Rank;
+  } cases[] = {{"3", 3}, {"1", 1}, {"4", 0}, {"99", 0}, {"-1", 0}, {"2147483647", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TestSupport::LogCapture log;
+    FetchInventoryResult reply;
+    reply.Inventory = {Backend("vid_a", 4, std::map<std::string, std::string>{{"Rank", c.Stored}})};
+    inventory->OnFetchResult(reply);
+    const Scripts::ItemInstance* a = inventory->GetItem("vid_a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Rank, c.Rank);
+    EXPECT_EQ(log.Contains("Refused custom data Rank"), c.Rank == 0) << "a refused rank is said";
+  }
+}
+
 TEST_F(InventoryTest, AddLocalItemsTablesWorldCheckAndOrder) {
   TestSupport::LogCapture log;
   EXPECT_EQ(inventory->AddLocalItems(std::map<std::string, int32_t>{{"vid_a", 2}}, false),

@@ -82,4 +82,18 @@ TEST_F(RunGrantRevealTest, AGrantOfNothingClosesTheCrate) {
   EXPECT_FALSE(gacha->AnimationInProgress);
 }
 
+TEST_F(RunGrantRevealTest, ASoftLineOfAServerGrantBecomesTheWorldsViews) {
+  economy->Deposit("main_Soft", 10);
+  Backend::GrantItemsResponse reply;
+  reply.Currencies = {{"SOFT", 60}, {"HA", 3}};
+  gacha->AnimationInProgress = true;
+  Scripts::RunGrants::ApplyServerGrant(reply, "prestige");
+  EXPECT_EQ(economy->Balance("main_Soft"), 10 + 375) << "at least 500 x 0.75 views, added";
+  EXPECT_EQ(economy->Balance("SOFT"), 0) << "never a currency of its own";
+  EXPECT_EQ(economy->Balance("HA"), 3);
+  ASSERT_EQ(shown->Reveals.size(), 1u);
+  EXPECT_EQ(shown->Reveals[0].Currencies, (Scripts::Gacha::CurrencyList{{"HA", 3}, {"main_Soft", 375}}))
+      << "the reveal shows the views";
+}
+
 }  // namespace

@@ -185,8 +185,12 @@ TEST_F(ProductionE2E, TimeAwayPaysOnceWithTheBoostersShareAndTheChoicesAddTheirB
     ASSERT_TRUE(session.StepUntil([&] { return Views() > before; }, 600));
     session.Frames(10);
     EXPECT_NEAR(Views() - before, earned, 1e-9 * earned);
-    EXPECT_EQ(ServerBalance("SC"), 100 - price) << "debited once by the server";
-    EXPECT_EQ(Ledger().Balance("SC"), 100 - price);
+    // The server prices the absence it saw (from the last save to this
+    // login), which can end a moment after the device's: a step more at most.
+    const int64_t taken = 100 - ServerBalance("SC");
+    EXPECT_GE(taken, price) << "debited once by the server";
+    EXPECT_LE(taken, price + 1);
+    EXPECT_EQ(Ledger().Balance("SC"), ServerBalance("SC")) << "the device follows what the server took";
     Produce(true);
     Save(session);
   }

@@ -22,6 +22,7 @@
 #include "engine/core/sqlite_db.h"
 #include "game/game_app.h"
 #include "meta/missions.h"
+#include "services/sdks/social_sdk.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "server/local_backend.h"
 #include "tests/e2e/game_harness.h"
@@ -159,6 +160,7 @@ class RunOfWorldTest : public ::testing::Test {
 };
 
 TEST_F(RunOfWorldTest, GoalsThroughTheServerThenAPrestigeThatTheNextStartKeeps) {
+  Orrindale::Sdk::SocialSdk::Reset();
   std::vector<std::string> events;
   const int sink = Orrindale::OrrAnalytics::AddSink(
       [&events](const std::string& name, const Orrindale::AnalyticsParameters&) { events.push_back(name); });
@@ -180,6 +182,10 @@ TEST_F(RunOfWorldTest, GoalsThroughTheServerThenAPrestigeThatTheNextStartKeeps) 
     EXPECT_TRUE(Vidhouse::GameApp::LastPopUpCause().empty()) << Vidhouse::GameApp::LastPopUpCause();
     EXPECT_EQ(std::count(events.begin(), events.end(), "prestige_000"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "prestiged"), 1);
+    std::vector<std::string> social;
+    for (const auto& event : Orrindale::Sdk::SocialSdk::Sent().Events()) social.push_back(event.Name);
+    EXPECT_EQ(std::count(social.begin(), social.end(), "prestige_000"), 1) << "the social network hears of it";
+    EXPECT_EQ(std::count(social.begin(), social.end(), "prestiged"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "mission_collected"), 8);
     SaveGame::Instance()->SaveToTitleData(true);
     ASSERT_TRUE(session.StepUntil([] { return !SaveGame::Instance()->IsSaving; }, 600));

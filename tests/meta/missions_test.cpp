@@ -121,4 +121,38 @@ TEST_F(MissionsTest, CollectingRecordsTheIdAtOnceAndASecondTapDoesNothing) {
   EXPECT_EQ(Scripts::Missions::CompletedMissions().size(), 1u);
 }
 
+TEST_F(MissionsTest, CollectionsTheServerHasNotConfirmedDoNotOpenThePrestige) {
+  config->Missions = {Row("a", MissionType::CollectItem, 1), Row("b", MissionType::CollectItem, 1),
+                      Row("c", MissionType::CollectItem, 1)};
+  Scripts::Missions& missions = Load();
+  for (int i = 0; i < 2; ++i) {
+    Scripts::MissionInstance& mission = *missions.ActiveMissions.at(i);
+    mission.SaveData->MissionProgress = 1;
+    missions.CompleteMission(mission);
+  }
+  ASSERT_EQ(Scripts::SaveGame::ActiveWorldData->CompletedMissions.size(), 2u);
+  EXPECT_EQ(prestige->GetProgress(), (std::pair<int32_t, int32_t>{2, 2})) << "the bar shows both";
+  EXPECT_FALSE(prestige->CanPrestige()) << "neither is confirmed: the server would refuse the prestige";
+
+  // The server confirms one: its goal's record goes.
+  auto& kept = Scripts::SaveGame::ActiveWorldData->Missions;
+  std::erase_if(kept, [](const Scripts::MissionSaveData& m) { return m.MissionId == "a"; });
+  EXPECT_EQ(Scripts::Prestige::ConfirmedCollections(*Scripts::SaveGame::ActiveWorldData), 1);
+  EXPECT_FALSE(prestige->CanPrestige());
+  std::erase_if(kept, [](const Scripts::MissionSaveData& m) { return m.MissionId == "b"; });
+  EXPECT_TRUE(prestige->CanPrestige());
+}
+
+TEST_F(MissionsTest, AConfirmationSentAgainAddsOnlyWhatTheServerHolds) {
+  Load();
+  Backend::RunGrantResponse reply;
+  reply.Currencies = {{"SOFT", 60}, {"main_Soft", 400}, {"main_Soft_Total", 400}, {"HA", 5}, {"SU", 2}};
+  reply.ItemGrantResults.resize(1);
+  reply.ItemGrantResults[0].ItemId = "vid_a";
+  const Backend::RunGrantResponse held = Scripts::Missions::ServerHeldPart(reply);
+  EXPECT_EQ(held.Currencies, (std::map<std::string, double>{{"HA", 5}, {"SU", 2}}))
+      << "the views were credited on the device when it collected, and saved with the collection";
+  ASSERT_EQ(held.ItemGrantResults.size(), 1u) << "cards are the server's";
+}
+
 }  // namespace

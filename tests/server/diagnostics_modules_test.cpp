@@ -1,5 +1,6 @@
 // The local backend's telemetry store, player segments, push registration
 // and the cap on bug-report snapshot keys.
+#include "backend/analytics/analytics_device_id.h"
 #include "server/diagnostics/snapshot_keys.h"
 #include "tests/server/server_fixture.h"
 
@@ -34,6 +35,19 @@ TEST_F(DiagnosticsModulesTest, TelemetryStoresEachEventAndAnswersOneIdPerEvent) 
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM telemetry_events WHERE player_id = '" + player + "'"), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM telemetry_events WHERE payload = '{\"game_time\":\"123,5\"}'"), 1);
+}
+
+TEST_F(DiagnosticsModulesTest, TelemetryNeverStoresADeviceIdInTheClear) {
+  auto [player, ticket] = LoginDevice("telemetry-device");
+  const std::string hashed = Backend::AnalyticsDeviceId("raw-device-id");
+  Reply r = Client("WriteTelemetryEvents",
+                   Json{{"Events", Json::array({Event("raw", {{"device_id", "raw-device-id"}}),
+                                                Event("hashed", {{"device_id", hashed}})})}},
+                   ticket);
+  ASSERT_EQ(r.Status, 200) << r.Body.dump();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM telemetry_events WHERE payload LIKE '%raw-device-id%'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM telemetry_events WHERE payload = '{\"device_id\":\"" + hashed + "\"}'"), 2)
+      << "a raw id is stored as the hash the game sends, so one device stays one id";
 }
 
 TEST_F(DiagnosticsModulesTest, BadTelemetryBatchesAreRefusedWithAReasonAndStoreNothing) {

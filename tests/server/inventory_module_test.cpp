@@ -1,4 +1,4 @@
-// Currencies, items and world characters of each player.
+// Currencies and items of each player.
 #include <fstream>
 #include <thread>
 
@@ -141,27 +141,7 @@ TEST_F(InventoryModuleTest, AFetchIsAReadThatDoesNotWaitForTheWriter) {
   holder.join();
 }
 
-TEST_F(InventoryModuleTest, AWorldCharacterIsMadeOncePerPlayerAndWorld) {
-  const auto [a, ticketA] = LoginDevice("device-a");
-  const auto [b, ticketB] = LoginDevice("device-b");
-  auto first = Call("GrantWorldCharacter", ticketA, Json{{"WorldId", "festival_3_2026"}});
-  ASSERT_TRUE(first.Body["Success"]) << first.Body.dump();
-  const std::string id = first.Body["Payload"]["CharacterId"];
-  EXPECT_EQ(id.size(), 16u);
-  EXPECT_EQ(Call("GrantWorldCharacter", ticketA, Json{{"WorldId", "festival_3_2026"}}).Body["Payload"]["CharacterId"], id)
-      << "asking again returns the same character";
-  EXPECT_NE(Call("GrantWorldCharacter", ticketB, Json{{"WorldId", "festival_3_2026"}}).Body["Payload"]["CharacterId"], id)
-      << "another player gets a character of their own";
-  EXPECT_NE(Call("GrantWorldCharacter", ticketA, Json{{"WorldId", "other"}}).Body["Payload"]["CharacterId"], id);
-}
-
-TEST_F(InventoryModuleTest, BadRequestsAreRefusedWithAClearError) {
-  const auto [player, ticket] = LoginDevice("device-a");
-  for (const Json& args : {Json::object(), Json{{"WorldId", ""}}, Json{{"WorldId", 7}}}) {
-    auto reply = Call("GrantWorldCharacter", ticket, args);
-    EXPECT_FALSE(reply.Body["Success"]) << args.dump();
-    EXPECT_EQ(reply.Body["ErrorString"], "Missing WorldId");
-  }
+TEST_F(InventoryModuleTest, AnInventoryNeedsASessionTicket) {
   auto anonymous = Function("FetchInventory", Json::object());
   EXPECT_FALSE(anonymous.Body.is_object() && anonymous.Body.value("Success", false)) << "no ticket, no inventory";
 }

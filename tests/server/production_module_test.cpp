@@ -60,6 +60,12 @@ class ProductionModuleTest : public ServerTests::ServerFixture {
     }));
   }
 
+  // The player leaves for `seconds` of the server's clock and comes back (a login).
+  void Away(int64_t seconds) {
+    clockOffsetMs->fetch_add(seconds * 1000);
+    std::tie(player, ticket) = LoginDevice("device-production");
+  }
+
   static double Now() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 1000.0;
@@ -69,46 +75,79 @@ class ProductionModuleTest : public ServerTests::ServerFixture {
   std::string ticket;
 };
 
-TEST_F(ProductionModuleTest, IdleEarningsDebitsTheSecondaryCurrencyOncePerAwayPeriod) {
-  SetBalance("SC", 100);
-  const double away = Now() - 3600;
-  auto ok = Call("IdleEarnings", Json{{"Amount", 36}, {"AwayStart", away}});
-  ASSERT_TRUE(ok.Body["Success"]) << ok.Body.dump();
-  EXPECT_EQ(Balance("SC"), 64);
+TEST_F(ProductionModuleTest, TheWelcomeBackPriceIsThatOfTheAbsenceTheServerSaw) {
+  SetBalance("SC", 1000);
+  Away(10 * 3600);
+  // The device claims the smallest price for a ten-hour absence.
+  auto paid = Call("IdleEarnings", Json{{"Amount", 3}, {"AwayStart", Now() - 36000}});
+  ASSERT_TRUE(paid.Body["Success"]) << paid.Body.dump();
+  EXPECT_EQ(paid.Body["Payload"]["Amount"], 360) << "ten hours at 3 per 5 minutes";
+  EXPECT_EQ(Balance("SC"), 640);
 
-  auto again = Call("IdleEarnings", Json{{"Amount", 36}, {"AwayStart", away}});
-  EXPECT_FALSE(again.Body["Success"]);
-  EXPECT_TRUE(again.Body["ShouldClientReload"]) << "the reload undoes the device's own withdrawal";
-  EXPECT_EQ(Balance("SC"), 64) << "one bonus per away period";
+  // The same absence claimed again, one after another and racing: the stored reply, nothing taken.
+  auto again = Call("IdleEarnings", Json{{"Amount", 360}, {"AwayStart", 1}});
+  EXPECT_TRUE(again.Body["Success"]) << again.Body.dump();
+  EXPECT_EQ(again.Body["Payload"]["Amount"], 360);
+  const auto raced =
+      ServerTests::InParallel(20, [&] { return Call("IdleEarnings", Json{{"Amount", 36}, {"AwayStart", 2}}); });
+  for (const auto& reply : raced) EXPECT_TRUE(reply.Body.is_object() && reply.Body["Success"]) << reply.Body.dump();
+  EXPECT_EQ(Balance("SC"), 640);
 
-  auto next = Call("IdleEarnings", Json{{"Amount", 3}, {"AwayStart", away + 1800}});
-  EXPECT_TRUE(next.Body["Success"]) << "a later period pays again";
-  EXPECT_EQ(Balance("SC"), 61);
+  // A later absence is paid for on its own, at its own length.
+  Away(1800);
+  auto next = Call("IdleEarnings", Json{{"Amount", 600}, {"AwayStart", Now() - 1800}});
+  ASSERT_TRUE(next.Body["Success"]) << next.Body.dump();
+  EXPECT_EQ(next.Body["Payload"]["Amount"], 18);
+  EXPECT_EQ(Balance("SC"), 622);
+}
+
+TEST_F(ProductionModuleTest, TwentyRacingFirstClaimsOfAnAbsencePayOnce) {
+  SetBalance("SC", 1000);
+  Away(3600);
+  const auto replies =
+      ServerTests::InParallel(20, [&] { return Call("IdleEarnings", Json{{"Amount", 36}, {"AwayStart", Now() - 3600}}); });
+  for (const auto& reply : replies) {
+    ASSERT_TRUE(reply.Body.is_object() && reply.Body["Success"]) << reply.Body.dump();
+    EXPECT_EQ(reply.Body["Payload"]["Amount"], 36);
+  }
+  EXPECT_EQ(Balance("SC"), 964);
 }
 
 TEST_F(ProductionModuleTest, IdleEarningsRefusalsTakeNothing) {
   SetBalance("SC", 50);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case {
-    const char* Name;
-    Json Args;
-  };
-  const Case cases[] = {
-      {"below the interval price", Json{{"Amount", 2}, {"AwayStart", Now() - 600}}},
-      {"above the cap", Json{{"Amount", 601}, {"AwayStart", Now() - 600}}},
-      {"above the balance", Json{{"Amount", 51}, {"AwayStart", Now() - 600}}},
-      {"not a whole amount", Json{{"Amount", 3.5}, {"AwayStart", Now() - 600}}},
-      {"negative", Json{{"Amount", -5}, {"AwayStart", Now() - 600}}},
-      {"away stamp in the future", Json{{"Amount", 6}, {"AwayStart", Now() + 3600}}},
-      {"away stamp not a time", Json{{"Amount", 6}, {"AwayStart", nan}}},
-      {"no away stamp", Json{{"Amount", 6}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto reply = Call("IdleEarnings", c.Args);
-    EXPECT_FALSE(reply.Body["Success"]) << reply.Body.dump();
-    EXPECT_EQ(Balance("SC"), 50);
+  // A player who kept saving was never away.
+  for (int i = 0; i < 3; ++i) {
+    clockOffsetMs->fetch_add(240'000);
+    ASSERT_EQ(Client("UpdateUserData", Json{{"Data", {{"Global_Data", "{}"}}}}, ticket).Status, 200);
   }
+  auto present = Call("IdleEarnings", Json{{"Amount", 6}, {"AwayStart", Now() - 720}});
+  EXPECT_FALSE(present.Body["Success"]) << present.Body.dump();
+  EXPECT_TRUE(present.Body["ShouldClientReload"]) << "the reload undoes the device's own withdrawal";
+
+  Away(6 * 3600);  // 216, more than the balance
+  auto poor = Call("IdleEarnings", Json{{"Amount", 3}});
+  EXPECT_FALSE(poor.Body["Success"]) << poor.Body.dump();
+  auto unknown = Function("IdleEarnings", Json{{"SessionTicket", ticket}, {"Amount", 3}, {"WorldId", "nowhere"}});
+  EXPECT_FALSE(unknown.Body["Success"]) << unknown.Body.dump();
+  EXPECT_EQ(Balance("SC"), 50);
+}
+
+TEST_F(ProductionModuleTest, AReadOnlyFirstAttemptLogsNoRefusalButARealRefusalIsAWarning) {
+  SetBalance("SC", 100);
+  Away(3600);
+  auto refusals = [](const TestSupport::LogCapture& log) {
+    size_t n = 0;
+    for (const auto& line : log.Warnings()) n += line.find("request refused") != std::string::npos;
+    return n;
+  };
+  TestSupport::LogCapture log;
+  // The server's first claim runs on a read-only connection, fails to write there, and runs again on the writer.
+  auto paid = Call("IdleEarnings", Json{{"Amount", 36}});
+  ASSERT_TRUE(paid.Body["Success"]) << paid.Body.dump();
+  EXPECT_EQ(refusals(log), 0u) << "the dropped attempt is not the request's outcome";
+  auto refused = Function("IdleEarnings", Json{{"SessionTicket", ticket}, {"Amount", 36}, {"WorldId", "nowhere"}});
+  EXPECT_FALSE(refused.Body["Success"]);
+  EXPECT_EQ(refusals(log), 1u) << "a refusal the player meets is a warning";
 }
 
 TEST_F(ProductionModuleTest, AClientHeldSpendCurrencyIsRefused) {

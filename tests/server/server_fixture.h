@@ -1,8 +1,10 @@
 #pragma once
 // A local backend on loopback for one test, with blocking requests against it.
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,22 @@ struct Reply {
   int Status = 0;
   Json Body;
 };
+
+// `copies` runs of `call` on threads of their own, released at once: what a
+// client that races one request against itself gets back, in thread order.
+template <class Call>
+std::vector<Reply> InParallel(int copies, const Call& call) {
+  std::vector<Reply> replies(copies);
+  std::latch start(copies);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < copies; ++i)
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      replies[i] = call();
+    });
+  for (auto& t : threads) t.join();
+  return replies;
+}
 
 class ServerFixture : public ::testing::Test {
  protected:
