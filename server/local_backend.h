@@ -15,6 +15,10 @@ class LocalBackend {
                                     const std::filesystem::path& contentFolder = {},
                                     const std::filesystem::path& configFolder = {});
   static void StopInProcess();
+  // The database file StartInProcess keeps in `dataFolder`.
+  static std::filesystem::path DatabaseFile(const std::filesystem::path& dataFolder) {
+    return dataFolder / "backend.sqlite";
+  }
 };
 
 }  // namespace Server
