@@ -92,6 +92,8 @@ NetworkLogSettings& OrrLogging::Settings() { return S().Settings; }
 void OrrLogging::Initialize() {
   State& s = S();
   {
+    // Read before the lock: making a new device id may log, and this log listens to itself.
+    const std::string deviceId = Backend::BackendLogin::GetDeviceID();
     std::lock_guard lock(s.Mutex);
     if (!s.Client.IsOpen() && Engine::Device::InternetReachable() && !s.Settings.Host.empty()) {
       std::string error;
@@ -118,7 +120,7 @@ void OrrLogging::Initialize() {
     s.BaseMessage.Version = version;
     s.BaseMessage.Platform = Engine::Device::PlatformName();
     s.BaseMessage.Device = Engine::Device::Model();
-    s.BaseMessage.DeviceId = Backend::BackendLogin::GetDeviceID();
+    s.BaseMessage.DeviceId = deviceId;
     s.BaseMessage.Debug = Engine::Device::IsDebugBuild();
     s.BaseMessage.counter = counter;  // never reset during a run
   }
