@@ -109,11 +109,22 @@ struct ErrorName {
   std::string Message;
 };
 
+// A request's path as a reply may quote it: printable ASCII only (anything
+// else becomes '?'), so the reply is valid JSON whatever bytes the path held.
+std::string QuotablePath(std::string_view path) {
+  constexpr size_t kMax = 256;
+  std::string out;
+  out.reserve(std::min(path.size(), kMax) + 3);
+  for (unsigned char c : path.substr(0, kMax)) out.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?');
+  if (path.size() > kMax) out += "...";
+  return out;
+}
+
 // What the library refused, in words: the status alone says too little.
 ErrorName ErrorNameFor(int status, const httplib::Request& req, size_t maxBody) {
   const int invalid = static_cast<int>(BackendErrorCode::InvalidParams);
   switch (status) {
-    case 404: return {"NotFound", static_cast<int>(BackendErrorCode::UnknownRequest), "No such path: " + req.path};
+    case 404: return {"NotFound", static_cast<int>(BackendErrorCode::UnknownRequest), "No such path: " + QuotablePath(req.path)};
     case 413:
       return {"RequestTooLarge", static_cast<int>(BackendErrorCode::RequestTooLarge),
               fmt::format("The request body is larger than {} bytes", maxBody)};
