@@ -1,13 +1,17 @@
 // deps: vidhouse_engine_render
 // Skeletal animation in steady state: 40 animated vidlings stepped and meshed
 // per frame, with heap allocations per frame (the aim is none); composing an
-// avatar skin; reading skeleton data. Uses the built "common" package.
+// avatar skin; reading skeleton data; reading and composing the largest files
+// the reader accepts, in each shape that once took quadratic time (aim: at
+// most 200 ms each). Uses the built "common" package.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include "bench/support/alloc_counter.h"
 #include "engine/content/content_package.h"
@@ -135,6 +139,91 @@ void BM_ReadSkeletonData(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(json.size());
 }
 BENCHMARK(BM_ReadSkeletonData)->Unit(benchmark::kMicrosecond);
+
+// ---- the largest files the reader accepts ----
+
+// A skeleton of about `bytes` bytes in one of the shapes a hostile or careless
+// file can take: everything in one skin, one attachment per skin, animations
+// that key every attachment, or a flood of events.
+enum class Shape { OneBigSkin, ManySkins, AttachmentKeys, Events };
+
+std::string LargeSkeleton(Shape shape, size_t bytes) {
+  std::string j = R"({"Bones":[{"Name":"root"}],"Slots":[)";
+  for (int s = 0; s < 256; ++s) j += fmt::format(R"({}{{"Name":"s{}","Bone":"root"}})", s ? "," : "", s);
+  j += R"(],"Skins":[)";
+  auto attachment = [](size_t i) { return fmt::format(R"({{"Slot":"s{}","Name":"a{}","Sprite":"p"}})", i % 256, i); };
+  const size_t budget = bytes - 4096;  // room for the last piece and the closing brackets
+  switch (shape) {
+    case Shape::OneBigSkin:
+      j += R"({"Name":"default","Attachments":[)";
+      for (size_t i = 0; j.size() < budget; ++i) j += (i ? "," : "") + attachment(i);
+      j += "]}]";
+      break;
+    case Shape::ManySkins:
+      for (size_t i = 0; j.size() < budget; ++i)
+        j += fmt::format(R"({}{{"Name":"k{}","Attachments":[{}]}})", i ? "," : "", i, attachment(i));
+      j += "]";
+      break;
+    case Shape::AttachmentKeys: {
+      constexpr size_t kNames = 20000;
+      j += R"({"Name":"default","Attachments":[)";
+      for (size_t i = 0; i < kNames; ++i) j += (i ? "," : "") + attachment(i);
+      j += R"(]}],"Animations":[)";
+      // Each animation keys one slot's attachments (at most the reader's keys per timeline).
+      for (size_t a = 0; j.size() < budget; ++a) {
+        j += fmt::format(R"({}{{"Name":"n{}","Slots":[{{"Slot":"s{}","Attachment":[)", a ? "," : "", a, a % 256);
+        for (size_t k = 0; k < 64; ++k) {
+          const size_t name = (a % 256) + 256 * ((a / 256 * 64 + k) % (kNames / 256));
+          j += fmt::format(R"({}{{"Time":{},"Name":"a{}"}})", k ? "," : "", k, name);
+        }
+        j += "]}]}";
+      }
+      j += "]";
+      break;
+    }
+    case Shape::Events:
+      j += R"({"Name":"default","Attachments":[]}],"Events":[)";
+      for (size_t i = 0; i < 20000; ++i) j += fmt::format(R"({}{{"Name":"e{}"}})", i ? "," : "", i);
+      j += R"(],"Animations":[)";
+      // As many animations as fit, each with the most event keys a timeline may hold.
+      for (size_t a = 0; j.size() < budget; ++a) {
+        j += fmt::format(R"({}{{"Name":"n{}","Events":[)", a ? "," : "", a);
+        for (size_t k = 0; k < 4096 && j.size() < budget; ++k)
+          j += fmt::format(R"({}{{"Time":{},"Name":"e{}"}})", k ? "," : "", k * 0.5, (a * 4096 + k) * 7 % 20000);
+        j += "]}";
+      }
+      j += "]";
+      break;
+  }
+  j += "}";
+  return j;
+}
+
+// Reading an accepted file of the reader's largest size, building a figure
+// on it and composing every skin into one (what an avatar does), in one go.
+void BM_ReadAndComposeLargestFile(benchmark::State& state) {
+  const auto shape = static_cast<Shape>(state.range(0));
+  const std::string json = LargeSkeleton(shape, Skeletal::SkeletonLimits::MaxBytes);
+  std::string error;
+  if (!Skeletal::ReadSkeletonData(json, "large", {}, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto data = Skeletal::ReadSkeletonData(json, "large", {}, error);
+    Skeletal::Skeleton skeleton(data);
+    auto skin = std::make_shared<Skeletal::Skin>("composed");
+    for (const auto& each : data->Skins) data->ComposeInto(*skin, each->Name());
+    skeleton.SetSkin(skin);
+    skeleton.SetToSetupPose();
+    benchmark::DoNotOptimize(skeleton.Slots().data());
+  }
+  state.counters["bytes"] = static_cast<double>(json.size());
+}
+BENCHMARK(BM_ReadAndComposeLargestFile)
+    ->ArgName("shape")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,6 +32,7 @@
 #include "engine/ui/register_ui_components.h"
 #include "game/main_scene.h"
 #include "game/service_wiring.h"
+#include "game/start_up_checks.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/screen_components.h"
 #include "server/local_backend.h"
@@ -159,7 +160,11 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   AppState& s = State();
   Engine::MainThread::MarkCurrent();
   if (!options.DataDir.empty()) Engine::DataFolder::SetPath(options.DataDir);
+  if (error = DataFolderProblem(Engine::DataFolder::Path()); !error.empty()) return false;
   Engine::PlayerPrefs::Open();
+  if (const auto& kept = Engine::PlayerPrefs::SetAsideFile(); !kept.empty())
+    Engine::Log::Warning("Your preferences could not be read, so they start afresh; the old file is kept as " +
+                         kept.string() + ", and your account is restored through this device's id");
   Engine::Device::SetDebugBuild(options.DebugBuild);
 
   Engine::AppConfig config;
@@ -171,7 +176,7 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   std::shared_ptr<Engine::Renderer> renderer;
   if (!options.Headless) {
     // Without a display SDL spends seconds trying every video driver; say so at once instead.
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    const bool display = DisplayNamed();
     if (display) renderer = Engine::WindowRenderer::Open("Vidhouse", 540, 960);
     s.Windowed = renderer != nullptr;
     if (!renderer)
@@ -198,7 +203,8 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
     const auto tables = options.ConfigDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONFIG_DIR) : options.ConfigDir;
     backend = Server::LocalBackend::StartInProcess(Engine::DataFolder::File("backend"), content, tables);
     if (backend.empty()) {
-      error = "the local backend could not start";
+      error = BackendDatabaseProblem(Server::LocalBackend::DatabaseFile(Engine::DataFolder::File("backend")));
+      if (error.empty()) error = "the local backend could not start (the log above says why)";
       return false;
     }
     s.StartedLocalBackend = true;
@@ -327,6 +333,13 @@ int Main(int argc, char** argv) {
   int exitCode = 0;
   std::optional<GameOptions> options = ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;
+  if (!options->Headless && options->Frames < 0 && !DisplayNamed()) {
+    // Nothing could show the game and nothing would end the run: say so before anything is made.
+    std::fprintf(stderr,
+                 "vidhouse: No display (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open; "
+                 "to run without one, use --headless --frames N\n");
+    return 2;
+  }
   if (options->Gallery) {
     const auto content = options->ContentDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONTENT_DIR) : options->ContentDir;
     return Engine::Gallery::Run(options->Headless, options->Frames,

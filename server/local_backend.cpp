@@ -22,7 +22,7 @@ std::string LocalBackend::StartInProcess(const std::filesystem::path& dataFolder
   std::error_code ec;
   std::filesystem::create_directories(dataFolder, ec);
   ServerSettings settings;
-  settings.DatabasePath = (dataFolder / "backend.sqlite").string();
+  settings.DatabasePath = DatabaseFile(dataFolder).string();
   settings.ContentFolder = contentFolder.string();
   settings.ConfigFolder = configFolder.string();
   settings.WorkerThreads = 4;

@@ -20,6 +20,10 @@ class LocalBackend {
   // player's offerwall lifetime total (it only rises). False when no backend
   // runs in this process or the write failed.
   static bool CreditOfferwall(const std::string& playerId, int64_t totalCredited);
+  // The database file StartInProcess keeps in `dataFolder`.
+  static std::filesystem::path DatabaseFile(const std::filesystem::path& dataFolder) {
+    return dataFolder / "backend.sqlite";
+  }
 };
 
 }  // namespace Server

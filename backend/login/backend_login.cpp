@@ -45,6 +45,10 @@ void BackendLogin::Authenticate() {
   LoginAttemptToken = NewGuid().substr(0, 10);
   TimeoutWatcher(LoginAttemptToken);
 
+  if (!recoveryTried && !Engine::PlayerPrefs::SetAsideFile().empty()) {
+    RecoverThroughDevice();
+    return;
+  }
   std::string method = Engine::PlayerPrefs::GetString(LoginMethod);
   SocialLogin* social = SocialLogin::Instance();
   const bool signedIn = social && social->LoggedIn;
@@ -97,6 +101,29 @@ void BackendLogin::AndroidDeviceLogin() {
       GetDeviceID(), Engine::Device::Model(), Engine::Device::OperatingSystem(), true, GenerateInfoRequest(),
       [self](const LoginResult& result) {
         if (BackendLogin* login = self.Get()) login->OnBackendLoginSuccess(result);
+      },
+      [self](const BackendError& error) {
+        if (BackendLogin* login = self.Get()) login->OnBackendLoginFailed(error);
+      },
+      LoginAttemptToken);
+}
+
+void BackendLogin::RecoverThroughDevice() {
+  recovering = true;
+  Engine::Handle<BackendLogin> self(this);
+  BackendClient::LoginWithAndroidDeviceID(
+      GetDeviceID(), Engine::Device::Model(), Engine::Device::OperatingSystem(), /*createAccount=*/false,
+      GenerateInfoRequest(),
+      [self](const LoginResult& result) {
+        BackendLogin* login = self.Get();
+        if (!login) return;
+        // From now on this device signs in by its id, as the restored account expects.
+        Engine::PlayerPrefs::SetString(LoginMethod, DeviceIdLoginMethod);
+        Engine::PlayerPrefs::SetString(DeviceLinked, GetDeviceID());
+        Engine::Log::Debug("Restored the account through this device's id");
+        login->recovering = false;
+        login->recoveryTried = true;
+        login->OnBackendLoginSuccess(result);
       },
       [self](const BackendError& error) {
         if (BackendLogin* login = self.Get()) login->OnBackendLoginFailed(error);
@@ -171,6 +198,15 @@ void BackendLogin::OnBackendLoginFailed(const BackendError& error) {
     Engine::Log::Warning("Login attempt " + LoginAttemptToken + " got no answer in time: " + error.ErrorMessage);
     return;
   }
+  if (recovering && error.Error == BackendErrorCode::AccountNotFound) {
+    // No account holds this device: nothing to restore, so the usual sign-in.
+    Engine::Log::Debug("No account holds this device's id; signing in as usual");
+    recovering = false;
+    recoveryTried = true;
+    Authenticate();
+    return;
+  }
+  recovering = false;
   Engine::Log::Error("Backend login failed (attempt " + LoginAttemptToken + "): " + error.ToJson().dump());
   ++attempts;
   if (attempts < MaxFailedAttempts) {

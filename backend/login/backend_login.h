@@ -5,6 +5,11 @@
 // and is watched for 15 s (a silent attempt is abandoned and a new one
 // started, without limit); failed replies are retried at once, and the
 // seventh tells the player to reconnect.
+//
+// When this run's preferences had to be set aside (unreadable), the first
+// attempt signs in through the device id without creating an account, so a
+// player whose preferences were lost keeps their account; only when no
+// account holds this device does the usual sign-in follow.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +64,11 @@ class BackendLogin final : public Scripts::Orrindale::Singleton<BackendLogin> {
   Engine::Routine WatchAttempt(std::string token);
   Engine::Routine WaitForSocialLogin();
   void LinkDevice();
+  // The device-id login that restores the account after the preferences were set aside.
+  void RecoverThroughDevice();
+
+  bool recovering = false;        // the attempt in flight is RecoverThroughDevice's
+  bool recoveryTried = false;     // no account held this device: sign in as usual
 
   int attempts = 0;
   bool gaveUp = false;

@@ -96,6 +96,8 @@ void OrrLogging::Initialize() {
   // log's listener takes this lock too.
   const std::string deviceId = Backend::AnalyticsDeviceId(Backend::BackendLogin::GetDeviceID());
   {
+    // Read before the lock: making a new device id may log, and this log listens to itself.
+    const std::string deviceId = Backend::BackendLogin::GetDeviceID();
     std::lock_guard lock(s.Mutex);
     if (!s.Client.IsOpen() && Engine::Device::InternetReachable() && !s.Settings.Host.empty()) {
       std::string error;

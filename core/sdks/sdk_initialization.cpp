@@ -8,6 +8,7 @@
 #include "core/game.h"
 #include "core/loading_blockers.h"
 #include "core/neighbour_services.h"
+#include "core/sdks/deep_link_text.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -29,20 +30,6 @@ bool GameReady() {
   if (SdkInitialization::Calls().GameReady) return SdkInitialization::Calls().GameReady();
   const auto* game = Game::Instance();
   return game && game->GameReady;
-}
-
-// Link texts go into a pop-up: no control characters, and a sane length.
-std::string Printable(const std::string& text) {
-  constexpr size_t kMax = 256;
-  std::string out;
-  for (unsigned char c : text) {
-    if (out.size() >= kMax) {
-      out += "...";
-      break;
-    }
-    if (c >= 32 && c != 127) out.push_back(static_cast<char>(c));
-  }
-  return out;
 }
 
 }  // namespace
@@ -136,9 +123,8 @@ Engine::Routine SdkInitialization::ConversionDataRoutine() {
 }
 
 void SdkInitialization::OnDeepLinkResolved(const std::string& link, const std::string& passThrough, bool deferred) {
-  Engine::Log::Info("Deep Link Resolved: " + Printable(link));
-  StartRoutine(DeepLinkRoutine(
-      fmt::format("Link Params: {0}, {1}, {2}", Printable(link), Printable(passThrough), deferred ? "True" : "False")));
+  Engine::Log::Info("Deep Link Resolved: " + PrintableLinkText(link));
+  StartRoutine(DeepLinkRoutine(DeepLinkPopUpText(link, passThrough, deferred)));
 }
 
 Engine::Routine SdkInitialization::DeepLinkRoutine(std::string text) {

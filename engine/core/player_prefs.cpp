@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "engine/core/data_folder.h"
+#include "engine/core/database_file.h"
 #include "engine/core/log.h"
 #include "engine/core/sqlite_db.h"
 
@@ -20,6 +21,7 @@ struct Store {
   std::set<std::string, std::less<>> Deleted;  // deleted since the last save
   bool DeleteAllPending = false;
   bool Opened = false;
+  std::filesystem::path SetAside;
 };
 
 Store& TheStore() {
@@ -49,20 +51,14 @@ const Value* Get(std::string_view key) {
 
 }  // namespace
 
-bool PlayerPrefs::Open(const std::filesystem::path& file) {
-  Store& s = TheStore();
-  if (s.Opened) Close();
+namespace {
+
+// Opens `path` and reads every value; false when the file could not be opened or read.
+bool Load(Store& s, const std::filesystem::path& path) {
   s.Values.clear();
-  s.Dirty.clear();
-  s.Deleted.clear();
-  s.DeleteAllPending = false;
-  s.Opened = true;
-  const std::filesystem::path path = file.empty() ? DataFolder::File("prefs.db") : file;
   if (!s.Db.Open(path.string()) ||
-      !s.Db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
-    Log::Error("Player preferences are not available; changes are kept in memory only");
+      !s.Db.Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
     return false;
-  }
   Sql::Statement q = s.Db.Prepare("SELECT key, kind, value FROM prefs");
   while (q.Step()) {
     switch (q.Int(1)) {
@@ -71,8 +67,47 @@ bool PlayerPrefs::Open(const std::filesystem::path& file) {
       default: s.Values[q.Text(0)] = q.Double(2); break;
     }
   }
+  return q.IsValid() && !q.Failed();
+}
+
+// Keeps the unreadable file under another name; false when it could not be moved.
+bool SetAside(Store& s, const std::filesystem::path& path) {
+  s.Db.Close();
+  s.Values.clear();
+  std::string error;
+  auto kept = Sql::SetAside(path, error);
+  if (!kept) {
+    Log::Error("Player preferences " + path.string() + " cannot be read and could not be moved aside (" + error +
+               "); changes are kept in memory only. Move or delete the file to start new preferences.");
+    return false;
+  }
+  s.SetAside = *kept;
   return true;
 }
+
+}  // namespace
+
+bool PlayerPrefs::Open(const std::filesystem::path& file) {
+  Store& s = TheStore();
+  if (s.Opened) Close();
+  s.Values.clear();
+  s.Dirty.clear();
+  s.Deleted.clear();
+  s.DeleteAllPending = false;
+  s.Opened = true;
+  s.SetAside.clear();
+  const std::filesystem::path path = file.empty() ? DataFolder::File("prefs.db") : file;
+  // A file that is not a database is known by its first bytes, before SQLite complains about it.
+  if (!Sql::LooksLikeDatabase(path) && !SetAside(s, path)) return false;
+  if (Load(s, path)) return true;
+  if (Sql::LastErrorIsDamage(s.Db) && s.SetAside.empty() && SetAside(s, path) && Load(s, path)) return true;
+  s.Db.Close();
+  s.Values.clear();
+  Log::Error("Player preferences " + path.string() + " are not available; changes are kept in memory only");
+  return false;
+}
+
+const std::filesystem::path& PlayerPrefs::SetAsideFile() { return TheStore().SetAside; }
 
 void PlayerPrefs::Close() {
   Store& s = TheStore();

@@ -7,17 +7,8 @@ namespace Engine::Skeletal {
 Skeleton::Skeleton(SkeletonDataPtr data) : data_(std::move(data)) {
   bones_.resize(data_->Bones.size());
   slots_.resize(data_->Slots.size());
-  for (const auto& skin : data_->Skins)
-    for (const auto& e : skin->Entries())
-      if (std::find(names_.begin(), names_.end(), e.Name) == names_.end()) names_.push_back(e.Name);
   SetToSetupPose();
   UpdateWorldTransform();
-}
-
-int Skeleton::NameIndex(std::string_view name) const {
-  for (size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == name) return static_cast<int>(i);
-  return -1;
 }
 
 const RegionAttachment* Skeleton::Resolve(int slot, std::string_view name) const {
@@ -32,18 +23,15 @@ void Skeleton::SetSkin(SkinPtr skin) {
   // Slots keep the attachment names they show, now taken from the new skin.
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    s.Attachment = s.AttachmentName >= 0 ? Resolve(static_cast<int>(i), names_[static_cast<size_t>(s.AttachmentName)]) : nullptr;
+    s.Attachment = s.AttachmentName >= 0 ? Resolve(static_cast<int>(i), data_->AttachmentNames()[static_cast<size_t>(s.AttachmentName)]) : nullptr;
   }
 }
 
 bool Skeleton::SetSkin(std::string_view name) {
-  for (const auto& skin : data_->Skins) {
-    if (skin->Name() == name) {
-      SetSkin(skin);
-      return true;
-    }
-  }
-  return false;
+  const int index = data_->SkinIndex(name);
+  if (index < 0) return false;
+  SetSkin(data_->Skins[static_cast<size_t>(index)]);
+  return true;
 }
 
 void Skeleton::SetToSetupPose() {
@@ -78,7 +66,7 @@ void Skeleton::SetAttachment(int slot, std::string_view name) {
     s.Attachment = nullptr;
     return;
   }
-  s.AttachmentName = NameIndex(name);
+  s.AttachmentName = data_->AttachmentNameIndex(name);
   s.Attachment = s.AttachmentName >= 0 ? Resolve(slot, name) : nullptr;
 }
 

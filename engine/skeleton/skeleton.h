@@ -18,7 +18,7 @@ struct Bone {
 struct Slot {
   Color Colour = Color::White();
   const RegionAttachment* Attachment = nullptr;
-  int AttachmentName = -1;  // index into the name table below; -1: none
+  int AttachmentName = -1;  // index into the data's AttachmentNames(); -1: none
 };
 
 class Skeleton {
@@ -51,14 +51,11 @@ class Skeleton {
 
  private:
   const RegionAttachment* Resolve(int slot, std::string_view name) const;
-  int NameIndex(std::string_view name) const;
 
   SkeletonDataPtr data_;
   std::vector<Bone> bones_;
   std::vector<Slot> slots_;
   SkinPtr skin_;
-  // Every attachment name the data knows, so slots remember theirs without allocating.
-  std::vector<std::string> names_;
 };
 
 }  // namespace Engine::Skeletal

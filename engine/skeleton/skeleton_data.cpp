@@ -11,7 +11,8 @@
 #include "engine/fields/math_codecs.h"
 
 namespace Engine::Skeletal {
-using nlohmann::json;
+// Objects as small vectors of members: a skeleton file holds tens of thousands of small objects.
+using json = nlohmann::ordered_json;
 
 void RegionAttachment::ComputeCorners() {
   const float r = Rotation * 3.14159265358979f / 180.f;
@@ -22,47 +23,99 @@ void RegionAttachment::ComputeCorners() {
     Corners[i] = {X + local[i].x * cs - local[i].y * sn, Y + local[i].x * sn + local[i].y * cs};
 }
 
+namespace {
+// Small skins (most of them) are scanned; larger ones keep an index.
+constexpr size_t kIndexFrom = 16;
+}  // namespace
+
+const Skin::Entry* Skin::Find(int slot, std::string_view name) const {
+  if (index_.empty()) {
+    for (const Entry& e : entries_)
+      if (e.Slot == slot && e.Name == name) return &e;
+    return nullptr;
+  }
+  auto it = index_.find(SlotAndName{slot, name});
+  return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
 void Skin::SetAttachment(int slot, std::string_view name, const RegionAttachment* attachment) {
-  for (Entry& e : entries_) {
-    if (e.Slot == slot && e.Name == name) {
-      e.Attachment = attachment;
-      return;
-    }
+  if (const Entry* found = Find(slot, name)) {
+    entries_[static_cast<size_t>(found - entries_.data())].Attachment = attachment;
+    return;
   }
   entries_.push_back({slot, std::string(name), attachment});
+  if (!index_.empty()) {
+    index_.emplace(SlotAndNameKey{slot, std::string(name)}, entries_.size() - 1);
+  } else if (entries_.size() >= kIndexFrom) {
+    index_.reserve(entries_.capacity());
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(SlotAndNameKey{entries_[i].Slot, entries_[i].Name}, i);
+  }
 }
 
 const RegionAttachment* Skin::GetAttachment(int slot, std::string_view name) const {
-  for (const Entry& e : entries_)
-    if (e.Slot == slot && e.Name == name) return e.Attachment;
-  return nullptr;
+  const Entry* found = Find(slot, name);
+  return found ? found->Attachment : nullptr;
 }
 
 void Skin::AddSkin(const Skin& other) {
+  if (entries_.empty()) {
+    // The common case (a composed skin starting from nothing): a plain copy.
+    entries_ = other.entries_;
+    index_ = other.index_;
+    return;
+  }
   for (const Entry& e : other.entries_) SetAttachment(e.Slot, e.Name, e.Attachment);
 }
 
 namespace {
-template <class T>
-int IndexByName(const std::vector<T>& list, std::string_view name) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].Name == name) return static_cast<int>(i);
-  return -1;
+template <class T, class NameOf>
+void IndexByName(NameMap<int>& map, const std::vector<T>& list, NameOf nameOf) {
+  map.clear();
+  map.reserve(list.size());
+  // The first of a repeated name wins, as a scan from the front would find it.
+  for (size_t i = 0; i < list.size(); ++i) map.emplace(nameOf(list[i]), static_cast<int>(i));
 }
 }  // namespace
 
-int SkeletonData::FindBone(std::string_view name) const { return IndexByName(Bones, name); }
-int SkeletonData::FindSlot(std::string_view name) const { return IndexByName(Slots, name); }
-int SkeletonData::FindEvent(std::string_view name) const { return IndexByName(Events, name); }
-const Skin* SkeletonData::FindSkin(std::string_view name) const {
-  for (const auto& s : Skins)
-    if (s->Name() == name) return s.get();
-  return nullptr;
+void SkeletonData::IndexSkins() {
+  IndexByName(skins_, Skins, [](const SkinPtr& s) -> const std::string& { return s->Name(); });
+  size_t entries = 0;
+  for (const SkinPtr& skin : Skins) entries += skin->Entries().size();
+  attachmentNames_.clear();
+  attachmentNameIndex_.clear();
+  attachmentNameIndex_.reserve(entries);
+  anySkin_.clear();
+  anySkin_.reserve(entries);
+  for (const SkinPtr& skin : Skins) {
+    for (const Skin::Entry& e : skin->Entries()) {
+      auto [it, added] = attachmentNameIndex_.emplace(e.Name, static_cast<int>(attachmentNames_.size()));
+      if (added) attachmentNames_.push_back(e.Name);
+      anySkin_.insert(SlotAndNameIndex(e.Slot, it->second));
+    }
+  }
+  defaultSkin_ = FindSkin("default");
 }
+
+void SkeletonData::IndexNames() {
+  IndexByName(bones_, Bones, [](const BoneData& b) -> const std::string& { return b.Name; });
+  IndexByName(slots_, Slots, [](const SlotData& s) -> const std::string& { return s.Name; });
+  IndexByName(events_, Events, [](const EventData& e) -> const std::string& { return e.Name; });
+  IndexByName(animations_, Animations, [](const Animation& a) -> const std::string& { return a.Name; });
+}
+
+const Skin* SkeletonData::FindSkin(std::string_view name) const {
+  const int i = SkinIndex(name);
+  return i < 0 ? nullptr : Skins[static_cast<size_t>(i)].get();
+}
+
 const Animation* SkeletonData::FindAnimation(std::string_view name) const {
-  for (const auto& a : Animations)
-    if (a.Name == name) return &a;
-  return nullptr;
+  const int i = Find(animations_, name);
+  return i < 0 ? nullptr : &Animations[static_cast<size_t>(i)];
+}
+
+bool SkeletonData::AnySkinHas(int slot, std::string_view name) const {
+  const int nameIndex = AttachmentNameIndex(name);
+  return nameIndex >= 0 && anySkin_.count(SlotAndNameIndex(slot, nameIndex)) > 0;
 }
 
 bool SkeletonData::ComposeInto(Skin& target, std::string_view skinName) const {
@@ -170,24 +223,35 @@ void Unique(Seen& seen, const std::string& name, const std::string& where) {
   if (!seen.insert(name).second) Fail(fmt::format("{}: \"{}\" is used twice", where, name));
 }
 
+// Adds `name` as the next index of `map`; fails on an empty or repeated name.
+void AddUnique(NameMap<int>& map, const std::string& name, const std::string& where) {
+  if (name.empty()) Fail(where + ": a name must not be empty");
+  if (!map.emplace(name, static_cast<int>(map.size())).second) Fail(fmt::format("{}: \"{}\" is used twice", where, name));
+}
+
+int IndexOf(const NameMap<int>& map, std::string_view name) {
+  auto it = map.find(name);
+  return it == map.end() ? -1 : it->second;
+}
+
 struct Reader {
   const ReadOptions& Options;
   SkeletonData& Data;
+  // What has been read so far, by name (the data's own index is built at the end).
+  NameMap<int> BoneIndex, SlotIndex, EventIndex;
 
   void Bones(const json& root) {
     const json& list = List(root, "Bones", "skeleton");
     if (list.empty()) Fail("skeleton: needs at least one bone");
     if (list.size() > SkeletonLimits::MaxBones) Fail("skeleton: too many bones");
-    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string where = fmt::format("bone {}", i);
       BoneData b;
       b.Name = Text(list[i], "Name", where, true);
-      Unique(seen, b.Name, where);
       const std::string parent = Text(list[i], "Parent", where, false);
       if (!parent.empty()) {
         // A parent must come earlier in the list, which also rules out cycles.
-        b.Parent = Data.FindBone(parent);
+        b.Parent = IndexOf(BoneIndex, parent);
         if (b.Parent < 0) Fail(fmt::format("bone \"{}\": parent \"{}\" is not an earlier bone", b.Name, parent));
       } else if (i > 0) {
         Fail(fmt::format("bone \"{}\": only the first bone may be without a parent", b.Name));
@@ -197,6 +261,7 @@ struct Reader {
       b.Rotation = Number(list[i], "Rotation", where, 0);
       b.ScaleX = Number(list[i], "ScaleX", where, 1);
       b.ScaleY = Number(list[i], "ScaleY", where, 1);
+      AddUnique(BoneIndex, b.Name, where);
       Data.Bones.push_back(std::move(b));
     }
   }
@@ -204,14 +269,13 @@ struct Reader {
   void Slots(const json& root) {
     const json& list = List(root, "Slots", "skeleton");
     if (list.size() > SkeletonLimits::MaxSlots) Fail("skeleton: too many slots");
-    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string where = fmt::format("slot {}", i);
       SlotData s;
       s.Name = Text(list[i], "Name", where, true);
-      Unique(seen, s.Name, where);
+      AddUnique(SlotIndex, s.Name, where);
       const std::string bone = Text(list[i], "Bone", where, true);
-      s.Bone = Data.FindBone(bone);
+      s.Bone = IndexOf(BoneIndex, bone);
       if (s.Bone < 0) Fail(fmt::format("slot \"{}\": unknown bone \"{}\"", s.Name, bone));
       s.Colour = ColourOf(list[i], "Color", where);
       s.Attachment = Text(list[i], "Attachment", where, false);
@@ -228,11 +292,12 @@ struct Reader {
       Unique(seen, skin->Name(), where);
       where = fmt::format("skin \"{}\"", skin->Name());
       const json& attachments = List(list[i], "Attachments", where);
+      skin->Reserve(attachments.size());
       for (size_t k = 0; k < attachments.size(); ++k) {
         const json& a = attachments[k];
         const std::string at = fmt::format("{} attachment {}", where, k);
         const std::string slotName = Text(a, "Slot", at, true);
-        const int slot = Data.FindSlot(slotName);
+        const int slot = IndexOf(SlotIndex, slotName);
         if (slot < 0) Fail(fmt::format("{}: unknown slot \"{}\"", at, slotName));
         auto region = std::make_unique<RegionAttachment>();
         region->SpriteName = Text(a, "Sprite", at, true);
@@ -262,25 +327,22 @@ struct Reader {
     std::stable_partition(Data.Skins.begin(), Data.Skins.end(), [](const SkinPtr& s) { return s->Name() == "default"; });
   }
 
-  bool AnySkinHas(int slot, std::string_view name) const {
-    for (const auto& s : Data.Skins)
-      if (s->GetAttachment(slot, name)) return true;
-    return false;
-  }
+  bool AnySkinHas(int slot, std::string_view name) const { return Data.AnySkinHas(slot, name); }
 
   void CheckSetupAttachments() {
-    for (const SlotData& s : Data.Slots)
-      if (!s.Attachment.empty() && !AnySkinHas(Data.FindSlot(s.Name), s.Attachment))
+    for (size_t i = 0; i < Data.Slots.size(); ++i) {
+      const SlotData& s = Data.Slots[i];
+      if (!s.Attachment.empty() && !AnySkinHas(static_cast<int>(i), s.Attachment))
         Fail(fmt::format("slot \"{}\": no skin holds its attachment \"{}\"", s.Name, s.Attachment));
+    }
   }
 
   void Events(const json& root) {
     const json& list = List(root, "Events", "skeleton");
-    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string where = fmt::format("event {}", i);
       EventData e{Text(list[i], "Name", where, true)};
-      Unique(seen, e.Name, where);
+      AddUnique(EventIndex, e.Name, where);
       Data.Events.push_back(std::move(e));
     }
   }
@@ -315,7 +377,7 @@ struct Reader {
       for (const json& t : List(list[i], "Bones", where)) {
         const std::string boneName = Text(t, "Bone", where + " bone timeline", true);
         BoneTimeline tl;
-        tl.Bone = Data.FindBone(boneName);
+        tl.Bone = IndexOf(BoneIndex, boneName);
         if (tl.Bone < 0) Fail(fmt::format("{}: unknown bone \"{}\"", where, boneName));
         if (!bonesSeen.insert(tl.Bone).second) Fail(fmt::format("{}: bone \"{}\" has two timelines", where, boneName));
         const std::string at = fmt::format("{} bone \"{}\"", where, boneName);
@@ -339,7 +401,7 @@ struct Reader {
       for (const json& t : List(list[i], "Slots", where)) {
         const std::string slotName = Text(t, "Slot", where + " slot timeline", true);
         SlotTimeline tl;
-        tl.Slot = Data.FindSlot(slotName);
+        tl.Slot = IndexOf(SlotIndex, slotName);
         if (tl.Slot < 0) Fail(fmt::format("{}: unknown slot \"{}\"", where, slotName));
         if (!slotsSeen.insert(tl.Slot).second) Fail(fmt::format("{}: slot \"{}\" has two timelines", where, slotName));
         const std::string at = fmt::format("{} slot \"{}\"", where, slotName);
@@ -365,7 +427,7 @@ struct Reader {
         EventKey key;
         key.Time = previous = KeyTime(events[k], at, previous);
         const std::string name = Text(events[k], "Name", at, true);
-        key.Event = Data.FindEvent(name);
+        key.Event = IndexOf(EventIndex, name);
         if (key.Event < 0) Fail(fmt::format("{}: unknown event \"{}\"", at, name));
         key.String = Text(events[k], "String", at, false);
         duration = std::max(duration, key.Time);
@@ -404,9 +466,11 @@ SkeletonDataPtr ReadSkeletonData(std::string_view text, std::string_view name, c
     r.Bones(root);
     r.Slots(root);
     r.Skins(root);
+    data->IndexSkins();
     r.CheckSetupAttachments();
     r.Events(root);
     r.Animations(root);
+    data->IndexNames();
   } catch (const Fault& f) {
     error = label + ": " + f.What;
     return nullptr;

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/skeleton/name_index.h"
 #include "engine/ui/sprite.h"
 
 namespace Engine::Skeletal {
@@ -54,12 +56,21 @@ class Skin {
   const RegionAttachment* GetAttachment(int slot, std::string_view name) const;
   // Copies every attachment of `other` into this skin (later skins win).
   void AddSkin(const Skin& other);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    index_.clear();
+  }
+  // Room for `count` attachments without growing on the way.
+  void Reserve(size_t count) { entries_.reserve(count); }
+  // In the order they were first added.
   const std::vector<Entry>& Entries() const { return entries_; }
 
  private:
+  const Entry* Find(int slot, std::string_view name) const;
+
   std::string name_;
   std::vector<Entry> entries_;
+  SlotAndNameMap<size_t> index_;  // into entries_; empty while the skin is small
 };
 using SkinPtr = std::shared_ptr<Skin>;
 
@@ -124,15 +135,45 @@ class SkeletonData {
   std::vector<EventData> Events;
   std::vector<Animation> Animations;
 
-  int FindBone(std::string_view name) const;
-  int FindSlot(std::string_view name) const;
-  int FindEvent(std::string_view name) const;
+  // Look-ups by name (-1 or nullptr when there is none). They read the index
+  // that IndexSkins and IndexNames make, so they find nothing before those run.
+  int FindBone(std::string_view name) const { return Find(bones_, name); }
+  int FindSlot(std::string_view name) const { return Find(slots_, name); }
+  int FindEvent(std::string_view name) const { return Find(events_, name); }
   const Skin* FindSkin(std::string_view name) const;
-  const Skin* DefaultSkin() const { return FindSkin("default"); }
+  int SkinIndex(std::string_view name) const { return Find(skins_, name); }
+  const Skin* DefaultSkin() const { return defaultSkin_; }
   const Animation* FindAnimation(std::string_view name) const;
   // Adds the named skin's attachments to `target` (a skin composed at run
   // time). False, with a warning, when the data has no such skin.
   bool ComposeInto(Skin& target, std::string_view skinName) const;
+
+  // Every attachment name any skin holds, each once, so a posed slot can keep
+  // its attachment's name as a number.
+  const std::vector<std::string>& AttachmentNames() const { return attachmentNames_; }
+  int AttachmentNameIndex(std::string_view name) const { return Find(attachmentNameIndex_, name); }
+  // Whether some skin holds `name` on `slot`.
+  bool AnySkinHas(int slot, std::string_view name) const;
+
+  // Index the lists above; the reader calls IndexSkins once the skins are
+  // read (the animations' checks use it) and IndexNames at the end.
+  void IndexSkins();
+  void IndexNames();
+
+ private:
+  static int Find(const NameMap<int>& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? -1 : it->second;
+  }
+
+  static uint64_t SlotAndNameIndex(int slot, int nameIndex) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(slot)) << 32) | static_cast<uint32_t>(nameIndex);
+  }
+
+  NameMap<int> bones_, slots_, events_, skins_, animations_, attachmentNameIndex_;
+  std::vector<std::string> attachmentNames_;
+  std::unordered_set<uint64_t> anySkin_;  // SlotAndNameIndex of every attachment some skin holds
+  const Skin* defaultSkin_ = nullptr;
 };
 using SkeletonDataPtr = std::shared_ptr<const SkeletonData>;
 

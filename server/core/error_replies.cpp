@@ -1,5 +1,7 @@
 #include "server/core/error_replies.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "server/core/outside_json.h"
@@ -41,11 +43,26 @@ int HttpStatusFor(int errorCode) {
   }
 }
 
+namespace {
+
+// A request's path as a reply may quote it: printable ASCII only (anything
+// else becomes '?'), so the reply is valid JSON whatever bytes the path held.
+std::string QuotablePath(std::string_view path) {
+  constexpr size_t kMax = 256;
+  std::string out;
+  out.reserve(std::min(path.size(), kMax) + 3);
+  for (unsigned char c : path.substr(0, kMax)) out.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?');
+  if (path.size() > kMax) out += "...";
+  return out;
+}
+
+}  // namespace
+
 ErrorName ErrorNameFor(int status, std::string_view path, size_t maxBodyBytes) {
   const int invalid = static_cast<int>(BackendErrorCode::InvalidParams);
   const int tooLarge = static_cast<int>(BackendErrorCode::RequestTooLarge);
   switch (status) {
-    case 404: return {"NotFound", static_cast<int>(BackendErrorCode::UnknownRequest), fmt::format("No such path: {}", path)};
+    case 404: return {"NotFound", static_cast<int>(BackendErrorCode::UnknownRequest), "No such path: " + QuotablePath(path)};
     case 413: return {"RequestTooLarge", tooLarge, fmt::format("The request body is larger than {} bytes", maxBodyBytes)};
     case 414: return {"RequestTooLarge", tooLarge, "The request line is longer than 8192 bytes (path and query together)"};
     case 431: return {"RequestTooLarge", tooLarge, "The request headers are too large"};

@@ -20,6 +20,13 @@ struct State {
   std::unique_ptr<httplib::Server> Http;
   std::thread Thread;
   int Port = -1;
+
+  // A game that quits with the console still listening stops it here
+  // (a thread still running at exit would end the process with an abort).
+  ~State() {
+    if (Http) Http->stop();
+    if (Thread.joinable()) Thread.join();
+  }
 };
 
 State& S() {

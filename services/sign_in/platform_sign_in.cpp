@@ -1,9 +1,14 @@
 #include "services/sign_in/platform_sign_in.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/clock.h"
+#include "engine/core/data_folder.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/player_prefs.h"
@@ -31,13 +36,37 @@ std::string LocalPlatformSignIn::ConfiguredSecret() {
   return secret && *secret ? std::string(secret) : std::string(DefaultSecret);
 }
 
+namespace {
+
+// The platform keeps its account outside the game's preferences, as a real
+// one does, so losing those does not change who signs in.
+std::filesystem::path AccountFile() { return Engine::DataFolder::File(LocalPlatformSignIn::AccountFileName); }
+
+std::string ReadAccountFile() {
+  std::ifstream in(AccountFile());
+  std::string id;
+  if (!in || !std::getline(in, id)) return {};
+  const bool plain = !id.empty() && id.size() <= 64 &&
+                     std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
+  return plain ? id : std::string();
+}
+
+void WriteAccountFile(const std::string& id) {
+  std::ofstream out(AccountFile(), std::ios::trunc);
+  out << id << "\n";
+  if (!out) Engine::Log::Warning("Platform sign-in: could not keep the platform account in its file");
+}
+
+}  // namespace
+
 const std::string& LocalPlatformSignIn::AccountId() {
   if (accountId_.empty()) {
     accountId_ = Engine::PlayerPrefs::GetString(AccountPreferenceKey);
-    if (accountId_.empty()) {
-      accountId_ = "local-" + Engine::Net::RandomHex(8);
-      Engine::PlayerPrefs::SetString(AccountPreferenceKey, accountId_);
-    }
+    const std::string kept = ReadAccountFile();
+    if (accountId_.empty()) accountId_ = kept;
+    if (accountId_.empty()) accountId_ = "local-" + Engine::Net::RandomHex(8);
+    Engine::PlayerPrefs::SetString(AccountPreferenceKey, accountId_);
+    if (kept != accountId_) WriteAccountFile(accountId_);
   }
   return accountId_;
 }

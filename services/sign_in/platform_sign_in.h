@@ -49,7 +49,8 @@ class LocalPlatformSignIn final : public PlatformSignIn {
 
   // What the next sign-in does (default: signs in).
   void SetOutcome(Outcome outcome) { outcome_ = outcome; }
-  // The platform account; default: one made up once and kept in the player preferences.
+  // The platform account; default: one made up once and kept in its own file
+  // in the data folder (and in the player preferences, where older runs kept it).
   void SetAccountId(std::string accountId) { accountId_ = std::move(accountId); }
   const std::string& AccountId();
   // Must match the backend's PlatformSignInSecret setting.
@@ -61,6 +62,7 @@ class LocalPlatformSignIn final : public PlatformSignIn {
   // VIDHOUSE_SIGN_IN_SECRET when set (the local backend reads it too), else the default.
   static std::string ConfiguredSecret();
   static constexpr const char* AccountPreferenceKey = "LocalPlatformAccountId";
+  static constexpr const char* AccountFileName = "platform-account";
 
  private:
   PlatformSignInConfig config_;

@@ -1,10 +1,17 @@
 // The network log against a real collector on loopback: records, limits per
 // failure, the upload format, and bounded memory while the collector is down.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "backend/network_log/orr_logging.h"
+#include "engine/core/data_folder.h"
 #include "engine/core/device.h"
 #include "engine/core/scene_object.h"
 #include "engine/net/http_client.h"
@@ -84,6 +91,37 @@ TEST_F(NetworkLogTest, TwelveIdenticalErrorsFromEightThreadsGiveElevenRecordsAtT
   EXPECT_EQ(records[0]["Application"], "Vidmoor");
   EXPECT_TRUE(records[0]["PlayFabId"].is_null());  // before login
   EXPECT_EQ(records[0]["EventID"], OrrLogging::CreateUniqueEventCode("Boom in the generator"));
+}
+
+TEST_F(NetworkLogTest, StartingWhileTheDeviceIdCannotBeStoredDoesNotHang) {
+  // The device id is read while the log starts; storing a new one fails and
+  // says so in the log, which the network log itself listens to.
+  TestSupport::TempDir dir;
+  std::ofstream(dir.Path() / "a-file") << "not a folder";
+  const std::filesystem::path previous = Engine::DataFolder::Path();
+  Engine::DataFolder::SetPath(dir.Path() / "a-file" / "data");
+  Engine::Device::ResetForTests();
+  StartCollector();
+  // A hang cannot fail a test from inside: a watchdog ends the run instead.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return started; })) {
+      std::fprintf(stderr, "The network log waited on itself while starting\n");
+      std::_Exit(1);
+    }
+  });
+  StartLog(collector.HttpPort(), collector.DatagramPort());
+  {
+    std::lock_guard lock(mutex);
+    started = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  Engine::DataFolder::SetPath(previous);
+  Engine::Device::ResetForTests();
 }
 
 TEST_F(NetworkLogTest, TheBodyHoldsOneRecordPerLineWithItsMembersInOrder) {

@@ -73,6 +73,18 @@ TEST_F(ServerHardeningTest, DeeplyNestedBodiesAreRefusedAndTheServerKeepsAnsweri
   EXPECT_TRUE(Function("GetServerTime", Json::object()).Body["Success"]);
 }
 
+TEST_F(ServerHardeningTest, APathThatIsNotTextIsRefusedByNameAndTheServerKeepsAnswering) {
+  // Bytes that are not UTF-8 (sent escaped, decoded by the server): the
+  // refusal quotes the path, and must still be JSON.
+  for (const std::string path : {"/%ff%fe/Client/Login", "/Cli%CAnt/LoginWithCustomID", "/%00%01"}) {
+    SCOPED_TRACE(path);
+    Reply refused = Post(path, "{}");
+    EXPECT_EQ(refused.Status, 404);
+    EXPECT_EQ(refused.Body.value("error", ""), "NotFound") << refused.Body.dump();
+  }
+  EXPECT_TRUE(Function("GetServerTime", Json::object()).Body["Success"]);
+}
+
 TEST_F(ServerHardeningTest, SignInCodesWithAbsurdTimesAreRefusedAndAcceptedCodesStayUsed) {
   const std::string secret(Server::kDefaultSignInSecret);
   auto login = [&](const std::string& code) {

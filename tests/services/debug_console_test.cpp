@@ -1,4 +1,5 @@
 // The debug console on loopback and its scene-object listing.
+#include <cstdlib>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,20 @@ TEST_F(DebugConsoleTest, TheListNamesEveryObjectInOrderAsJsonTexts) {
 TEST_F(DebugConsoleTest, UnknownRoutesAreNotFoundAndOnlyTheWholePathMatches) {
   EXPECT_EQ(Get("/object/list.jsonx").Status, 404);
   EXPECT_EQ(Get("/nothing").Status, 404);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebugConsoleExit, AGameThatQuitsWithTheConsoleListeningExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!Orrindale::Dev::DebugConsole::Start()) std::exit(3);
+        std::exit(0);  // no Stop: the way a quitting game leaves it
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -142,9 +142,11 @@ TEST(IconMap, NamesAreUniqueAndFilesStayInsideTheSet) {
 TEST(IconMap, InstalledSetHasEveryFile) {
   const auto map = nlohmann::json::parse(ReadText(SourceDir() / "tools" / "icons" / "icons.json"), nullptr, false);
   ASSERT_FALSE(map.is_discarded());
-  // fetch.sh installs into build/npm-icons by default.
-  const fs::path root = SourceDir() / "build" / "npm-icons" / map["root"].get<std::string>();
-  if (!fs::exists(root)) GTEST_SKIP() << "icon set not installed: run tools/icons/fetch.sh";
+  // Where the content build reads the set that tools/icons/fetch.sh installed.
+  const std::string installed = VIDHOUSE_ICON_DIR;
+  if (installed.empty()) GTEST_SKIP() << "this build packs no content, so it reads no icon set";
+  const fs::path root = fs::path(installed) / map["root"].get<std::string>();
+  ASSERT_TRUE(fs::exists(root)) << "icon set not installed in " << root << ": run tools/icons/fetch.sh";
   for (const auto& [group, icons] : map["groups"].items()) {
     for (const auto& [name, file] : icons.items()) {
       const fs::path path = root / file.get<std::string>();
