@@ -1,7 +1,8 @@
 // deps: vidhouse_game
 // The player's whole frame on the games screen: the game booted headless
 // against the in-process backend (the real house, rooms, heads-up display,
-// bottom bar and goals list), all 10 rooms of the main world bought, and one
+// bottom bar and goals list), all 10 rooms of the main world bought through
+// their own unlock and buy buttons, and one
 // `Application::Step` timed: world update, routines, tweens, layout and the
 // mesh, everything but the present (the null renderer draws nothing).
 // Three cases: 10 idle rooms all on screen (record prompts blinking), the
@@ -26,7 +27,9 @@
 #include "game/game_app.h"
 #include "screens/games/generators_panel.h"
 #include "screens/hud/main_ui.h"
+#include "screens/cut_scenes/unlock_animation.h"
 #include "screens/pages/panel.h"
+#include "screens/window_manager.h"
 
 namespace {
 
@@ -55,19 +58,50 @@ void FirstRun() {
 
 GeneratorsPanel* Games() { return Scripts::UI::Panel::FindPanel<GeneratorsPanel>(); }
 
-// All rooms bought; `automated`: every room runs itself on a short cycle.
+// Steps frames, tapping the background now and then, until no window (an
+// unlock cut-scene, a reward) is open or queued.
+bool SettleWindows() {
+  int frame = 0;
+  return BenchSupport::StepUntil(
+      [&frame] {
+        auto* windows = Scripts::UI::WindowManager::Instance();
+        if ((!windows || !windows->AnyWindowOpen()) && Scripts::UI::UnlockAnimation::Pending().empty())
+          return frame++ > 2;
+        if (frame++ % 10 == 0 && windows) windows->BackgroundClicked();
+        return false;
+      },
+      6000);
+}
+
+// Every room unlocked and bought to level 5 as the player does it: the
+// room's unlock and buy buttons' own listeners, one level a tap, with the
+// cut-scenes and rewards they bring played out. `automated`: every room
+// then runs itself on a short cycle.
 bool Arrange(Case c) {
   auto* generators = Scripts::Generators::Instance();
   GeneratorsPanel* games = Games();
-  if (!generators || !games || generators->ActiveGenerators.size() < 10) return false;
-  for (Scripts::GeneratorSlot& slot : generators->ActiveGenerators) {
-    slot.SaveData->Level = 5;
+  auto* economy = Scripts::Economy::Instance();
+  if (!generators || !games || !economy || generators->ActiveGenerators.size() < 10 ||
+      games->Displays.size() < generators->ActiveGenerators.size())
+    return false;
+  Scripts::Generators::SetLevelPurchaseAmount(1);
+  for (size_t i = 0; i < generators->ActiveGenerators.size(); ++i) {
+    Scripts::GeneratorSlot& slot = generators->ActiveGenerators[i];
+    auto& display = *games->Displays[i];
+    for (int taps = 0; slot.SaveData->Level < 5 && taps < 10; ++taps) {
+      economy->SetBalance(Scripts::Economy::ActiveWorldCurrency(), 1e12);
+      if (slot.SaveData->Level == 0)
+        games->UnlockTapped(display);
+      else
+        games->UpgradeTapped(display);
+      if (!SettleWindows()) return false;
+    }
+    if (slot.SaveData->Level < 5) return false;
     if (c == Case::Automated) {
       slot.SaveData->Automated = true;
       slot.StatConfig.ProductionTime = 0.3f;
     }
   }
-  auto* economy = Scripts::Economy::Instance();
   economy->SetBalance(Scripts::Economy::ActiveWorldCurrency(), 1e6);
   if (c == Case::ScrolledToTop) {
     if (games->ScrollView) games->ScrollView->SetVerticalNormalizedPosition(1);
@@ -86,7 +120,7 @@ void GamesHudFrame(benchmark::State& state, Case c) {
   // The loading cover goes and the opening windows settle.
   for (int i = 0; i < 300; ++i) Engine::Application::Step();
   if (!Arrange(c)) {
-    state.SkipWithError("the main world has fewer than 10 rooms");
+    state.SkipWithError("the main world has fewer than 10 rooms, or one could not be bought");
     Vidhouse::GameApp::Shutdown();
     return;
   }

@@ -23,7 +23,7 @@ void Catalog::Initialize() {
   LoadingCatalog = true;
   const Configs::Config* config = Configs::Config::Instance();
   if (config && !config->ShouldReloadCatalog && LoadCached()) {
-    Engine::Log::Info("Loaded Cached catalog");
+    Engine::Log::Debug("Loaded Cached catalog");
     LoadingCatalog = false;
     return;
   }

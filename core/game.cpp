@@ -1,5 +1,7 @@
 #include "core/game.h"
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "backend/analytics/orr_analytics.h"
@@ -32,6 +34,12 @@
 
 namespace Scripts {
 namespace {
+
+// The loading steps' clock: the program's own time, which neither the
+// server's clock nor a fake wall clock moves.
+double StepClockSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 template <class F>
 void Call(const F& hook) {
@@ -91,7 +99,7 @@ void Game::LoadingText(const std::string& text) {
   if (text == timingStep_) return;
   // The step that ends turns its start stamp into its duration. Tracked here,
   // not read back from the screen, which other texts may have replaced.
-  const double now = Orrindale::OrrTime::GetTime();
+  const double now = StepClockSeconds();
   if (double* shown = FindTiming(timingStep_)) *shown = now - *shown;
   timingStep_ = text;
   if (double* entry = FindTiming(text))
@@ -142,8 +150,8 @@ Engine::Routine Game::InitializationRoutine() {
 
   if (config && !Engine::Device::IsEditor() && !Engine::Device::IsDebugBuild()) {
     const auto& update = config->UpdateConfigs;
-    Engine::Log::Info(fmt::format("Force update: {}", update.Force ? "yes" : "no"));
-    Engine::Log::Info("Versions: Latest(" + JoinVersions(update.AcceptableVersions) + ") - Current(" +
+    Engine::Log::Debug(fmt::format("Force update: {}", update.Force ? "yes" : "no"));
+    Engine::Log::Debug("Versions: Latest(" + JoinVersions(update.AcceptableVersions) + ") - Current(" +
                       Engine::Device::AppVersion() + ")");
     if (config->UpdateRequired()) {
       const std::string title = update.Title.empty() ? "Update Required!" : update.Title;
@@ -231,16 +239,20 @@ void Game::LogTimings() {
   double sum = 0;
   // The running step holds its start stamp, not a duration: report the time it has run so far.
   const std::string& running = timingStep_;
-  const double now = Orrindale::OrrTime::GetTime();
+  const double now = StepClockSeconds();
   for (const auto& [step, stamp] : Timings) {
     const double value = step == running ? now - stamp : stamp;
     sum += value;
     std::string upper = step;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const double shown = upper == "DONE" ? sum : value;
-    report += "\n  " + step + "    --  " + Orrindale::OrrTime::MakeLetterDHMS(shown, 3);
+    const std::string duration = Orrindale::OrrTime::MakeLetterDHMS(shown, 3, false, true);
+    report += "\n  " + step + "    --  " + (duration.empty() ? "0ms" : duration);
   }
-  Engine::Log::Info(report);
+  // The steps one by one are for whoever works on the start-up; the player
+  // sees how long it took.
+  Engine::Log::Debug(report);
+  Engine::Log::InfoF("Loaded in {:.2f} s", sum);
 }
 
 Engine::Routine Game::LoadingTimeout() {

@@ -117,15 +117,15 @@ void IdleEarnings::Process(double start, double end) {
   }
   const double earned = RunForTime(start, end);
   GiveMoney(earned);
-  Log::Info(fmt::format("While away you earned {}.", earned));
+  Log::Debug(fmt::format("While away you earned {}.", earned));
   const char* tooShort = "Did not idle away long enough to show welcome back dialog.";
   const char* tooLittle = "Did not earn enough to show welcome back dialog.";
   if (UserMigration::ShowMigration) {
-    Log::Info(away <= MinAwayForWindow ? tooShort : tooLittle);
+    Log::Debug(away <= MinAwayForWindow ? tooShort : tooLittle);
   } else if (away > MinAwayForWindow && earned > 1) {
     if (Window) Window->ShowUI(earned, away, start);
   } else {
-    Log::Info(away <= MinAwayForWindow ? tooShort : tooLittle);
+    Log::Debug(away <= MinAwayForWindow ? tooShort : tooLittle);
   }
   ::Orrindale::OrrAnalytics::SendEvent("idle_earnings", {{"earned", fmt::format("{}", earned)}});
 }

@@ -81,7 +81,9 @@ void PrintHelp() {
       "  --help                this text");
 }
 
-void RegisterComponents() {
+}  // namespace
+
+void RegisterGameComponents() {
   Engine::RegisterUiComponents();
   Scripts::Orrindale::RegisterToolkitComponents();
   Scripts::Orrindale::RegisterToolkitUiComponents();
@@ -89,8 +91,6 @@ void RegisterComponents() {
   Scripts::RegisterMetaComponents();
   Scripts::RegisterCoreComponents();
 }
-
-}  // namespace
 
 std::optional<GameOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
   GameOptions o;
@@ -171,7 +171,7 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   config.FixedStep = options.Headless;
   config.TargetFrameRate = options.Headless ? 0 : 60;
   Engine::Application::Configure(config);
-  RegisterComponents();
+  RegisterGameComponents();
 
   std::shared_ptr<Engine::Renderer> renderer;
   if (!options.Headless) {
@@ -245,7 +245,7 @@ bool GameApp::AcceptDownloadPrompt() {
   auto* alerts = Scripts::UI::AlertsCanvas::Instance();
   if (!alerts || !alerts->IsShowing() || !alerts->Title || alerts->Title->GetText() != "Asset Download") return false;
   if (!alerts->Button) return false;
-  Engine::Log::Info("Headless run: accepting the content download");
+  Engine::Log::Debug("Headless run: accepting the content download");
   alerts->Button->Press();
   return true;
 }

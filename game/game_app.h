@@ -24,6 +24,11 @@ struct GameOptions {
   int64_t StartupFrameLimit = 6000;  // headless: frames allowed to reach the main world
 };
 
+// Registers every component type the game's templates name, but the
+// presentation's (WirePresentation registers those with the rest of its
+// wiring). Boot does it; tools that read templates without booting call it.
+void RegisterGameComponents();
+
 // Parses argv; prints help or an error and returns nothing when the program should exit (code in `exitCode`).
 std::optional<GameOptions> ParseCommandLine(int argc, char** argv, int& exitCode);
 

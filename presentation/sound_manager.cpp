@@ -89,11 +89,11 @@ void SoundManager::OnGameLoaded() {
     source->SetClip(clip->second);
     source->Pitch = 1;
   } else {
-    Engine::Log::Info("Sounds ready; no game music in the package");
+    Engine::Log::Debug("Sounds ready; no game music in the package");
     return;  // a silent music source
   }
   source->Play();
-  Engine::Log::InfoF("Sounds ready: {} sounds, {} clips, music {:.1f} s on {}", SoundDefinitions.size(),
+  Engine::Log::DebugF("Sounds ready: {} sounds, {} clips, music {:.1f} s on {}", SoundDefinitions.size(),
                      ClipDefinitions.size(), source->Clip()->Length(), Engine::Audio::AudioSystem::Device().Name());
 }
 

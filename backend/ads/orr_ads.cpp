@@ -68,7 +68,7 @@ void OrrAds::Initialize() {
   add(KAvailability, sdk.AvailabilityChanged, [self](bool ready) {
     if (!self) return;
     self->available = ready;
-    Log::Info(fmt::format("REWARD AD: State change: {}", ready ? "True" : "False"));
+    Log::Debug(fmt::format("REWARD AD: State change: {}", ready ? "True" : "False"));
   });
   add(KRewarded, sdk.Rewarded, [self](const std::string&) {
     if (!self) return;

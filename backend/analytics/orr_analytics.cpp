@@ -161,7 +161,7 @@ void OrrAnalytics::LogEvent(const std::string& name, AnalyticsParameters paramet
         }
         Sdk::SocialSdk::LogAppEvent(name, social);
       }
-      Engine::Log::Info("Sent analytics event: " + name);
+      Engine::Log::Debug("Sent analytics event: " + name);
     }
     std::vector<std::pair<int, Sink>> sinks;
     {
@@ -194,7 +194,7 @@ void OrrAnalytics::FlushTelemetryEvents() {
             std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(end))},
            [](bool ok, const std::string& result) {
              if (ok)
-               Engine::Log::Info("Analytics Events sent: " + result);
+               Engine::Log::Debug("Analytics Events sent: " + result);
              else
                Engine::Log::Error("Write Event Error: " + result);
            });

@@ -63,7 +63,7 @@ void Config::Initialize() {
     }
     if (calls.SetBackendConfigVersion) calls.SetBackendConfigVersion(ConfigVersion);
     if (complete) {
-      Engine::Log::Info("Loaded cached configs");
+      Engine::Log::Debug("Loaded cached configs");
       Load();
       Ready = true;
       ShouldReloadCatalog = false;

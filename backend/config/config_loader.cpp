@@ -431,7 +431,7 @@ bool UpdateRequired(const UpdateConfigs& update, const std::string& appVersion, 
 ConfigLoadReport LoadConfigTables(ConfigTables& t, const ConfigLoadInput& input) {
   ConfigLoadReport report;
   Parser p(input, report);
-  Log::Info(fmt::format("Loading config version {}", input.ConfigVersion));
+  Log::Debug(fmt::format("Loading config version {}", input.ConfigVersion));
 
   p.ReadObjectTable("UpdateConfigs", t.UpdateConfigs);
   if (input.YoutubeStats)

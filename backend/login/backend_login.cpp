@@ -155,13 +155,13 @@ void BackendLogin::LinkDevice() {
 }
 
 void BackendLogin::OnGoogleLoginSuccess(const LoginResult& result) {
-  Engine::Log::Info("Google Play Login Success!");
+  Engine::Log::Debug("Google Play Login Success!");
   if (!AccountLinked()) LinkDevice();
   OnBackendLoginSuccess(result);
 }
 
 void BackendLogin::OnAppleLoginSuccess(const LoginResult& result) {
-  Engine::Log::Info("Game Center Login Success!");
+  Engine::Log::Debug("Game Center Login Success!");
   if (!AccountLinked()) LinkDevice();
   OnBackendLoginSuccess(result);
 }

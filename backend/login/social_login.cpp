@@ -35,7 +35,7 @@ void SocialLogin::HandleAuthentication(bool success, const std::string& message)
     return;
   }
   if (success) {
-    Engine::Log::Info("Social login succeeded");
+    Engine::Log::Debug("Social login succeeded");
     LoggedIn = true;
     if (onFinish) onFinish(true);
   } else {

@@ -48,7 +48,7 @@ void OrrNotifications::Initialize() {
       },
       [](const Backend::BackendError&) {});  // no segments, no topics
   AcceptedNotifications = Engine::PlayerPrefs::GetInt(AcceptedNotificationKey, 0) == 1;
-  Engine::Log::Info(std::string("Accepted notifications: ") + (AcceptedNotifications ? "yes" : "no"));
+  Engine::Log::Debug(std::string("Accepted notifications: ") + (AcceptedNotifications ? "yes" : "no"));
   if (AcceptedNotifications) SetUp();
 }
 
@@ -131,7 +131,7 @@ void OrrNotifications::SubscribeToTopic(const std::string& topic) {
 void OrrNotifications::LogTaskOutcome(const std::string& operation, const Sdk::TaskOutcome& outcome) {
   switch (outcome.Status) {
     case Sdk::TaskStatus::Canceled:
-      Engine::Log::Info(operation + " canceled.");
+      Engine::Log::Debug(operation + " canceled.");
       return;
     case Sdk::TaskStatus::Faulted:
       Engine::Log::Error(operation + " encounted an error.");
@@ -139,7 +139,7 @@ void OrrNotifications::LogTaskOutcome(const std::string& operation, const Sdk::T
         Engine::Log::Error(error.FromPushPlatform ? "Error." + error.CodeName + ": " + error.Message : error.Message);
       return;
     case Sdk::TaskStatus::Completed:
-      Engine::Log::Info(operation + " completed");
+      Engine::Log::Debug(operation + " completed");
       return;
   }
 }

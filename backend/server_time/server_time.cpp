@@ -44,7 +44,7 @@ void ServerTime::Refresh() {
   layer->ExecuteAzureFunction<GetTimeResponse>(std::move(request), [self](const GetTimeResponse& response) {
     ServerTime* time = self.Get();
     if (!time) return;
-    Engine::Log::Info(fmt::format("Server Time: {}", response.Time));
+    Engine::Log::Debug(fmt::format("Server Time: {}", response.Time));
     time->EstimatedServerSeconds = response.Time;
     time->ServerSecondsReady = true;
   });

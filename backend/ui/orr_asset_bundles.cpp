@@ -133,13 +133,13 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
   ContentCache cache = Cache();
   // 1. An empty cache starts from what the app ships.
   if (cache.OccupiedBytes() == 0) {
-    Engine::Log::Info("AssetBundle cache is empty. Priming it from the shipped content folder.");
+    Engine::Log::Debug("AssetBundle cache is empty. Priming it from the shipped content folder.");
     SeedCache();
-    Engine::Log::Info(fmt::format("AssetBundle cache size is now {0} bytes", cache.OccupiedBytes()));
+    Engine::Log::Debug(fmt::format("AssetBundle cache size is now {0} bytes", cache.OccupiedBytes()));
   }
 
   // 2. The manifest of this version and platform.
-  Engine::Log::Info("Downloading manifest file");
+  Engine::Log::Debug("Downloading manifest file");
   auto manifestRequest = Request(*Transport, URL + "/" + Platform);
   co_await Engine::Wait::Until([request = manifestRequest.get()] { return request->Done; });
   if (!manifestRequest->Reply.Ok()) {
@@ -159,7 +159,7 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
     }
     Manifest = std::move(manifest);
   }
-  Engine::Log::Info("Successfully downloaded the manifest file");
+  Engine::Log::Debug("Successfully downloaded the manifest file");
 
   // 3. Size check: list everything under this version and platform.
   const auto schemeEnd = URL.find("://");
@@ -194,7 +194,7 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
       contents, *Manifest, Platform,
       [&cache](const std::string& name, const std::string& hash) { return cache.IsVersionCached(name, hash); },
       [](const std::string& line) { Engine::Log::Debug(line); });
-  Engine::Log::Info(fmt::format("TotalBundleSize: {0} bytes, {1}", total, total / MEGA_BYTE));
+  Engine::Log::Debug(fmt::format("TotalBundleSize: {0} bytes, {1}", total, total / MEGA_BYTE));
 
   // 4. Ask before downloading anything.
   bool prompted = false;
@@ -229,8 +229,8 @@ Engine::Routine OrrAssetBundles::DownloadRoutine() {
 
   // 7.
   co_await Engine::Wait::Until([count = packages.size()] { return Bundles.size() >= count; });
-  Engine::Log::Info(fmt::format("All {0} bundles have been loaded", Bundles.size()));
-  Engine::Log::Info(fmt::format("AssetBundle cache size is now {0} bytes", cache.OccupiedBytes()));
+  Engine::Log::Debug(fmt::format("All {0} bundles have been loaded", Bundles.size()));
+  Engine::Log::Debug(fmt::format("AssetBundle cache size is now {0} bytes", cache.OccupiedBytes()));
   ActionExtensions::SafeFire(BundlesLoadSuccess);
 }
 
@@ -238,7 +238,7 @@ Engine::Routine OrrAssetBundles::PackageRoutine(std::string name, std::string ha
   ContentCache cache = Cache();
   std::vector<uint8_t> bytes;
   if (!cache.Load(name, hash, bytes)) {
-    Engine::Log::Info("Downloading bundle file " + Q(name));
+    Engine::Log::Debug("Downloading bundle file " + Q(name));
     for (int attempt = 0;; ++attempt) {
       // A package is exactly the size its manifest entry gives.
       const auto* entry = Manifest ? Manifest->Find(name) : nullptr;
@@ -276,7 +276,7 @@ Engine::Routine OrrAssetBundles::PackageRoutine(std::string name, std::string ha
   if (progress_ && index < progress_->Progress.size()) progress_->Progress[index] = 1;
   Engine::Content::LoadedPackages::Add(package);
   Bundles[name] = std::move(package);
-  Engine::Log::Info("Downloaded asset bundle " + Q(name));
+  Engine::Log::Debug("Downloaded asset bundle " + Q(name));
 }
 
 Engine::Routine OrrAssetBundles::ProgressRoutine(std::shared_ptr<BundleDownloadProgress> progress) {
@@ -299,7 +299,7 @@ void OrrAssetBundles::OnLoadSuccess() {
     Engine::Log::Error("Failed to find common asset bundle! AssetBundles initialized: false");
     return;
   }
-  Engine::Log::Info("Found common asset bundle. Loading into memory.");
+  Engine::Log::Debug("Found common asset bundle. Loading into memory.");
   it->second->LoadAllAssets();
   initialized_ = true;
 }

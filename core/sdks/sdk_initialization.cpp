@@ -50,7 +50,7 @@ void SdkInitialization::Initialize() {
   Sdk::AnalyticsSdk::CheckAndFixDependencies([self](Sdk::DependencyStatus status) {
     // The answer may come on a worker thread: the service is only touched on the main one.
     Engine::MainThread::Post([self, status] {
-      Engine::Log::Info("Analytics dependency check answered");
+      Engine::Log::Debug("Analytics dependency check answered");
       SdkInitialization* service = self.Get();
       if (!service) return;
       if (status != Sdk::DependencyStatus::Available) {

@@ -54,6 +54,19 @@ const nlohmann::json* ContentPackage::AssetJson(std::string_view type, std::stri
   return &(json_[key] = std::move(json));
 }
 
+// An atlas's pixels are decoded when it is first drawn (24 MB for the common
+// package's two sheets, most of a start-up's work, and never needed headless).
+// The decoder shares the file's bytes, so it works after the package is gone.
+Texture::Decoder ContentPackage::DecodeLater(std::string_view png) const {
+  return [bytes = file_.SharedFileBytes(), png, package = Name()](std::vector<uint8_t>& rgba) {
+    int width = 0, height = 0;
+    std::string error;
+    if (DecodePng(png, width, height, rgba, error)) return true;
+    Log::ErrorF("Content package `{}`: a texture cannot be decoded: {}", package, error);
+    return false;
+  };
+}
+
 bool ContentPackage::RegisterSpritesAndFonts() {
   if (spritesRegistered_) return spritesOk_;
   spritesRegistered_ = true;
@@ -72,15 +85,14 @@ bool ContentPackage::RegisterSpritesAndFonts() {
     std::string textureName = (*json)["Texture"];
     std::string_view png = RawAsset("Texture", textureName);
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
     std::string error;
-    if (png.empty() || !DecodePng(png, width, height, rgba, error)) {
+    if (png.empty() || !ReadPngSize(png, width, height, error)) {
       Log::ErrorF("Content package `{}`: texture '{}' cannot be read: {}", Name(), textureName,
                   png.empty() ? "missing" : error);
       spritesOk_ = false;
       continue;
     }
-    std::shared_ptr<const Texture> texture = Texture::Create(textureName, width, height, std::move(rgba));
+    std::shared_ptr<const Texture> texture = Texture::Deferred(textureName, width, height, DecodeLater(png));
     auto atlas = std::make_shared<SpriteAtlas>(atlasName);
     for (const auto& s : (*json)["Sprites"]) {
       auto sprite = std::make_shared<Sprite>();

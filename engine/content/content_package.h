@@ -38,8 +38,9 @@ class ContentPackage : public std::enable_shared_from_this<ContentPackage> {
   // Raw bytes of an asset (sounds, skeleton data); empty view when absent.
   std::string_view RawAsset(std::string_view type, std::string_view name) const;
 
-  // Decodes the package's atlases and registers their sprites (and fonts) with
-  // the sprite and font libraries. Runs once; later calls return the first result.
+  // Registers the package's atlases, their sprites (and fonts) with the sprite
+  // and font libraries; an atlas's pixels are decoded when first drawn. Runs
+  // once; later calls return the first result.
   bool RegisterSpritesAndFonts();
   const std::vector<SpriteAtlasPtr>& Atlases() const { return atlases_; }
   SpriteAtlasPtr FindAtlas(std::string_view name);
@@ -67,6 +68,7 @@ class ContentPackage : public std::enable_shared_from_this<ContentPackage> {
  private:
   friend class TemplateBuilder;
   const nlohmann::json* AssetJson(std::string_view type, std::string_view name);
+  Texture::Decoder DecodeLater(std::string_view png) const;
 
   PackageFile file_;
   bool spritesRegistered_ = false;

@@ -66,7 +66,7 @@ bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
   name_.clear();
   dependencies_.clear();
   entries_.clear();
-  bytes_.clear();
+  bytes_ = std::make_shared<const std::vector<uint8_t>>();
   if (bytes.size() < HeaderBytes || std::memcmp(bytes.data(), PackageMagic, 4) != 0) {
     error = "not a content package (bad magic)";
     return false;
@@ -141,7 +141,7 @@ bool PackageFile::Parse(std::vector<uint8_t> bytes, std::string& error) {
   name_ = std::move(name);
   dependencies_ = std::move(dependencies);
   entries_ = std::move(entries);
-  bytes_ = std::move(bytes);
+  bytes_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   blobStart_ = blobStart;
   return true;
 }
@@ -162,7 +162,7 @@ const PackageEntry* PackageFile::Find(std::string_view type, std::string_view na
 }
 
 std::string_view PackageFile::Bytes(const PackageEntry& entry) const {
-  return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + blobStart_ + entry.Offset, entry.Size);
+  return std::string_view(reinterpret_cast<const char*>(bytes_->data()) + blobStart_ + entry.Offset, entry.Size);
 }
 
 std::string HashBytes(std::string_view bytes) { return Engine::Net::Sha256Hex(bytes); }

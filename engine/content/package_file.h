@@ -15,6 +15,7 @@
 // hostile file is refused with a message instead of read out of bounds.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,13 +92,16 @@ class PackageFile {
   const PackageEntry* Find(std::string_view type, std::string_view name) const;
   // The asset's bytes (a view into the file's bytes, valid while this lives).
   std::string_view Bytes(const PackageEntry& entry) const;
-  const std::vector<uint8_t>& FileBytes() const { return bytes_; }
+  const std::vector<uint8_t>& FileBytes() const { return *bytes_; }
+  // The file's bytes, shared: what is read from them later (a texture decoded
+  // when first drawn) keeps them, whatever happens to the package.
+  const std::shared_ptr<const std::vector<uint8_t>>& SharedFileBytes() const { return bytes_; }
 
  private:
   std::string name_;
   std::vector<std::string> dependencies_;
   std::vector<PackageEntry> entries_;
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bytes_ = std::make_shared<const std::vector<uint8_t>>();
   size_t blobStart_ = 0;
 };
 

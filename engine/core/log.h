@@ -33,6 +33,8 @@ class Log {
   static void Exception(std::string_view message) { Write(LogLevel::Exception, message); }
 
   template <class... A>
+  static void DebugF(fmt::format_string<A...> f, A&&... a) { Debug(fmt::format(f, std::forward<A>(a)...)); }
+  template <class... A>
   static void InfoF(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
   template <class... A>
   static void WarningF(fmt::format_string<A...> f, A&&... a) { Warning(fmt::format(f, std::forward<A>(a)...)); }

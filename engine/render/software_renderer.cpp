@@ -296,6 +296,8 @@ void SoftwareRenderer::Draw(const UiMesh& mesh) {
 }
 
 void SoftwareRenderer::DrawBatch(const UiMesh& mesh, const UiBatch& batch) {
+  // A package's atlas is decoded here, the first time it is drawn.
+  if (batch.Tex && batch.Tex->IsValid() && !batch.Tex->EnsurePixels()) return;
   const Texture* tex = batch.Tex && batch.Tex->IsValid() ? batch.Tex : nullptr;
   const Material* mat = batch.Mat;
   // Clip in pixel columns and rows (y up).

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/core/application.h"
@@ -11,6 +13,17 @@
 
 namespace Engine {
 namespace {
+
+// A render node under /dev/dri: a GPU an accelerated renderer can use.
+// Without one, SDL's accelerated renderer is the GL driver drawing in software
+// (over 50 MB of it loaded to show one texture a frame); SDL's own software
+// renderer shows the same picture for a fraction of that.
+bool HasGpu() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
 
 Key MapKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -116,6 +129,13 @@ std::shared_ptr<WindowRenderer> WindowRenderer::Open(const std::string& title, i
     Log::Error(std::string("Could not start the video system: ") + SDL_GetError());
     return nullptr;
   }
+  // A driver asked for by name (SDL_RENDER_DRIVER) is left to SDL.
+  const bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !HasGpu();
+  if (software) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The window's surface itself, too, without a GL texture behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   std::shared_ptr<WindowRenderer> r(new WindowRenderer());
   r->impl_->Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                       SDL_WINDOW_RESIZABLE);
@@ -123,7 +143,8 @@ std::shared_ptr<WindowRenderer> WindowRenderer::Open(const std::string& title, i
     Log::Error(std::string("Could not open a window: ") + SDL_GetError());
     return nullptr;
   }
-  r->impl_->Renderer = SDL_CreateRenderer(r->impl_->Window, -1, SDL_RENDERER_PRESENTVSYNC);
+  r->impl_->Renderer =
+      SDL_CreateRenderer(r->impl_->Window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
   if (!r->impl_->Renderer) r->impl_->Renderer = SDL_CreateRenderer(r->impl_->Window, -1, SDL_RENDERER_SOFTWARE);
   if (!r->impl_->Renderer) {
     Log::Error(std::string("Could not draw to the window: ") + SDL_GetError());

@@ -10,6 +10,7 @@ struct Affine2D {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   static Affine2D Identity() { return {}; }
+  constexpr bool operator==(const Affine2D&) const = default;
   // Translate * rotate(degrees, counter-clockwise) * scale.
   static Affine2D Trs(Vector2 t, float degrees, Vector2 s) {
     const float r = degrees * 3.14159265358979f / 180.f;

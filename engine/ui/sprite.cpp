@@ -26,6 +26,32 @@ std::shared_ptr<Texture> Texture::Create(std::string name, int width, int height
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Deferred(std::string name, int width, int height, Decoder decode) {
+  auto t = std::make_shared<Texture>();
+  t->Name = std::move(name);
+  if (width <= 0 || height <= 0 || !decode) {
+    Log::Error("Texture has no size or nothing to decode: " + t->Name);
+    return t;  // invalid; renderers skip it
+  }
+  t->Width = width;
+  t->Height = height;
+  t->decode_ = std::move(decode);
+  return t;
+}
+
+bool Texture::EnsurePixels() const {
+  if (!decode_) return Width > 0 && Height > 0 && HasPixels();
+  Decoder decode = std::move(decode_);
+  decode_ = nullptr;
+  std::vector<uint8_t> rgba;
+  if (!decode(rgba) || rgba.size() != static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4) {
+    Log::Error("Texture cannot be decoded: " + Name);
+    return false;
+  }
+  Pixels = std::move(rgba);
+  return true;
+}
+
 std::shared_ptr<Texture> Texture::Solid(std::string name, int width, int height, Color c) {
   std::vector<uint8_t> px(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4);
   auto to8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };

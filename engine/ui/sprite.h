@@ -27,22 +27,42 @@ struct PixelRect {
 uint64_t NextTextureVersion();
 
 // Straight RGBA8 pixels, row-major from the top row.
+//
+// A deferred texture (a package's atlas) knows its size at once and decodes
+// its pixels when a renderer first asks for them (EnsurePixels), so a run
+// that never draws it (headless, or a sprite sheet no screen shows) never
+// pays for it. Main thread only, like the renderers.
 struct Texture {
+  // Fills `rgba` with Width * Height * 4 bytes; false (logged) when it cannot.
+  using Decoder = std::function<bool(std::vector<uint8_t>& rgba)>;
+
   std::string Name;
   int Width = 0;
   int Height = 0;
-  std::vector<uint8_t> Pixels;  // Width * Height * 4
+  // Width * Height * 4; empty until EnsurePixels for a deferred texture.
+  // Decoding fills it in place, which changes no pixel anyone could see, so
+  // it is filled through const textures too.
+  mutable std::vector<uint8_t> Pixels;
   // Renewed whenever Pixels change (Touch), so renderers refresh their copies
   // and know which parts of the screen to redraw.
   uint64_t Version = NextTextureVersion();
   void Touch() { Version = NextTextureVersion(); }
 
   static std::shared_ptr<Texture> Create(std::string name, int width, int height, std::vector<uint8_t> rgba);
+  // A texture of this size whose pixels `decode` makes when first asked for.
+  static std::shared_ptr<Texture> Deferred(std::string name, int width, int height, Decoder decode);
   // A width x height texture of one colour (placeholders, tests).
   static std::shared_ptr<Texture> Solid(std::string name, int width, int height, Color color);
-  bool IsValid() const {
-    return Width > 0 && Height > 0 && Pixels.size() == static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4;
-  }
+  // Has (or will have, once decoded) pixels of its size.
+  bool IsValid() const { return Width > 0 && Height > 0 && (decode_ || HasPixels()); }
+  // Decodes a deferred texture's pixels once; true when the pixels are there.
+  // A texture that cannot be decoded logs why once and stays without pixels.
+  bool EnsurePixels() const;
+  bool IsDecoded() const { return HasPixels(); }
+
+ private:
+  bool HasPixels() const { return Pixels.size() == static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4; }
+  mutable Decoder decode_;
 };
 
 // Nine-slice border in pixels, measured inwards from each edge.

@@ -1,6 +1,8 @@
 #include "engine/ui/text_label.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_math.h"
@@ -113,8 +115,60 @@ const ::Engine::Text::TextLayout& TextLabel::CurrentLayout() {
 
 void TextLabel::Populate(MeshWriter& w) {
   RefreshLayoutIn(w.LocalRect);
+  if (DrawColor().a * w.Alpha <= 0) return;
+  const DrawKey key = DrawKeyOf(w);
+  if (drawn_ && key == drawnKey_) {
+    Replay(w);
+    return;
+  }
+  const size_t first = w.Mesh->Vertices.size();
+  PlaceGlyphs(w);
+  drawnKey_ = key;
+  Remember(*w.Mesh, first);
+}
+
+TextLabel::DrawKey TextLabel::DrawKeyOf(const MeshWriter& w) const {
+  DrawKey k;
+  k.LayoutRun = layoutRuns_;
+  k.World = w.World;
+  k.LocalRect = w.LocalRect;
+  k.Alpha = w.Alpha;
+  k.Clipped = w.Clip != nullptr;
+  if (w.Clip) k.Clip = *w.Clip;
+  k.Mat = w.Mat;
+  k.PixelsPerUnit = w.PixelsPerUnit;
+  k.Tint = DrawColor();
+  k.State = StateTint;
+  k.MaxVisible = MaxVisibleCharacters;
+  k.Glyphs = GlyphSource::Current();
+  return k;
+}
+
+void TextLabel::Remember(const UiMesh& mesh, size_t first) {
+  drawnVertices_.assign(mesh.Vertices.begin() + static_cast<std::ptrdiff_t>(first), mesh.Vertices.end());
+  drawnRuns_.clear();
+  // The batches this label wrote into: its runs, by texture.
+  for (const UiBatch& b : mesh.Batches) {
+    const size_t end = b.FirstVertex + b.VertexCount;
+    if (end <= first || b.VertexCount == 0) continue;
+    const size_t from = std::max<size_t>(b.FirstVertex, first);
+    drawnRuns_.emplace_back(b.Tex, static_cast<uint32_t>(end - from));
+  }
+  drawn_ = true;
+}
+
+void TextLabel::Replay(MeshWriter& w) const {
+  size_t at = 0;
+  for (const auto& [texture, count] : drawnRuns_) {
+    w.Use(texture);
+    w.Mesh->AddVertices(drawnVertices_.data() + at, count);
+    at += count;
+  }
+}
+
+void TextLabel::PlaceGlyphs(MeshWriter& w) {
+  ++glyphRuns_;
   const Engine::Color tint = DrawColor();
-  if (tint.a * w.Alpha <= 0) return;
   const Font* font = LabelFont ? LabelFont.get() : FontLibrary::Default().get();
   GlyphSource* glyphs = GlyphSource::Current();
   const float ppu = w.PixelsPerUnit > 0 ? w.PixelsPerUnit : 1;

@@ -1,9 +1,13 @@
 #pragma once
 // TextLabel: rich text in the widget's rect. The layout is cached and only
 // redone when the text, the rect or a style setting changes, so setting the
-// same text every frame costs a comparison.
+// same text every frame costs a comparison. The glyphs' geometry is kept too:
+// a label drawn where, how and as it was last frame copies its vertices
+// instead of looking up and placing every glyph again.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/fields/enum_names.h"
 #include "engine/text/rich_text.h"
@@ -50,6 +54,8 @@ class TextLabel : public Graphic {
   const ::Engine::Text::TextLayout& CurrentLayout();
   // How many times the layout ran (tests check the cache).
   uint64_t LayoutRuns() const { return layoutRuns_; }
+  // How many times the glyphs were placed anew for the mesh (tests check the cache).
+  uint64_t GlyphRuns() const { return glyphRuns_; }
 
   void RefreshLayout() override;
   void Populate(MeshWriter& w) override;
@@ -72,9 +78,36 @@ class TextLabel : public Graphic {
   void RefreshLayoutIn(const Rect& box);
   Rect CurrentBox() const;
 
+  // Everything the glyphs' world geometry depends on besides the layout.
+  struct DrawKey {
+    uint64_t LayoutRun = 0;
+    Affine2D World;
+    Rect LocalRect;
+    float Alpha = 0;
+    bool Clipped = false;
+    Rect Clip;
+    const Material* Mat = nullptr;
+    float PixelsPerUnit = 0;
+    Engine::Color Tint, State;
+    int MaxVisible = -1;
+    const GlyphSource* Glyphs = nullptr;
+    bool operator==(const DrawKey&) const = default;
+  };
+  DrawKey DrawKeyOf(const MeshWriter& w) const;
+  void PlaceGlyphs(MeshWriter& w);
+  // Keeps what PlaceGlyphs just wrote (from vertex `first` on) for the next frame.
+  void Remember(const UiMesh& mesh, size_t first);
+  void Replay(MeshWriter& w) const;
+
   Key key_;
   ::Engine::Text::TextLayout layout_;
   uint64_t layoutRuns_ = 0;
+  uint64_t glyphRuns_ = 0;
+  bool drawn_ = false;
+  DrawKey drawnKey_;
+  std::vector<UiVertex> drawnVertices_;
+  // Runs of drawnVertices_ by texture, in order: (texture, vertex count).
+  std::vector<std::pair<const Texture*, uint32_t>> drawnRuns_;
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 // The frame's UI geometry: triangles in world space (screen points, y up),
 // grouped in batches that share a texture, a material and a clip rect.
 // Built by UiFrame each frame into reused buffers, read by the renderers.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,11 @@ class UiMesh {
   void Add(const UiVertex& v) {
     Vertices.push_back(v);
     ++Batches.back().VertexCount;
+  }
+  // Vertices made earlier, appended to the current batch as they are.
+  void AddVertices(const UiVertex* first, size_t count) {
+    Vertices.insert(Vertices.end(), first, first + count);
+    Batches.back().VertexCount += static_cast<uint32_t>(count);
   }
   // Two triangles: bottom-left, top-left, top-right, bottom-right.
   void AddQuad(const UiVertex& bl, const UiVertex& tl, const UiVertex& tr, const UiVertex& br) {

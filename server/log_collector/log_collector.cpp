@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +61,9 @@ struct LogCollector::Impl {
   std::thread HttpThread;
   int Port = -1;
   int DatagramFd = -1;
+  // Written at Close, so the datagram thread stops at once instead of at its
+  // next look at Running.
+  int WakeFd = -1;
   int DatagramPort = -1;
   std::thread DatagramThread;
   std::atomic<bool> Running{false};
@@ -147,6 +151,8 @@ struct LogCollector::Impl {
     if (getsockname(DatagramFd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return false;
     DatagramPort = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
                             : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+    WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (WakeFd < 0) return false;
     DatagramThread = std::thread([this] { ReceiveDatagrams(); });
     return true;
   }
@@ -154,8 +160,8 @@ struct LogCollector::Impl {
   void ReceiveDatagrams() {
     std::string buffer(65536, '\0');
     while (Running) {
-      pollfd p{DatagramFd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
+      pollfd p[2] = {{DatagramFd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
+      if (poll(p, 2, -1) <= 0 || !(p[0].revents & POLLIN)) continue;
       const ssize_t n = recv(DatagramFd, buffer.data(), buffer.size(), 0);
       if (n <= 0) continue;
       nlohmann::json record;
@@ -168,11 +174,17 @@ struct LogCollector::Impl {
 
   void Close() {
     Running = false;
+    if (WakeFd >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(WakeFd, &one, sizeof one);
+    }
     if (Http) Http->stop();
     if (HttpThread.joinable()) HttpThread.join();
     if (DatagramThread.joinable()) DatagramThread.join();
     if (DatagramFd >= 0) close(DatagramFd);
     DatagramFd = -1;
+    if (WakeFd >= 0) close(WakeFd);
+    WakeFd = -1;
   }
 };
 
@@ -216,7 +228,7 @@ bool LogCollector::Start(LogCollectorSettings settings) {
   }
   s.HttpThread = std::thread([&s] { s.Http->listen_after_bind(); });
   for (int i = 0; i < 2000 && !s.Http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  Engine::Log::InfoF("Log collector: listening on {}:{} (datagrams on {})", s.Settings.ListenAddress, s.Port,
+  Engine::Log::DebugF("Log collector: listening on {}:{} (datagrams on {})", s.Settings.ListenAddress, s.Port,
                      s.DatagramPort);
   return true;
 }

@@ -22,7 +22,7 @@ State& S() {
 void AdsSdk::Init(const std::string& appKey, const std::vector<std::string>& adUnits) {
   S().Initialized = true;
   S().AppKey = appKey;
-  Engine::Log::Info("Ads SDK started with " + std::to_string(adUnits.size()) + " ad units");
+  Engine::Log::Debug("Ads SDK started with " + std::to_string(adUnits.size()) + " ad units");
 }
 
 void AdsSdk::SetAdaptersDebug(bool on) { S().AdaptersDebug = on; }

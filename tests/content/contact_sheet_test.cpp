@@ -40,6 +40,7 @@ TEST(ContactSheet, EverySpriteOfCommonIsDrawnOnTheSheet) {
   for (size_t i = 0; i < sprites.size(); ++i) {
     const Engine::Sprite& s = *sprites[i];
     const Engine::Texture& tex = *s.Tex;
+    ASSERT_TRUE(tex.EnsurePixels()) << s.Name;
     ASSERT_LE(s.Region.X + s.Region.Width, tex.Width) << s.Name;
     ASSERT_LE(s.Region.Y + s.Region.Height, tex.Height) << s.Name;
     const float scale = std::min(1.f, std::min(static_cast<float>(Cell) / s.Region.Width,

@@ -1,12 +1,15 @@
 // The loading screen's texts as the player sees them on a cold start: the
 // player id once prefixed, a version without a configuration suffix before
 // the configuration is known (and with the build's commit), and one readable
-// timing report whose every step is a duration, not a date.
+// timing report, at the debug level, whose every step is a duration in
+// seconds or milliseconds (not a date, not blank). At the default level a
+// start-up prints a handful of lines a player can use, not the steps.
 #include <gtest/gtest.h>
 
 #include "backend/config/config.h"
 #include "backend/login/backend_login.h"
 #include "engine/core/device.h"
+#include "engine/core/log.h"
 #include "engine/ui/text_label.h"
 #include "screens/overlays/loading_screen.h"
 #include "tests/e2e/game_harness.h"
@@ -44,9 +47,25 @@ TEST(LoadingTexts, ThePlayerSeesOnePrefixAVersionWithoutAnUnknownSuffixAndDurati
       const size_t end = line.Text.find('\n', at + 1);
       const std::string entry = line.Text.substr(at, end == std::string::npos ? std::string::npos : end - at);
       EXPECT_EQ(entry.substr(entry.find("--")).find('d'), std::string::npos) << "a start stamp shown as days: " << entry;
+      const std::string duration = entry.substr(entry.find("--  ") + 4);
+      EXPECT_FALSE(duration.empty()) << "a step without its duration: " << entry;
+      EXPECT_TRUE(duration.ends_with("ms") || duration.ends_with("s")) << entry;
     }
+    EXPECT_EQ(line.Level, Engine::LogLevel::Debug) << "the steps one by one are for the developer";
   }
   EXPECT_EQ(reports, 1u);
+
+  std::string shown;
+  size_t shownLines = 0;
+  bool loadedIn = false;
+  for (const auto& line : log.Lines()) {
+    if (line.Level == Engine::LogLevel::Debug) continue;
+    ++shownLines;
+    shown += "\n" + line.Text;
+    loadedIn = loadedIn || line.Text.starts_with("Loaded in ");
+  }
+  EXPECT_TRUE(loadedIn) << shown;
+  EXPECT_LE(shownLines, 6u) << "lines at the default level:" << shown;
 }
 
 }  // namespace
