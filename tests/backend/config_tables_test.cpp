@@ -225,7 +225,7 @@ TEST(ConfigTables, EventsFromHeaderAndRewardRows) {
   TestSupport::LogCapture log;
   Loaded l = Load(Tables({{"Events", EventRows({
       Reward("e", "50"),  // before its header: ignored with the lookup assertion
-      Header("e", "2026/12/20 12:00", "2027/01/03 12:00"),
+      Header("e", "2026/12/20 12:00", "2026/12/24 12:00"),
       Reward("e", "300"), Reward("e", "100", "", "yes"), Reward("e", "200"), Reward("e", "1", "1"),
       Reward("e", "lots"),
       Json{{"Id", "e"}, {"Trophies", "5"}, {"NotificationId", "push"}},
