@@ -7,6 +7,7 @@
 
 #include "backend/call_layer/percent_escape.h"
 #include "backend/wire/items_wire.h"
+#include "core/inventory.h"
 #include "engine/net/http_client.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
