@@ -19,6 +19,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "toolkit/object_pool.h"
 #include "toolkit/orr_assert.h"
 #include "toolkit/action_extensions.h"
 #include "toolkit/orr_time.h"
@@ -178,6 +179,8 @@ Engine::Routine Worlds::LoadRoutine(Configs::WorldConfig world, std::optional<st
 
   if (World* previous = ActiveWorld.Get()) {
     previous->CleanUp();
+    // The world's pooled templates go with it.
+    if (auto* pools = Orrindale::ObjectPool::Instance()) pools->DropPoolsUnder(*ActiveWorldRoot);
     Engine::Scene::DestroyImmediate(ActiveWorldRoot.Get());
   }
 

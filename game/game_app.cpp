@@ -22,6 +22,7 @@
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
 #include "gallery/gallery_app.h"
+#include "game/autoplay/autoplay.h"
 #include "meta/meta_components.h"
 #include "screens/overlays/loading_screen.h"
 #include "engine/render/renderer.h"
@@ -70,6 +71,7 @@ void PrintHelp() {
       "Usage: vidhouse [options]\n"
       "  --headless            run without a window (accepts the content download prompt)\n"
       "  --frames N            run N frames once the main world is loaded, then exit\n"
+      "  --autoplay N          play a new account through N prestiges of the main world, then exit\n"
       "  --screenshot FILE     headless: write the last frame to FILE (PNG)\n"
       "  --data-dir PATH       keep preferences, caches and the local backend's data in PATH\n"
       "  --backend URL         use a running backend instead of starting one in-process\n"
@@ -115,6 +117,16 @@ std::optional<GameOptions> ParseCommandLine(int argc, char** argv, int& exitCode
       o.Gallery = o.SkeletonGallery = true;
     } else if (a == "--debug-build") {
       o.DebugBuild = true;
+    } else if (a == "--autoplay") {
+      const char* v = value("--autoplay");
+      char* end = nullptr;
+      const long count = v ? std::strtol(v, &end, 10) : 0;
+      if (!v || !end || *end || count < 1 || count > 1000) {
+        if (v) std::fprintf(stderr, "vidhouse: --autoplay takes a number of prestiges (1 or more)\n");
+        exitCode = 2;
+        return std::nullopt;
+      }
+      o.Autoplay = static_cast<int>(count);
     } else if (a == "--frames" || a == "--data-dir" || a == "--backend" || a == "--content-dir" ||
                a == "--config-dir" || a == "--screenshot") {
       const char* v = value(argv[i]);
@@ -345,8 +357,15 @@ int Main(int argc, char** argv) {
     return Engine::Gallery::Run(options->Headless, options->Frames,
                                 options->SkeletonGallery ? content : std::filesystem::path());
   }
+  if (options->Autoplay > 0) {
+    if (!options->Headless) {
+      std::fprintf(stderr, "vidhouse: --autoplay runs without a window: add --headless\n");
+      return 2;
+    }
+    return Autoplay::Main(*options);
+  }
   if (options->Headless && options->Frames < 0) {
-    std::fprintf(stderr, "vidhouse: --headless needs --frames N\n");
+    std::fprintf(stderr, "vidhouse: --headless needs --frames N (or --autoplay N)\n");
     return 2;
   }
   std::string error;

@@ -22,6 +22,7 @@ struct GameOptions {
   bool Gallery = false;
   bool SkeletonGallery = false;  // --skeletons: the sample skeletons instead of the widgets
   int64_t StartupFrameLimit = 6000;  // headless: frames allowed to reach the main world
+  int Autoplay = 0;  // headless: play a new account through this many prestiges (the autoplay)
 };
 
 // Registers every component type the game's templates name, but the

@@ -218,6 +218,22 @@ Engine::SceneObject* ObjectPool::MakeHolder(const std::string& templateName) {
   return Engine::SceneObject::Create(templateName + "_Pool", GetSceneObject());
 }
 
+void ObjectPool::DropPoolsUnder(const Engine::SceneObject& root) {
+  for (auto it = Pools.begin(); it != Pools.end();) {
+    Pool& pool = it->second;
+    if (!pool.Template || !pool.Template->IsChildOf(&root)) {
+      ++it;
+      continue;
+    }
+    for (const ObjectHandle& h : pool.Objects)
+      if (Engine::SceneObject* copy = h.Get()) Engine::Scene::Destroy(copy);
+    if (Engine::SceneObject* holder = pool.Parent.Get(); holder && pool.OwnsParent) Engine::Scene::Destroy(holder);
+    const ObjectHandle templ = it->first;
+    std::erase_if(TakenObjectsToTemplateMap, [&templ](const auto& taken) { return taken.second == templ; });
+    it = Pools.erase(it);
+  }
+}
+
 void ObjectPool::DropPoolsWithDeadTemplates() {
   for (auto it = Pools.begin(); it != Pools.end();) {
     Pool& pool = it->second;

@@ -60,6 +60,11 @@ class ObjectPool : public Singleton<ObjectPool> {
   // Return for each element in order, then clears the list.
   void ReturnAll(std::vector<ObjectHandle>& list);
 
+  // The pools whose template lies below `root` go, with their free copies and
+  // without a word: what a world unloads with it is meant to go. Copies still
+  // taken are left to their takers.
+  void DropPoolsUnder(const Engine::SceneObject& root);
+
   // Inspection, for tools and tests.
   const Pool* FindPool(ObjectHandle templ) const;
   int FreeCount(ObjectHandle templ) const;

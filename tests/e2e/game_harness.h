@@ -1,6 +1,6 @@
 #pragma once
-// Boots the real game headless against the real local backend on loopback,
-// with its own data folder, and steps it with fixed frames.
+// What end-to-end tests share beside the game session (game/autoplay/game_session.h):
+// the sample server's settings, server calls and an editable copy of the configuration.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math.h"
+#include "game/autoplay/game_session.h"
 #include "game/game_app.h"
 #include "server/local_server.h"
 #include "server/server_module.h"
@@ -59,27 +60,6 @@ class ConfigCopy {
 
  private:
   TestSupport::TempDir dir_;
-};
-
-class GameSession {
- public:
-  explicit GameSession(const std::filesystem::path& dataDir, Vidhouse::GameOptions options = {});
-  ~GameSession();
-  GameSession(const GameSession&) = delete;
-
-  bool Booted() const { return booted_; }
-  // Steps frames until `done` holds or `maxFrames` ran; true when it held.
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000);
-  void Frames(int count);
-  // A finger tap at a screen point (pixels, y up): press, a frame, release, a frame.
-  void TapAt(Engine::HeadlessInput& input, Engine::Vector2 screen);
-  bool ReachMainWorld(int maxFrames = 3000);
-  // Waits for the server-issue pop-up, presses its "Restart" and waits until
-  // the main world is back with its inventory; true when all of it happened.
-  bool RestartFromServerIssuePopUp();
-
- private:
-  bool booted_ = false;
 };
 
 }  // namespace E2E

@@ -173,4 +173,33 @@ TEST_F(CharacterCustomizationTest, NewGearRebuildsTheLists) {
   EXPECT_EQ(Ids(GearSlot::Hair).size(), 2u);
 }
 
+TEST_F(CharacterCustomizationTest, TheFacePiecesColourPaintsTheSkin) {
+  struct Case {
+    const char* saved;
+    Engine::Color expected;
+  };
+  const Case cases[] = {
+      {"#8D5524", {0x8D / 255.f, 0x55 / 255.f, 0x24 / 255.f, 1}},
+      {"#FFDBAC", {1, 0xDB / 255.f, 0xAC / 255.f, 1}},
+      {"8D5524", Engine::Color::White()},  // without "#" nothing parses: white, never black
+      {"", Engine::Color::White()},
+  };
+  Account().CharacterSex = Sex::Male;
+  window->Initialize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    Account().CharacterEquipment = {{GearSlot::Face, "Face_Uni_001", c.saved}};
+    window->RefreshCharacterAppearance(avatar);
+    const Engine::Color skin = material->GetColor("_SkinColor");
+    EXPECT_NEAR(skin.r, c.expected.r, 1e-4);
+    EXPECT_NEAR(skin.g, c.expected.g, 1e-4);
+    EXPECT_NEAR(skin.b, c.expected.b, 1e-4);
+  }
+  // The face colour is the skin's alone: the hair keeps its own.
+  Account().CharacterEquipment = {{GearSlot::Face, "Face_Uni_001", "#8D5524"}, {GearSlot::Hair, "Hair_Male_001", "#102030"}};
+  window->RefreshCharacterAppearance(avatar);
+  EXPECT_NEAR(material->GetColor("_HairColor").r, 0x10 / 255.f, 1e-4);
+  EXPECT_NEAR(material->GetColor("_SkinColor").r, 0x8D / 255.f, 1e-4);
+}
+
 }  // namespace

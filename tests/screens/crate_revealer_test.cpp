@@ -235,5 +235,36 @@ TEST_F(CrateRevealerTest, RewardsArrivingAtTheIdlingCrateNeedNoSecondEntrance) {
   EXPECT_FALSE(window->IsOpen);
 }
 
+TEST_F(CrateRevealerTest, EachCardSaysWhatCameAndHowMuch) {
+  config->Managers["vid_a"].DisplayName = "Ava";
+  config->Managers["vid_a"].AffectId = "gen_vlog";
+  inventory->AddLocalItems(Scripts::Gacha::ItemList{{"vid_a", 3}}, true);
+  window->DisplayCrate("CommonCrate");
+  Frames(10);
+  window->DisplayRewards(Rewards({{"vid_a", 3}}, {{"HA", 1500}}));
+  std::set<std::string> banners;
+  for (int i = 0; i < 60 && window->IsOpen && window->CurrentStage() != Stage::Overview; ++i) {
+    Frames(8);
+    if (window->NewManagerBanner && window->NewManagerBanner->ActiveInHierarchy())
+      banners.insert(window->NewManagerBannerText->GetText());
+    Tap();
+  }
+  ASSERT_EQ(window->CurrentStage(), Stage::Overview);
+  std::set<std::string> texts;
+  for (const auto& card : window->RevealedCards()) {
+    std::vector<Engine::TextLabel*> labels;
+    card.Root()->GetComponentsInChildren<Engine::TextLabel>(labels, true);
+    for (Engine::TextLabel* label : labels) texts.insert(label->GetText());
+  }
+  // The cash card: its name and the amount in the game's number format.
+  EXPECT_TRUE(texts.count("HA"));
+  EXPECT_TRUE(texts.count("+" + Scripts::Orrindale::Orr::FormatDouble(1500, 4, 2, " ", false)));
+  // The new vidling's card: its name, the cards received, and the banner that says it is new.
+  EXPECT_TRUE(texts.count("Ava"));
+  EXPECT_TRUE(texts.count("x3"));
+  EXPECT_TRUE(banners.count("New Vidling!"));
+  TapThrough();
+}
+
 }  // namespace
 }  // namespace ScreensTests

@@ -280,6 +280,30 @@ TEST_F(ObjectPoolTest, ADestroyedTemplateDropsItsPool) {
   EXPECT_EQ(pool_->TakenCount(), 0u);
 }
 
+TEST_F(ObjectPoolTest, PoolsOfAnUnloadedWorldGoWithoutAWord) {
+  // A world's row template is pooled; the world unloads with a copy still out.
+  SceneObject* world = SceneObject::Create("ActiveWorld-Main");
+  SceneObject* row = SceneObject::Create("RewardRow", world);
+  pool_->PreparePool(row, 2);
+  pool_->PreparePool(spark_.get(), 1);
+  ObjectHandle taken = pool_->Get(row);
+  taken->SetParent(world);
+  ObjectHandle free = pool_->FindPool(row)->Objects.back();
+  const ObjectHandle rowKey = row;
+
+  TestSupport::LogCapture log;
+  pool_->DropPoolsUnder(*world);
+  Scene::DestroyImmediate(world);
+  pool_->PreparePool(spark_.get(), 2);  // a later preparation finds nothing to complain about
+  Frames(1);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+  EXPECT_EQ(pool_->FindPool(rowKey), nullptr);
+  EXPECT_FALSE(free);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(pool_->TakenCount(), 0u);
+  EXPECT_EQ(pool_->FreeCount(spark_.get()), 2) << "a pool of another template stays";
+}
+
 TEST_F(ObjectPoolTest, ADroppedPoolTakesItsOwnHolderAlongWhenNothingIsParkedThere) {
   auto smoke = SceneObject::CreateDetached("Smoke");
   pool_->PreparePool(smoke.get(), 2);

@@ -347,7 +347,9 @@ def missions(timeline):
         rooms = 10  # every room is open from the first prestige on
         for n in range(count):
             mtype = later[(n + p) % len(later)]
-            if "Business" in mtype and p < BUSINESS_UNLOCK:
+            # Game cards come from the prestige crates: the library's goals
+            # start once a few have arrived.
+            if "Business" in mtype and p < BUSINESS_UNLOCK + (mtype == "UpgradeBusinessToLevel") * 2:
                 mtype = mtype.replace("Business", "Manager")
             room = min(9, (n + p) % rooms)
             # Cards that drop from this prestige on: a common vidling, then a rare one.
@@ -466,7 +468,9 @@ def bundle(chance_drops=(), hardcoded=(), rewards=()):
     return {"ChanceDrops": list(chance_drops), "HardcodedDrops": list(hardcoded), "Rewards": list(rewards)}
 
 
-def crate(rolls, cards_min, cards_max, weights, soft=None, hard=None, guaranteed=None):
+def crate(rolls, cards_min, cards_max, weights, soft=None, hard=None, guaranteed=None, games=0):
+    """A crate of `rolls` picks; `guaranteed` adds one card of that category,
+    `games` that many game cards (the library's cards)."""
     currencies = []
     if soft:
         currencies.append(currency_group("SOFT", *soft))
@@ -479,6 +483,10 @@ def crate(rolls, cards_min, cards_max, weights, soft=None, hard=None, guaranteed
         g_root = {"Min": 1, "Max": 1, "Weight": 1.0,
                   "Drops": {"Currencies": [], "Cards": [card_group(1, 1, {guaranteed: 1})]}}
         drops.append({"Chance": 1.0, "DropCount": 1, "Drops": [g_root]})
+    if games:
+        games_root = {"Min": 1, "Max": 1, "Weight": 1.0,
+                      "Drops": {"Currencies": [], "Cards": [card_group(games, games, {"Business": 1})]}}
+        drops.append({"Chance": 1.0, "DropCount": 1, "Drops": [games_root]})
     rewards = [{"Drop": "Cards", "Min": rolls * cards_min, "Max": rolls * (cards_max - 1) if cards_max > cards_min else rolls * cards_min}]
     if soft:
         rewards.append({"Drop": "SOFT", "Min": soft[0], "Max": soft[1]})
@@ -489,7 +497,7 @@ def crate(rolls, cards_min, cards_max, weights, soft=None, hard=None, guaranteed
 
 def bundles():
     common = {"CommonVidling": 70, "RareVidling": 22, "EpicVidling": 6, "LegendaryVidling": 2}
-    rich = {"CommonVidling": 40, "RareVidling": 35, "EpicVidling": 18, "LegendaryVidling": 5, "Business": 2}
+    rich = {"CommonVidling": 40, "RareVidling": 35, "EpicVidling": 18, "LegendaryVidling": 5, "Business": 10}
     b = {
         "CommonCrate": crate(2, 2, 4, common, soft=(60, 180)),
         "RareCrate": crate(3, 3, 6, rich, soft=(120, 300), guaranteed="RareVidling"),
@@ -506,7 +514,7 @@ def bundles():
         "MissionHard": bundle([{"Chance": 1.0, "DropCount": 1, "Drops": [{"Min": 1, "Max": 1, "Weight": 1.0, "Drops": {
             "Currencies": [currency_group("HA", 10, 10)], "Cards": []}}]}], (), [{"Drop": "HA", "Min": 10, "Max": 10}]),
         "MissionSecondary": bundle([{"Chance": 1.0, "DropCount": 1, "Drops": [{"Min": 1, "Max": 1, "Weight": 1.0, "Drops": {
-            "Currencies": [currency_group("SC", 25, 25)], "Cards": []}}]}], (), [{"Drop": "SC", "Min": 25, "Max": 25}]),
+            "Currencies": [currency_group("SC", 40, 40)], "Cards": []}}]}], (), [{"Drop": "SC", "Min": 40, "Max": 40}]),
         "MissionSubs": bundle([{"Chance": 1.0, "DropCount": 1, "Drops": [{"Min": 1, "Max": 1, "Weight": 1.0, "Drops": {
             "Currencies": [currency_group("SU", 5, 5)], "Cards": []}}]}], (), [{"Drop": "SU", "Min": 5, "Max": 5}]),
         "MilestoneReward": crate(1, 1, 3, common, soft=(30, 90)),
@@ -528,8 +536,11 @@ def bundles():
         "EventPlacing100": crate(2, 3, 6, rich, hard=(30, 30)),
     }
     for p in range(6):
+        # From the second prestige on a prestige brings game cards, so the
+        # library's goals can be met.
         b["PrestigeReward%02d" % p] = crate(2 + p // 2, 3, 6 + p, rich, hard=(20 + 10 * p, 20 + 10 * p),
-                                            guaranteed="RareVidling" if p < 3 else "EpicVidling")
+                                            guaranteed="RareVidling" if p < 3 else "EpicVidling",
+                                            games=0 if p < BUSINESS_UNLOCK - 1 else 3)
     # Currency packs are bundles the game and the server both open (one fixed amount).
     for pack_id, (_, _, _, code, amount) in CURRENCY_PACKS.items():
         b[pack_id] = bundle([{"Chance": 1.0, "DropCount": 1, "Drops": [{"Min": 1, "Max": 1, "Weight": 1.0, "Drops": {

@@ -1,4 +1,4 @@
-#include "tests/e2e/scripted_player.h"
+#include "game/autoplay/scripted_player.h"
 
 #include <algorithm>
 
@@ -8,11 +8,16 @@
 #include "core/generators.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/input.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/text_label.h"
+#include "screens/games/generator_display.h"
+#include "screens/games/generators_panel.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/pages/panel.h"
 #include "screens/window.h"
@@ -77,6 +82,7 @@ bool ScriptedPlayer::Boot() {
   Vidhouse::GameOptions options;
   options.BackendUrl = backendUrl_;
   session_ = std::make_unique<GameSession>(dataDir_, options);
+  if (!session_->Booted()) Engine::Log::Error("The scripted player's game did not boot: " + session_->BootError());
   const bool ok = session_->Booted() && session_->ReachMainWorld();
   // A boot installs its own input; a finger installed before it is gone.
   pointer_.reset();
@@ -192,6 +198,41 @@ bool ScriptedPlayer::CloseWindows(double maxSeconds) {
       maxSeconds);
 }
 
+namespace {
+
+Scripts::UI::GeneratorDisplay* RoomDisplay(size_t index) {
+  Scripts::Generators* generators = Scripts::Generators::Instance();
+  auto* page = Scripts::UI::Panel::FindPanel<Scripts::UI::GeneratorsPanel>();
+  if (!generators || !page || index >= generators->ActiveGenerators.size()) return nullptr;
+  return page->FindDisplay(generators->ActiveGenerators[index].Id());
+}
+
+}  // namespace
+
+bool ScriptedPlayer::RoomInView(size_t index) {
+  const Scripts::UI::GeneratorDisplay* room = RoomDisplay(index);
+  return room && room->OnScreen;
+}
+
+bool ScriptedPlayer::ScrollToRoom(size_t index) {
+  Scripts::UI::GeneratorDisplay* room = RoomDisplay(index);
+  auto* page = Scripts::UI::Panel::FindPanel<Scripts::UI::GeneratorsPanel>();
+  Engine::ScrollView* scroll = page ? page->ScrollView.Get() : nullptr;
+  if (!room || !room->Parent || !scroll || !scroll->Content) return false;
+  // The room a third of the way down the view, as the page's own scroll puts it.
+  Engine::Canvas::ForceUpdateCanvases();
+  Engine::SceneObject* view = scroll->GetSceneObject();
+  Engine::SceneObject* content = scroll->Content.Get();
+  const Engine::Vector2 contentAt =
+      Engine::RectMath::InverseTransformPoint(*view, Engine::RectMath::GetWorldPosition(*content).XY());
+  const Engine::Vector2 roomAt =
+      Engine::RectMath::InverseTransformPoint(*view, Engine::RectMath::GetWorldPosition(*room->Parent).XY());
+  const float most = Engine::RectMath::Size(*content).y - Engine::RectMath::Size(*scroll->ViewportObject()).y;
+  const float y = std::clamp(contentAt.y - roomAt.y - Engine::RectMath::Size(*view).y / 3, 0.f, std::max(most, 0.f));
+  content->Rect.AnchoredPosition = {0, y};
+  return true;
+}
+
 const Scripts::Configs::ItemDefinition* ScriptedPlayer::OwnRoomEditor(size_t index) {
   const Scripts::GeneratorSlot& slot = Scripts::Generators::Instance()->ActiveGenerators.at(index);
   const Scripts::Configs::ItemDefinition* editor =
@@ -221,13 +262,18 @@ bool ScriptedPlayer::FinishCutScenes(double maxSeconds) {
 
 void ScriptedPlayer::Frames(int count) { session_->Frames(count); }
 
-void ScriptedPlayer::Seconds(double seconds) {
-  // Frames are fixed steps of 1/60 s.
-  session_->Frames(static_cast<int>(seconds * 60 + 0.5));
+namespace {
+
+int FramesIn(double seconds) {
+  return static_cast<int>(seconds / Engine::Application::Config().FixedDeltaSeconds + 0.5);
 }
 
+}  // namespace
+
+void ScriptedPlayer::Seconds(double seconds) { session_->Frames(FramesIn(seconds)); }
+
 bool ScriptedPlayer::SecondsUntil(const std::function<bool()>& done, double maxSeconds) {
-  return session_->StepUntil(done, static_cast<int>(maxSeconds * 60 + 0.5));
+  return session_->StepUntil(done, FramesIn(maxSeconds));
 }
 
 bool ScriptedPlayer::Shot(const std::string& moment) {
