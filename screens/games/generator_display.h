@@ -16,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "presentation/effects/sprite_tosser.h"
+#include "screens/ui/affordable_look.h"
 #include "toolkit/ui/orr_button.h"
 
 namespace Scripts {
@@ -104,6 +105,8 @@ struct GeneratorDisplay {
   Engine::Handle<Orrindale::OrrButton> TapToRecordButton;
   Engine::Handle<Engine::TextLabel> ProgressState;
   Engine::Handle<Engine::Image> ProgressStateIcon;
+  // Behind the status words; clear while the room is idle.
+  Engine::Handle<Engine::Image> ProgressStateBackground;
   Engine::Handle<Engine::Image> BottomGeneratorProgress;
   Engine::Handle<Engine::TextLabel> GeneratesText;
   Engine::Handle<Orrindale::OrrButton> UpgradeButton;
@@ -128,6 +131,8 @@ struct GeneratorDisplay {
   Engine::Handle<Orrindale::OrrButton> AutomateButton;
   Engine::Handle<Engine::Image> AutomatePlus;
   Engine::Handle<Engine::CanvasGroup> UnavailableContent;
+  // The faces of the buy and unlock buttons, affordable or not.
+  AffordableLook UpgradeLook, UnlockLook;
   Engine::Tween AutomatePulse;
   // The cycle ring's punches on a pay, kept and replayed (see OnEarnedMoney).
   Engine::Tween RingPunchScale, RingPunchMove;

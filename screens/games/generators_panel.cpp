@@ -73,6 +73,8 @@ bool HasSoft(double amount) {
   return economy && economy->Has(Economy::ActiveWorldCurrency(), amount);
 }
 
+constexpr float StatusBackingAlpha = 0.92f;
+
 enum Status : int { kIdle = 0, kStreaming, kCreating, kRecording, kEditing, kUploading };
 
 }  // namespace
@@ -119,7 +121,35 @@ void GeneratorsPanel::Initialize() {
   // Two milestone cards ready; more are made when celebrations overlap.
   for (int i = 0; i < 2; ++i) ReturnMilestoneCard(TakeMilestoneCard());
 
+  // The house rests at the bottom, the first room in view; past prestige 0
+  // it then moves up to the goals.
   if (ScrollView) UiExtensions::ScrollToBottom(ScrollView.Get());
+  StartRoutine(OpeningScroll());
+
+  if (Calls().WatchActiveMissions) {
+    unwatchMissions_ = Calls().WatchActiveMissions([page = Engine::Handle<GeneratorsPanel>(this)](size_t count) {
+      if (GeneratorsPanel* self = page.Get()) SetActive(self->OddMissions, ShowsOddMissions(count));
+    });
+  } else {
+    SetActive(OddMissions, ShowsOddMissions(0));
+  }
+}
+
+Engine::Routine GeneratorsPanel::OpeningScroll() {
+  const Prestige* prestige = Prestige::Instance();
+  if (!prestige || prestige->CurrentPrestige == 0) co_return;
+  co_await Engine::Wait::Until([] {
+    const WindowManager* windows = WindowManager::Instance();
+    return !windows || !windows->AnyWindowOpen();
+  });
+  if (!Content || !ScrollView) co_return;
+  // The rest as laid out now: the house's height is final once it is shown.
+  Engine::SceneObject* content = Content.Get();
+  const Engine::Vector2 shown = content->Rect.AnchoredPosition;
+  UiExtensions::ScrollToBottom(ScrollView.Get());
+  const float rest = content->Rect.AnchoredPosition.y;
+  content->Rect.AnchoredPosition = shown;
+  Engine::TweenTo::AnchorPosY(content, OpeningScrollTarget(rest), OpeningScrollSeconds).SetTarget(content);
 }
 
 MilestoneCard& GeneratorsPanel::TakeMilestoneCard() {
@@ -282,6 +312,8 @@ void GeneratorsPanel::InitializeGeneratorDisplays() {
     gd.UnlockButton->OnClick.AddListener([this, room] { UnlockTapped(*room); });
     gd.AutomateButton->OnClick.RemoveAllListeners();
     gd.AutomateButton->OnClick.AddListener([this, room] { AutomateTapped(*room); });
+    gd.UpgradeLook = AffordableLook::Of(*gd.UpgradeButton);
+    gd.UnlockLook = AffordableLook::Of(*gd.UnlockButton);
     if (gd.VideoMadeTosser) {
       gd.VideoMadeTosser->Sprite = ActiveCurrencyIcon();
       gd.VideoMadeTosser->PrepareCopies();
@@ -563,6 +595,7 @@ void GeneratorsPanel::UpdateRoom(GeneratorDisplay& gd, double balance) {
     static constexpr std::string_view words[] = {"", "Streaming", "Creating Video", "Recording", "Editing", "Uploading"};
     gd.ProgressState->SetText(words[status]);
     Engine::Image* icon = gd.ProgressStateIcon.Get();
+    Orrindale::ColorExtensions::SetAlpha(gd.ProgressStateBackground.Get(), status == kIdle ? 0.f : StatusBackingAlpha);
     switch (status) {
       case kIdle: Orrindale::ColorExtensions::SetAlpha(icon, 0); break;
       case kStreaming:
@@ -602,7 +635,7 @@ void GeneratorsPanel::UpdateRoom(GeneratorDisplay& gd, double balance) {
   }
 
   const bool upgradeOpen = canAfford && Neighbours::Meta().TutorialIsUnlocked("upgrade-button");
-  if (gd.UpgradeButton->Interactable != upgradeOpen) gd.UpgradeButton->SetInteractable(upgradeOpen);
+  SetBuyable(gd.UpgradeButton.Get(), gd.UpgradeLook, upgradeOpen);
 
   SetActive(gd.AutomateButton, showAutomate);
   if (showAutomate) {
@@ -626,7 +659,7 @@ void GeneratorsPanel::UpdateRoom(GeneratorDisplay& gd, double balance) {
     gd.UnlockText->SetText(currencySprite_ + gd.CachedUnlockText);
   }
   const bool canUnlock = HasSoft(unlockPrice) && !gd.UnlockInProgress;
-  if (gd.UnlockButton->Interactable != canUnlock) gd.UnlockButton->SetInteractable(canUnlock);
+  SetBuyable(gd.UnlockButton.Get(), gd.UnlockLook, canUnlock);
 }
 
 void GeneratorsPanel::StartRecordBlink(GeneratorDisplay& gd) {
@@ -730,6 +763,8 @@ void GeneratorsPanel::CleanUp() {
   }
   purchasedToken_ = {};
   earnedToken_ = {};
+  if (unwatchMissions_) unwatchMissions_();
+  unwatchMissions_ = {};
 }
 
 void GeneratorsPanel::OnDestroy() {

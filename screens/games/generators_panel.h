@@ -6,6 +6,7 @@
 //
 // The page decides only what to show; levels, prices, milestones, revenue
 // and production time are the game core's (Generators).
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,10 @@ struct GeneratorsPanelCalls {
   // Sets a room's figures walking its paths (the house presentation installs
   // it); unset, the figures stand at their places.
   std::function<void(GeneratorsPanel&, GeneratorDisplay&, bool forceWalk)> StartWalkers;
+  // Calls `onUpdate` with the number of active missions now and after every
+  // update of the missions service; returns the unsubscribe (the missions'
+  // wiring installs it). Unset, the page counts no missions.
+  std::function<std::function<void()>(std::function<void(size_t activeMissions)> onUpdate)> WatchActiveMissions;
 };
 
 class GeneratorsPanel : public Panel {
@@ -44,6 +49,9 @@ class GeneratorsPanel : public Panel {
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::ScrollView> ScrollView;
   Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;
+  // Fills the gap a lone goal leaves in the goals list: shown when the
+  // number of active missions is odd or zero.
+  Engine::Handle<Engine::SceneObject> OddMissions;
   // Stable addresses: figures and routines point at their room.
   std::vector<std::shared_ptr<GeneratorDisplay>> Displays;
   std::vector<Engine::SpritePtr> ComputerSprites;
@@ -62,6 +70,11 @@ class GeneratorsPanel : public Panel {
   std::map<std::string, bool> runningMilestoneAnimations;
   Engine::Vector2 overlapBuff{-1080, -900};
   float BlinkSpeed = 0.5f;
+  // The opening scroll past prestige 0: the house moves this far (canvas
+  // units, negative is toward the roof) from its rest at the bottom, in
+  // OpeningScrollSeconds, once no window is open.
+  float OpeningScrollY = -611;
+  float OpeningScrollSeconds = 0.5f;
   bool canShowArrows = true;
   GeneratorDisplay* displayNeedingAttention = nullptr;
   std::string NotAutomatedNotificationTitle = "You can hire an editor\xE2\x9D\x97";
@@ -81,6 +94,10 @@ class GeneratorsPanel : public Panel {
   void RefreshGeneratorComputer(const std::string& generatorId);
   void SetUpManagers();
   void UpdateDisplay(float dt);
+  static bool ShowsOddMissions(size_t activeMissions) { return activeMissions % 2 == 1 || activeMissions == 0; }
+  // Where the opening scroll leaves the house: OpeningScrollY from the rest
+  // (`restY`, the content's anchored y scrolled to the bottom), never past the top.
+  float OpeningScrollTarget(float restY) const { return std::max(0.f, restY + OpeningScrollY); }
   void CleanUp();
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
@@ -142,6 +159,9 @@ class GeneratorsPanel : public Panel {
   // Scroll routine of the arrows; one at a time.
   Engine::Routine ScrollToGenerator(GeneratorDisplay* gd);
   bool ScrollRunning() const { return scrolling_; }
+  // Past prestige 0, waits until no window is open, then scrolls the house
+  // OpeningScrollY up from its rest; at prestige 0 it ends at once.
+  Engine::Routine OpeningScroll();
 
   // The next local notification the pause reminder scheduled (tests and the
   // notification layer read it); cleared on resume.
@@ -169,6 +189,7 @@ class GeneratorsPanel : public Panel {
   void StartRecordBlink(GeneratorDisplay& gd);
 
   Orrindale::ListenerToken purchasedToken_, earnedToken_;
+  std::function<void()> unwatchMissions_;
   Engine::Sequence vipLoop_;
   Engine::RoutineHandle scroll_;
   bool scrolling_ = false;
