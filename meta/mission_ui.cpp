@@ -41,7 +41,6 @@ namespace Palette = OverlayArt::Palette;
 constexpr int kSprayIcons = 15;
 constexpr int kCardSprayIcons = 5;
 
-std::string Amount(double v) { return Orrindale::Orr::FormatDouble(v, 4, 2, " ", false); }
 
 }  // namespace
 
@@ -126,7 +125,7 @@ void MissionUIChild::UpdateProgress(float dt, bool animate) {
     // lays out again only when the text changed.
     static std::string text;
     text.clear();
-    text.append(Amount(p)).append("<size=70%>/").append(Amount(r));
+    text.append(Orrindale::Orr::FormatAmount(p)).append("<size=70%>/").append(Orrindale::Orr::FormatAmount(r));
     ProgressText->SetText(text);
   }
   const bool full = std::abs(CurrentProgressDisplay - 1.f) < 0.0001f;

@@ -11,7 +11,7 @@
 #include "engine/ui/rect_math.h"
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
-#include "tests/screens/screens_world_fixture.h"
+#include "tests/screens/games_page_fixture.h"
 #include "tests/support/draw_order.h"
 
 namespace ScreensTests {
@@ -22,36 +22,15 @@ using Scripts::UI::GeneratorsPanel;
 using TestSupport::Describe;
 using TestSupport::DrawnOver;
 
-class GamesPageLayoutTest : public ProductionTest::ScreensWorld {
+class GamesPageLayoutTest : public ProductionTest::GamesPageWorld {
  protected:
   GeneratorsPanel& Open(int rooms, int prestige = 0) {
     std::vector<ProductionTest::GeneratorSpec> specs;
     for (int i = 0; i < rooms; ++i) specs.push_back({"gen_" + std::to_string(i)});
-    Load(specs);
-    prestigeService = Engine::SceneObject::Create("PrestigeService")->AddComponent<Scripts::Prestige>();
-    prestigeService->CurrentPrestige = prestige;
-    canvas = Engine::SceneObject::Create("UI", root);
-    canvas->Rect.Stretch();
-    canvas->AddComponent<Engine::Canvas>();
-    Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel", canvas);
-    page->Rect.Stretch();
-    panel = page->AddComponent<GeneratorsPanel>();
-    panel->Initialize();
-    return *panel;
-  }
-  GeneratorDisplay& Room(size_t i) { return *panel->Displays.at(i); }
-  Scripts::GeneratorSlot& Slot(size_t i) { return generators->ActiveGenerators.at(i); }
-  void Update(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      Frames(1);
-      panel->UpdateDisplay(FrameTime);
-    }
+    Engine::SceneObject::Create("PrestigeService")->AddComponent<Scripts::Prestige>()->CurrentPrestige = prestige;
+    return OpenPage(specs);
   }
   float ContentY() const { return panel->Content->Rect.AnchoredPosition.y; }
-
-  Scripts::Prestige* prestigeService = nullptr;
-  Engine::SceneObject* canvas = nullptr;
-  GeneratorsPanel* panel = nullptr;
 };
 
 class GamesPageOpeningTest : public GamesPageLayoutTest, public ::testing::WithParamInterface<int> {};
