@@ -125,14 +125,9 @@ Engine::Routine GeneratorsPanel::OpeningScroll() {
     const WindowManager* windows = WindowManager::Instance();
     return !windows || !windows->AnyWindowOpen();
   });
-  if (!Content || !ScrollView) co_return;
-  // The rest as laid out now: the house's height is final once it is shown.
+  if (!Content) co_return;
   Engine::SceneObject* content = Content.Get();
-  const Engine::Vector2 shown = content->Rect.AnchoredPosition;
-  UiExtensions::ScrollToBottom(ScrollView.Get());
-  const float rest = content->Rect.AnchoredPosition.y;
-  content->Rect.AnchoredPosition = shown;
-  Engine::TweenTo::AnchorPosY(content, OpeningScrollTarget(rest), OpeningScrollSeconds).SetTarget(content);
+  Engine::TweenTo::AnchorPosY(content, OpeningScrollY, OpeningScrollSeconds).SetTarget(content);
 }
 
 MilestoneCard& GeneratorsPanel::TakeMilestoneCard() {

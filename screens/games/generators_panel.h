@@ -6,7 +6,6 @@
 //
 // The page decides only what to show; levels, prices, milestones, revenue
 // and production time are the game core's (Generators).
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,9 +71,10 @@ class GeneratorsPanel : public Panel {
   std::string GeneratorUnlockSound = "generator_unlock";
   std::string GeneratorRecordingSound = "generator_recording";
   float BlinkSpeed = 0.5f;
-  // The opening scroll past prestige 0: the house moves this far (canvas
-  // units, negative is toward the roof) from its rest at the bottom, in
-  // OpeningScrollSeconds, once no window is open.
+  // The opening scroll past prestige 0: the house's anchored y goes to
+  // OpeningScrollY in OpeningScrollSeconds once no window is open. Past the
+  // top, the scroll view's elastic pull then settles it at the top, the
+  // goals in view, however many rooms the house has.
   float OpeningScrollY = -611;
   float OpeningScrollSeconds = 0.5f;
   std::string NotAutomatedNotificationTitle = "You can hire an editor\xE2\x9D\x97";
@@ -95,9 +95,6 @@ class GeneratorsPanel : public Panel {
   void SetUpManagers();
   void UpdateDisplay(float dt);
   static bool ShowsOddMissions(size_t activeMissions) { return activeMissions % 2 == 1 || activeMissions == 0; }
-  // Where the opening scroll leaves the house: OpeningScrollY from the rest
-  // (`restY`, the content's anchored y scrolled to the bottom), never past the top.
-  float OpeningScrollTarget(float restY) const { return std::max(0.f, restY + OpeningScrollY); }
   void CleanUp();
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
@@ -164,7 +161,7 @@ class GeneratorsPanel : public Panel {
   Engine::Vector2 OverlapBuff() const { return overlapBuff_; }
   void SetOverlapBuff(Engine::Vector2 margin) { overlapBuff_ = margin; }
   // Past prestige 0, waits until no window is open, then scrolls the house
-  // OpeningScrollY up from its rest; at prestige 0 it ends at once.
+  // to OpeningScrollY; at prestige 0 it ends at once.
   Engine::Routine OpeningScroll();
 
   // The next local notification the pause reminder scheduled (tests and the

@@ -11,7 +11,11 @@
 #include "core/generators.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/scroll_view.h"
+#include "backend/save_game.h"
+#include "core/prestige.h"
+#include "meta/mission_ui.h"
 #include "meta/missions.h"
+#include "screens/prestige/prestige_details_window.h"
 #include "presentation/effects/sprite_sprayer.h"
 #include "screens/crate_reveal/confirm_purchase.h"
 #include "screens/games/generators_panel.h"
@@ -24,6 +28,7 @@
 #include "screens/hud/currency_spray.h"
 #include "screens/hud/main_ui.h"
 #include "screens/pages/panel.h"
+#include "tests/e2e/prestige_steps.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/support/draw_order.h"
 
@@ -182,6 +187,40 @@ TEST_F(GamesPageLayoutE2ETest, TheRewardsDialogShowsCardsWithTheCardsIcon) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->GenericCards);
   EXPECT_EQ(dialog->GenericCards, Engine::SpriteLibrary::FindSprite("Currency_Card"));
+}
+
+// Past the first level a world opens with its goals in view: once no window
+// is open the house moves up from its rest to its top.
+TEST(GamesPageOpeningE2E, ANewWorldPastTheFirstLevelOpensWithItsGoalsInView) {
+  TestSupport::TempDir data;
+  E2E::Pointer() = Engine::Input::UseHeadless();
+  ScriptedPlayer player(data.Path(), std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "games-shots");
+  ASSERT_TRUE(player.Start());
+  player.Seconds(2.5);
+  // A player past the first level, as the saved record says, starts the world again.
+  Scripts::SaveGame::GlobalData->WorldIdToPrestigeCount["main"] = 1;
+  ASSERT_TRUE(player.Restart());
+  ASSERT_EQ(Scripts::Prestige::Instance()->CurrentPrestige, 1);
+  player.Seconds(2.5);
+  ASSERT_TRUE(player.CloseWindows(10));
+  player.Seconds(2.5);
+
+  // Every goal row is drawn whole inside the house's viewport.
+  const Engine::Rect view = Engine::RectMath::WorldBounds(*Games()->ScrollView->GetSceneObject());
+  auto* goals = Scripts::UI::MissionUI::Instance();
+  ASSERT_NE(goals, nullptr);
+  int rows = 0;
+  for (const auto& row : goals->Children) {
+    if (!row.Mission || !row.BG) continue;
+    ++rows;
+    const Engine::Rect drawn = TestSupport::DrawnBounds(*row.BG->GetSceneObject());
+    const Engine::Rect whole = Engine::RectMath::WorldBounds(*row.BG->GetSceneObject());
+    EXPECT_GT(drawn.height, 0) << row.Mission->Config.Id << " is in view";
+    EXPECT_GE(whole.y, view.y);
+    EXPECT_LE(whole.YMax(), view.YMax() + 1) << row.Mission->Config.Id << " is whole";
+  }
+  EXPECT_GT(rows, 0);
+  player.Shot("opening-goals");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_math.h"
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
+#include "screens/window_manager.h"
 #include "tests/screens/games_page_fixture.h"
 #include "tests/support/draw_order.h"
 
@@ -35,30 +36,45 @@ class GamesPageLayoutTest : public ProductionTest::GamesPageWorld {
 
 class GamesPageOpeningTest : public GamesPageLayoutTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(GamesPageOpeningTest, TheHouseRestsAtTheBottomAndPastPrestigeZeroMovesTowardTheGoals) {
+TEST_P(GamesPageOpeningTest, TheHouseRestsAtTheBottomAndPastPrestigeZeroOpensAtTheGoals) {
   const int prestige = GetParam();
   Open(4, prestige);
   Update();
   const float rest = ContentY();
   ASSERT_GT(rest, 0) << "the house rests scrolled toward the bottom";
-  // Scrolled to the bottom, the content's top stands this far above the viewport's.
-  const float bottom = Engine::RectMath::Size(*panel->Content).y -
-                       Engine::RectMath::Size(*panel->ScrollView->GetSceneObject()).y;
-  Update(static_cast<int>(1 / FrameTime));
-  if (prestige == 0)
+  // The scroll runs 0.5 s to y = -611, past the top ...
+  float lowest = rest;
+  for (int i = 0; i < static_cast<int>(0.6f / FrameTime); ++i) {
+    Update();
+    lowest = std::min(lowest, ContentY());
+  }
+  // ... and the scroll view's pull settles the house at its top.
+  Update(static_cast<int>(3 / FrameTime));
+  if (prestige == 0) {
     EXPECT_EQ(ContentY(), rest);
-  else
-    EXPECT_NEAR(ContentY(), std::max(0.f, bottom - 611), 0.5f);
+  } else {
+    EXPECT_NEAR(lowest, -611, 1);
+    EXPECT_NEAR(ContentY(), 0, 1) << "the top of the house, the goals' band, is in view";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Prestige, GamesPageOpeningTest, ::testing::Values(0, 1, 5));
 
-TEST_F(GamesPageLayoutTest, TheOpeningScrollNeverPassesTheTop) {
-  Open(1);
-  const struct {
-    float Rest, Target;
-  } cases[] = {{2000, 1389}, {611, 0}, {300, 0}, {0, 0}};
-  for (const auto& c : cases) EXPECT_EQ(panel->OpeningScrollTarget(c.Rest), c.Target) << c.Rest;
+TEST_F(GamesPageLayoutTest, TheOpeningScrollWaitsForTheWindowsToClose) {
+  Open(4, 1);
+  // A window of the world stands open: the house keeps still until it closes.
+  auto* windows = Engine::SceneObject::Create("Windows", canvas)->AddComponent<Scripts::UI::WindowManager>();
+  Scripts::UI::AutomateWindow* window = Scripts::UI::AutomateWindow::Build(windows->GetSceneObject());
+  windows->Windows.emplace_back(window);
+  window->IsOpen = true;
+  ASSERT_TRUE(windows->AnyWindowOpen());
+  Update();
+  const float rest = ContentY();
+  Update(static_cast<int>(2 / FrameTime));
+  EXPECT_EQ(ContentY(), rest);
+  window->IsOpen = false;
+  Update(static_cast<int>(4 / FrameTime));
+  EXPECT_NEAR(ContentY(), 0, 1);
 }
 
 TEST_F(GamesPageLayoutTest, OddMissionsShowsForAnOddCountOrNone) {
