@@ -357,7 +357,11 @@ void GeneratorsPanel::ApplyLockedState(GeneratorDisplay& gd, const RoomState& st
       gd.UnlockText->SetText(currencySprite_ + shown.UnlockText);
     }
   }
-  SetBuyable(gd.UnlockButton.Get(), gd.UnlockLook, HasSoft(state.UnlockPrice) && !gd.UnlockInProgress);
+  // Rooms unlock in their order: a later room waits for the ones before it.
+  const Generators* generators = Generators::Instance();
+  const bool canUnlock = HasSoft(state.UnlockPrice) && !gd.UnlockInProgress && generators &&
+                         generators->CanUnlockInOrder(*gd.ActiveGeneratorSlot);
+  SetBuyable(gd.UnlockButton.Get(), gd.UnlockLook, canUnlock);
 }
 
 void GeneratorsPanel::StartRecordBlink(GeneratorDisplay& gd) {
