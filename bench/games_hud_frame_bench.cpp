@@ -106,7 +106,7 @@ bool Arrange(Case c) {
   if (c == Case::ScrolledToTop) {
     if (games->ScrollView) games->ScrollView->SetVerticalNormalizedPosition(1);
   } else {
-    games->overlapBuff = {-1e5f, -1e5f};  // every room counts as on screen
+    games->SetOverlapBuff({-1e5f, -1e5f});  // every room counts as on screen
   }
   return true;
 }

@@ -83,7 +83,7 @@ GamesWorld Build(bool automated, float cycle) {
   auto* panel = page->AddComponent<UI::GeneratorsPanel>();
   panel->Initialize();
   // Every room on screen.
-  panel->overlapBuff = {-1e5f, -1e5f};
+  panel->SetOverlapBuff({-1e5f, -1e5f});
   return {panel, generators};
 }
 

@@ -4,16 +4,19 @@
 #include <memory>
 
 #include "core/idle_earnings.h"
+#include "backend/ads/orr_ads.h"
+#include "core/gacha.h"
 #include "core/reward_presentation.h"
+#include "engine/ui/screen.h"
 #include "screens/crate_reveal/crate_revealer.h"
+#include "screens/hud/currency_spray.h"
 #include "screens/window_manager.h"
 
 namespace Vidhouse {
 namespace {
 
-// Sprays wait for the active world's windows. The crate reveal and the spray
-// art come with the shop and the heads-up display; until then nothing is
-// shown and the reveal reports itself finished at once (the defaults).
+// The crate reveal of the active world, and the currency sprays into its
+// heads-up display; sprays wait for the world's windows and for an ad.
 class GameRewardPresentation final : public Scripts::RewardPresentation {
  public:
   static Scripts::CrateReveal::CrateRevealer* Revealer() {
@@ -46,6 +49,14 @@ class GameRewardPresentation final : public Scripts::RewardPresentation {
   bool RevealRunning() const override {
     auto* revealer = Revealer();
     return revealer && revealer->Revealing();
+  }
+  void Spray(const Scripts::CurrencyQueuee& spray) override { Scripts::UI::CurrencySpray::Show(spray); }
+  bool ShowingAd() const override {
+    const auto* ads = Orrindale::OrrAds::Instance();
+    return ads && ads->ShowingAd;
+  }
+  std::pair<float, float> ScreenSize() const override {
+    return {static_cast<float>(Engine::Screen::Width()), static_cast<float>(Engine::Screen::Height())};
   }
   bool AnyWindowOpen() const override {
     const auto* windows = Scripts::UI::WindowManager::Instance();

@@ -6,6 +6,7 @@
 #include "meta/missions.h"
 #include "meta/new_goal.h"
 #include "screens/booster/battery_window.h"
+#include "screens/games/generators_panel.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_shell.h"
 #include "engine/core/scene.h"
@@ -50,6 +51,21 @@ void WireScreensShell() {
   };
   upper.MissionUIUpdateMissions = [] {
     if (auto* list = Scripts::UI::MissionUI::Instance()) list->UpdateMissions();
+  };
+  // The games page fills the gap a lone goal leaves.
+  Scripts::UI::GeneratorsPanel::Calls().WatchActiveMissions = [](std::function<void(size_t)> onUpdate) {
+    Scripts::Missions* missions = Scripts::Missions::Instance();
+    if (!missions) {
+      onUpdate(0);
+      return std::function<void()>();
+    }
+    onUpdate(missions->ActiveMissions.size());
+    auto token = missions->MissionsUpdated += [onUpdate] {
+      if (const Scripts::Missions* m = Scripts::Missions::Instance()) onUpdate(m->ActiveMissions.size());
+    };
+    return std::function<void()>([handle = Engine::Handle<Scripts::Missions>(missions), token]() mutable {
+      if (Scripts::Missions* m = handle.Get()) m->MissionsUpdated -= token;
+    });
   };
 
   // The new-goal window lies in the world's window layer. The developers' key

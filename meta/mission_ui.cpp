@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "backend/game_settings.h"
+#include "backend/config/config.h"
+#include "core/catalog.h"
 #include "core/economy.h"
+#include "core/gacha.h"
+#include "core/managers.h"
 #include "core/game.h"
 #include "core/game_definitions.h"
 #include "core/prestige.h"
@@ -35,10 +39,55 @@ namespace Art = OverlayArt;
 namespace Palette = OverlayArt::Palette;
 
 constexpr int kSprayIcons = 15;
+constexpr int kCardSprayIcons = 5;
 
-std::string Amount(double v) { return Orrindale::Orr::FormatDouble(v, 4, 2, " ", false); }
 
 }  // namespace
+
+Engine::SpritePtr MissionRewardIcon(const Configs::MissionConfig& mission,
+                                    const std::vector<MissionRewardSprite>& kindSprites) {
+  using Configs::MissionRewardType;
+  Engine::SpritePtr icon;
+  for (const MissionRewardSprite& sprite : kindSprites)
+    if (sprite.RewardType == mission.RewardType && sprite.Icon) icon = sprite.Icon;
+
+  if (mission.RewardType == MissionRewardType::MANAGER) {
+    const Configs::Config* config = Configs::Config::Instance();
+    const auto* bundles = config ? config->BundleData() : nullptr;
+    const auto bundle = bundles ? bundles->find(mission.RewardId) : decltype(bundles->end()){};
+    if (!bundles || bundle == bundles->end() || bundle->second.HardcodedDrops.size() != 1) {
+      Engine::Log::Error("Manager mission " + mission.RewardId +
+                         " is not configured correctly. Requires exactly 1 hardcoded manager.");
+      return nullptr;
+    }
+    const std::string& vidling = bundle->second.HardcodedDrops.front().Drop;
+    if (const Managers* managers = Managers::Instance())
+      for (const Configs::ItemDefinition& definition : managers->AllManagers)
+        if (definition.Id == vidling) return definition.HeadIcon;
+    return nullptr;
+  }
+
+  if (mission.RewardType == MissionRewardType::PACK) {
+    const Catalog* catalog = Catalog::Instance();
+    const Gacha* gacha = Gacha::Instance();
+    if (const Backend::CatalogItem* item = catalog ? catalog->Find(mission.RewardId) : nullptr; item && gacha)
+      if (Gacha::CratePtr crate = gacha->GetCrateDefinition(item->ItemImageUrl); crate && crate->CrateImage)
+        icon = crate->CrateImage;
+  }
+  return icon;
+}
+
+std::vector<std::pair<std::string, int32_t>> MissionCollectSprays(Configs::MissionRewardType kind) {
+  using Configs::MissionRewardType;
+  switch (kind) {
+    case MissionRewardType::PACK:
+      return {{"SU", kSprayIcons}, {Economy::ActiveWorldSecondaryCurrency(), kSprayIcons}, {"Card", kCardSprayIcons}};
+    case MissionRewardType::SECONDARY: return {{Economy::ActiveWorldSecondaryCurrency(), kSprayIcons}};
+    case MissionRewardType::HARD: return {{"HA", kSprayIcons}};
+    case MissionRewardType::SOFT: return {{Economy::ActiveWorldCurrency(), kSprayIcons}};
+    default: return {};
+  }
+}
 
 float MissionUIChild::Fraction(double progress, double required) {
   if (required <= 0) return 1;
@@ -76,7 +125,7 @@ void MissionUIChild::UpdateProgress(float dt, bool animate) {
     // lays out again only when the text changed.
     static std::string text;
     text.clear();
-    text.append(Amount(p)).append("<size=70%>/").append(Amount(r));
+    text.append(Orrindale::Orr::FormatAmount(p)).append("<size=70%>/").append(Orrindale::Orr::FormatAmount(r));
     ProgressText->SetText(text);
   }
   const bool full = std::abs(CurrentProgressDisplay - 1.f) < 0.0001f;
@@ -115,9 +164,9 @@ void MissionUIChild::Initialize(MissionUI& owner) {
   if (!Mission || !Mission->SaveData) return;
   PreviousFrameProgress = Mission->SaveData->MissionProgress;
   if (RewardIcon) {
-    for (const auto& sprite : owner.RewardSprites)
-      if (sprite.RewardType == Mission->Config.RewardType && sprite.Icon) RewardIcon->SetSprite(sprite.Icon);
-    RewardIcon->SetAlpha(RewardIcon->SourceSprite ? 1 : 0);
+    Engine::SpritePtr icon = MissionRewardIcon(Mission->Config, owner.RewardSprites);
+    RewardIcon->SetAlpha(icon ? 1 : 0);
+    RewardIcon->SetSprite(std::move(icon));
   }
   if (BG) {
     BG->OnClick.RemoveAllListeners();
@@ -279,28 +328,11 @@ void MissionUI::CollectNow(MissionUIChild& child) {
   }
   if (mission.Completing) return;
   if (child.CollectButton) child.CollectButton->Interactable = false;
-  // The icons only show the reward; the server's grant is what is deposited.
-  if (SpriteSprayer* sprayer = SpriteSprayer::Instance(); sprayer && child.ProgressBarFill) {
+  // The icons only show the reward (no amount): the server's grant is what is deposited.
+  if (Gacha* gacha = Gacha::Instance(); gacha && child.ProgressBarFill) {
     const Engine::Vector2 from = Engine::RectMath::WorldBounds(*child.ProgressBarFill.Get()).Center();
-    MainUI* hud = MainUI::Instance();
-    auto spray = [&](const MainUI::CurrencyDisplay* display) {
-      if (!display || !display->LerpPosition || !display->Icon) return;
-      const Engine::Vector2 to = Engine::RectMath::WorldBounds(*display->LerpPosition.Get()).Center();
-      sprayer->Spray(display->Icon->SourceSprite, kSprayIcons, from, to);
-    };
-    switch (mission.Config.RewardType) {
-      case Configs::MissionRewardType::PACK:
-        spray(hud ? &hud->SecondaryCurrency : nullptr);
-        // Subscribers fly to the subscriber counter.
-        if (hud && hud->SubsButton && hud->SubsIcon)
-          sprayer->Spray(hud->SubsIcon->SourceSprite, kSprayIcons, from,
-                         Engine::RectMath::WorldBounds(*hud->SubsButton->GetSceneObject()).Center());
-        break;
-      case Configs::MissionRewardType::SECONDARY: spray(hud ? &hud->SecondaryCurrency : nullptr); break;
-      case Configs::MissionRewardType::HARD: spray(hud ? &hud->HardCurrency : nullptr); break;
-      case Configs::MissionRewardType::SOFT: spray(hud ? &hud->SoftCurrency : nullptr); break;
-      default: break;
-    }
+    for (const auto& [code, icons] : MissionCollectSprays(mission.Config.RewardType))
+      gacha->QueueCurrencySpray(code, icons, -1, "mission-collect", {from.x, from.y});
   }
   // A refused collection gives the row back, so the player can collect again.
   missions->CompleteMission(mission, {}, [self = Engine::Handle<MissionUI>(this), id = mission.Config.Id] {

@@ -6,6 +6,7 @@
 // the reward's icons fly from the row to the heads-up display.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/config/mission_config.h"
@@ -54,14 +55,29 @@ struct MissionUIChild {
   static float Fraction(double progress, double required);
 };
 
+struct MissionRewardSprite {
+  Configs::MissionRewardType RewardType = Configs::MissionRewardType::PACK;
+  Engine::SpritePtr Icon;
+};
+
+// The icon a goal row shows for its reward: the sprite of its reward kind;
+// for a vidling (MANAGER) the head of the one vidling its drop data
+// hard-codes (none, and an error naming the reward, when the data holds no
+// or several hard-coded drops, or the vidling is unknown); for a pack the
+// picture of the catalog bundle's crate. Null: the row shows no icon.
+// The sprays a collected goal queues (currency, icons), by reward kind:
+// subscribers, the world's tickets and cards for a pack; none for
+// subscribers and vidlings.
+std::vector<std::pair<std::string, int32_t>> MissionCollectSprays(Configs::MissionRewardType kind);
+
+Engine::SpritePtr MissionRewardIcon(const Configs::MissionConfig& mission,
+                                    const std::vector<MissionRewardSprite>& kindSprites);
+
 class MissionUI : public Orrindale::WorldSingleton<MissionUI> {
   VH_COMPONENT(MissionUI, Orrindale::WorldSingleton<MissionUI>)
 
  public:
-  struct RewardSprite {
-    Configs::MissionRewardType RewardType = Configs::MissionRewardType::PACK;
-    Engine::SpritePtr Icon;
-  };
+  using RewardSprite = MissionRewardSprite;
 
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::SceneObject> MissionItemTemplate;

@@ -16,6 +16,8 @@ inline constexpr std::array<std::string_view, 5> graduations = {"", "K", "M", "B
 
 std::string FormatDouble(double value, int roundAtDigits, int roundToDigits, std::string_view separator,
                          bool forceSign);
+// What almost every screen shows: FormatDouble(value, 4, 2, " ", false).
+inline std::string FormatAmount(double value) { return FormatDouble(value, 4, 2, " ", false); }
 
 // a + (b - a) * t, t not clamped.
 inline double DoubleLerp(double a, double b, float t) { return a + (b - a) * static_cast<double>(t); }

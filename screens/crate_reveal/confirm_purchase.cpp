@@ -18,7 +18,6 @@ namespace {
 
 using Scripts::Orrindale::ObjectPool;
 
-std::string Formatted(double x) { return Scripts::Orrindale::Orr::FormatDouble(x, 4, 2, " ", false); }
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -106,7 +105,7 @@ std::vector<ConfirmPurchase::RewardRow> ConfirmPurchase::BundleRows(const ::Rewa
   if (!reward.Data) return rows;
   const auto* defs = Scripts::UI::GameDefinitions::Instance();
   for (const auto& line : reward.Data->Rewards) {
-    std::string amount = line.Min == line.Max ? "+" + Formatted(line.Min) : "Up to " + Formatted(line.Max);
+    std::string amount = line.Min == line.Max ? "+" + Scripts::Orrindale::Orr::FormatAmount(line.Min) : "Up to " + Scripts::Orrindale::Orr::FormatAmount(line.Max);
     static const std::pair<const char*, const char*> kCards[] = {{"Cards", "Cards"},
                                                                  {"CommonCards", "Common Cards"},
                                                                  {"RareCards", "Rare Cards"},
@@ -126,7 +125,7 @@ std::vector<ConfirmPurchase::RewardRow> ConfirmPurchase::BundleRows(const ::Rewa
       const double floor = Scripts::GameSettings::SettingsOrDefaults().MinGachaSoftCurrency * 0.75;
       const double soft = std::max(floor, Scripts::IdleEarnings::SimulateTimeAway(line.Max, true, false, false));
       id = Scripts::Economy::ActiveWorldCurrency();
-      amount = (line.Min != line.Max ? "Up to " : "") + Formatted(soft);
+      amount = (line.Min != line.Max ? "Up to " : "") + Scripts::Orrindale::Orr::FormatAmount(soft);
     }
     auto it = defs ? defs->Currencies.find(id) : decltype(defs->Currencies.cend()){};
     if (!defs || it == defs->Currencies.end() || !it->second) {
@@ -186,8 +185,8 @@ void ConfirmPurchase::UpdateMission() {
     ProgressBarFill->Rect.AnchorMax.x = required > 0 ? std::clamp(static_cast<float>(progress / required), 0.f, 1.f) : 1.f;
   if (ProgressBarText) {
     std::string text = ProgressTextFormat;
-    ReplaceAll(text, "{current}", Formatted(progress));
-    ReplaceAll(text, "{total}", Formatted(required));
+    ReplaceAll(text, "{current}", Scripts::Orrindale::Orr::FormatAmount(progress));
+    ReplaceAll(text, "{total}", Scripts::Orrindale::Orr::FormatAmount(required));
     ProgressBarText->SetText(text);
   }
 }

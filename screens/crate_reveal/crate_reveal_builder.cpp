@@ -213,7 +213,8 @@ CrateRevealer* BuildCrateRevealer(SceneObject* windowLayer) {
   AddLabel(Child(row, "EntryItem", {0, 0.5f}, {350, 0}, {420, 70}), "", 40, Palette::Ink, true, Engine::TextAlignment::Left);
   AddLabel(Child(row, "AmountText", {1, 0.5f}, {-130, 0}, {240, 70}), "", 42, Palette::DeepBlue, true, Engine::TextAlignment::Right);
   window->RewardTemplate = row;
-  window->GenericCards = Art::Skin("CardPanel", Art::RoundedRect());
+  // Cards of any rarity show the cards' own icon, not a bare card frame.
+  window->GenericCards = Art::Skin("Currency_Card", Art::RoundedRect());
   window->CommonCards = Art::Skin("CardCommon", Art::RoundedRect());
   window->RareCards = Art::Skin("CardRare", Art::RoundedRect());
   window->EpicCards = Art::Skin("CardEpic", Art::RoundedRect());

@@ -22,6 +22,7 @@
 #include "toolkit/object_pool.h"
 #include "toolkit/orr_format.h"
 #include "toolkit/ui/ui_services.h"
+#include "screens/ui/widget_values.h"
 
 namespace Scripts::CrateReveal {
 namespace {
@@ -29,24 +30,15 @@ namespace {
 using Engine::Wait::NextFrame;
 using Engine::Wait::Seconds;
 
-std::string Formatted(double amount) { return Orrindale::Orr::FormatDouble(amount, 4, 2, " ", false); }
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 
-void SetAlpha(const Engine::Handle<Engine::CanvasGroup>& group, float alpha) {
-  if (group) group->SetAlpha(alpha);
-}
-
-void SetActive(const Engine::Handle<Engine::SceneObject>& o, bool active) {
-  if (o) o->SetActive(active);
-}
-
-void SetText(const Engine::Handle<Engine::TextLabel>& label, const std::string& text) {
-  if (label) label->SetText(text);
-}
+using UI::SetActive;
+using UI::SetAlpha;
+using UI::SetText;
 
 // The in-text icon of a currency, written into `out`, whose storage is kept
 // from reveal to reveal.
@@ -436,7 +428,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     const auto def = currencyDef(code);
     ResetCard(card.Ui);
     SetActive(card.AmountBg, false);
-    SetText(card.Amount, "+" + Formatted(amount));
+    SetText(card.Amount, "+" + Orrindale::Orr::FormatAmount(amount));
     co_await NextFrame();
     SetAlpha(PresentationDetails, 0);
     if (card.CurrencyIcon) card.CurrencyIcon->SourceSprite = def->Icon;
@@ -469,7 +461,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     skipped = true;
     entrance_ = {};
     if (counter && Amount) counter->ResetCounter(Amount.Get());
-    SetText(Amount, "+" + Formatted(amount));
+    SetText(Amount, "+" + Orrindale::Orr::FormatAmount(amount));
     co_await NextFrame();
     co_await Seconds(0.25);
     co_await WaitForSecondsOrTap(0, true);

@@ -16,7 +16,6 @@ namespace Scripts::UI {
 
 namespace {
 
-std::string Formatted(double value) { return Orrindale::Orr::FormatDouble(value, 4, 2, " ", false); }
 
 std::string CurrencySprite() {
   if (const auto* definitions = GameDefinitions::Instance())
@@ -44,8 +43,8 @@ void ManagerUpgrade::ShowUpgradeWindow(const ItemInstance& item, std::function<v
 
 Engine::Routine ManagerUpgrade::Present(ItemInstance item) {
   // A fresh item has no rank below it: its "before" is its first rank.
-  const std::string before = Formatted(item.GetSoftMultiplier(std::max(0, item.Rank - 1)));
-  const std::string after = Formatted(item.GetSoftMultiplier(item.Rank));
+  const std::string before = Orrindale::Orr::FormatAmount(item.GetSoftMultiplier(std::max(0, item.Rank - 1)));
+  const std::string after = Orrindale::Orr::FormatAmount(item.GetSoftMultiplier(item.Rank));
   const Managers* managers = Managers::Instance();
   const std::string affect = managers ? managers->GetAffectName(item.Definition) : item.Definition.AffectId;
   const std::string sprite = CurrencySprite();

@@ -12,7 +12,6 @@ namespace Scripts::UI {
 
 namespace {
 
-std::string Formatted(double value) { return Orrindale::Orr::FormatDouble(value, 4, 2, " ", false); }
 
 }  // namespace
 
@@ -92,7 +91,7 @@ void UpgradeGame::StartAnimation(const ItemInstance& game, Engine::SpritePtr roo
   const ItemInstance::AffectChange change = game.GetDefinitionAffectChange();
   Icon = change.IconTag;
   NewMultiplier = change.After;
-  FillDetails(Formatted(change.Before) + "x");
+  FillDetails(Orrindale::Orr::FormatAmount(change.Before) + "x");
 
   CutScenes::MakeTransparent({LevelNumber.Get(), BannerText.Get(), BannerIcon.Get(), Computer.Get(), Computer2.Get(),
                               Room.Get(), TapToContinue.Get(), DetailsText.Get()});
@@ -114,7 +113,7 @@ void UpgradeGame::HandleEvent(std::string_view name) {
     FadeToggle(bannerFadedIn_, {BannerText.Get(), BannerIcon.Get()});
   } else if (name == "LevelNumberIncrease") {
     if (LevelNumber) LevelNumber->SetText(std::to_string(level));
-    FillDetails("<size=120%><color=green>" + Formatted(NewMultiplier) + "x</color></size>");
+    FillDetails("<size=120%><color=green>" + Orrindale::Orr::FormatAmount(NewMultiplier) + "x</color></size>");
   } else if (name == "TapToContinue") {
     SetTimeScale({Front.Get(), Back.Get()}, 0);
     CanClose = true;

@@ -36,6 +36,7 @@ void AutomateWindow::Initialize() {
     });
   }
   if (Button) {
+    buttonLook_ = AffordableLook::Of(*Button);
     Button->OnClick.RemoveAllListeners();
     Button->OnClick.AddListener([self] {
       if (self) self->HireTapped();
@@ -92,6 +93,7 @@ void AutomateWindow::UpdateIfOpen(float /*dt*/) {
     ClarityText->SetText(fmt::format("<color=#FAE53C>Upgrade {} to \nLevel {} to Hire", manager->Definition.DisplayName,
                                      required));
     Button->SetInteractable(!Hiding);
+    buttonLook_.Apply(true);
     return;
   }
   if (ButtonText->GetText() != priceText_) ButtonText->SetText(priceText_);
@@ -100,6 +102,7 @@ void AutomateWindow::UpdateIfOpen(float /*dt*/) {
   Economy* economy = Economy::Instance();
   const bool affordable = economy && economy->Balance(Economy::ActiveWorldCurrency()) >= automationCost;
   Button->SetInteractable(affordable && !Hiding);
+  buttonLook_.Apply(affordable);
 }
 
 void AutomateWindow::HireTapped() {
@@ -153,7 +156,10 @@ AutomateWindow* AutomateWindow::Build(Engine::SceneObject* windowLayer) {
   window->Manager = ManagerCard::Build(holder, "Manager");
   window->Description =
       AddLabel(Child(panel, "Description", {0.5f, 0}, {0, 390}, {800, 120}), "", 42, Palette::Ink, false);
-  window->ClarityText = AddLabel(Child(panel, "ClarityText", {0.5f, 0}, {0, 265}, {800, 110}), "", 40, Palette::DeepBlue, true);
+  // The requirement line is written in light yellow: it sits on a dark ribbon.
+  Engine::SceneObject* clarity = Child(panel, "ClarityBackground", {0.5f, 0}, {0, 265}, {840, 124});
+  AddImage(clarity, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
+  window->ClarityText = AddLabel(Stretched(clarity, "ClarityText", 6), "", 40, Color::White(), true);
   Engine::SceneObject* button = Child(panel, "Button", {0.5f, 0}, {0, 115}, {480, 140});
   window->Button = AddButton(button, Art::Skin("GreenButton", Art::ButtonFace()), Palette::Green, "", 52, "ButtonText");
   window->ButtonText = button->FindChild("ButtonText")->GetComponent<Engine::TextLabel>();

@@ -8,6 +8,7 @@
 
 #include "core/item_instance.h"
 #include "engine/ui/text_label.h"
+#include "screens/ui/affordable_look.h"
 #include "screens/window.h"
 #include "toolkit/ui/orr_button.h"
 
@@ -57,6 +58,7 @@ class AutomateWindow : public Window {
 
  private:
   std::string priceText_;
+  AffordableLook buttonLook_;
 };
 
 }  // namespace Scripts::UI

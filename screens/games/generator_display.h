@@ -16,6 +16,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "presentation/effects/sprite_tosser.h"
+#include "screens/games/room_state.h"
+#include "screens/ui/affordable_look.h"
 #include "toolkit/ui/orr_button.h"
 
 namespace Scripts {
@@ -67,17 +69,21 @@ struct GeneratorDisplay {
   GeneratorSlot* ActiveGeneratorSlot = nullptr;
   bool OnScreen = false;
 
-  // Caches of what the texts show; they start at impossible values so the
-  // first visible frame builds everything.
-  std::string CachedSingleTickRevString;
-  double CachedSingleTickRev = -1;
-  double CachedCost = -1;
-  std::string CachedCostText;  // the formatted number of the price text
-  std::string CachedUnlockText;
-  uint32_t CachedLevel = 99999;
-  uint32_t CachedAmount = 999999;
-  std::optional<bool> CachedCanAfford;
-  int CachedStatus = -1;
+  // What the room's texts and bars were last built for; none until the
+  // room's first frame in view, which builds everything.
+  struct LastShown {
+    double Revenue = 0;
+    std::string RevenueText;
+    double Price = 0;
+    std::string PriceText;  // the formatted number of the price text
+    double UnlockPrice = 0;
+    std::string UnlockText;
+    uint32_t Level = 0;
+    uint32_t Amount = 0;
+    bool CanAfford = false;
+    RoomStatus Status = RoomStatus::Idle;
+  };
+  std::optional<LastShown> Shown;
 
   StatAnimationState StatAnimation = StatAnimationState::Finished;
   // The stat-up skeleton; its named events advance StatAnimation.
@@ -104,6 +110,8 @@ struct GeneratorDisplay {
   Engine::Handle<Orrindale::OrrButton> TapToRecordButton;
   Engine::Handle<Engine::TextLabel> ProgressState;
   Engine::Handle<Engine::Image> ProgressStateIcon;
+  // Behind the status words; clear while the room is idle.
+  Engine::Handle<Engine::Image> ProgressStateBackground;
   Engine::Handle<Engine::Image> BottomGeneratorProgress;
   Engine::Handle<Engine::TextLabel> GeneratesText;
   Engine::Handle<Orrindale::OrrButton> UpgradeButton;
@@ -128,6 +136,8 @@ struct GeneratorDisplay {
   Engine::Handle<Orrindale::OrrButton> AutomateButton;
   Engine::Handle<Engine::Image> AutomatePlus;
   Engine::Handle<Engine::CanvasGroup> UnavailableContent;
+  // The faces of the buy and unlock buttons, affordable or not.
+  AffordableLook UpgradeLook, UnlockLook;
   Engine::Tween AutomatePulse;
   // The cycle ring's punches on a pay, kept and replayed (see OnEarnedMoney).
   Engine::Tween RingPunchScale, RingPunchMove;

@@ -19,6 +19,10 @@
 #include "screens/pages/panel.h"
 #include "toolkit/event.h"
 
+namespace Scripts {
+class ItemInstance;
+}
+
 namespace Scripts::UI {
 
 class GeneratorsPanel;
@@ -27,6 +31,10 @@ struct GeneratorsPanelCalls {
   // Sets a room's figures walking its paths (the house presentation installs
   // it); unset, the figures stand at their places.
   std::function<void(GeneratorsPanel&, GeneratorDisplay&, bool forceWalk)> StartWalkers;
+  // Calls `onUpdate` with the number of active missions now and after every
+  // update of the missions service; returns the unsubscribe (the missions'
+  // wiring installs it). Unset, the page counts no missions.
+  std::function<std::function<void()>(std::function<void(size_t activeMissions)> onUpdate)> WatchActiveMissions;
 };
 
 class GeneratorsPanel : public Panel {
@@ -44,6 +52,9 @@ class GeneratorsPanel : public Panel {
   Engine::Handle<Engine::SceneObject> Content;
   Engine::Handle<Engine::ScrollView> ScrollView;
   Engine::Handle<Orrindale::OrrButton> UpArrow, DownArrow;
+  // Fills the gap a lone goal leaves in the goals list: shown when the
+  // number of active missions is odd or zero.
+  Engine::Handle<Engine::SceneObject> OddMissions;
   // Stable addresses: figures and routines point at their room.
   std::vector<std::shared_ptr<GeneratorDisplay>> Displays;
   std::vector<Engine::SpritePtr> ComputerSprites;
@@ -59,11 +70,13 @@ class GeneratorsPanel : public Panel {
   std::string GeneratorRankUpSound = "generator_rank_up";
   std::string GeneratorUnlockSound = "generator_unlock";
   std::string GeneratorRecordingSound = "generator_recording";
-  std::map<std::string, bool> runningMilestoneAnimations;
-  Engine::Vector2 overlapBuff{-1080, -900};
   float BlinkSpeed = 0.5f;
-  bool canShowArrows = true;
-  GeneratorDisplay* displayNeedingAttention = nullptr;
+  // The opening scroll past prestige 0: the house's anchored y goes to
+  // OpeningScrollY in OpeningScrollSeconds once no window is open. Past the
+  // top, the scroll view's elastic pull then settles it at the top, the
+  // goals in view, however many rooms the house has.
+  float OpeningScrollY = -611;
+  float OpeningScrollSeconds = 0.5f;
   std::string NotAutomatedNotificationTitle = "You can hire an editor\xE2\x9D\x97";
   std::string NotAutomatedNotificationContent =
       "Don't forget to hire an editor for your games before you go! \xE2\x8F\xB0";
@@ -81,6 +94,7 @@ class GeneratorsPanel : public Panel {
   void RefreshGeneratorComputer(const std::string& generatorId);
   void SetUpManagers();
   void UpdateDisplay(float dt);
+  static bool ShowsOddMissions(size_t activeMissions) { return activeMissions % 2 == 1 || activeMissions == 0; }
   void CleanUp();
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
@@ -103,19 +117,13 @@ class GeneratorsPanel : public Panel {
   // Seconds after which a stat-up animation that never finishes ends anyway.
   static constexpr double StatUpTimeout = 4;
 
-  // The VIP machine tosses (the presentation's tosser plugs in here).
-  std::function<void()> OnVipToss;
   // A room's editor was hired: the figure comes in.
   void OnAutomated(GeneratorDisplay& gd);
 
-  // Presentation plug-ins; each may be empty, the page then does without.
-  std::function<void(GeneratorDisplay&)> OnRoomAutomated;
-  std::function<void(GeneratorDisplay&)> OnRoomToss;
-  // Starts a stat-up track in place of the room's own stat-up skeleton; it
-  // sets gd.StatAnimation as its moments pass.
+  // Starts a stat-up track in place of the room's own stat-up skeleton (a
+  // presentation plug-in; unset, the room's skeleton plays); it sets
+  // gd.StatAnimation as its moments pass.
   std::function<void(GeneratorDisplay&)> PlayStatUp;
-  // Flies one reward card from the room to its tab, in place of the page's own milestone card.
-  std::function<void(GeneratorDisplay&, const std::string& itemId, int32_t count)> FlyCard;
   static GeneratorsPanelCalls& Calls() {
     static GeneratorsPanelCalls calls;
     return calls;
@@ -142,6 +150,19 @@ class GeneratorsPanel : public Panel {
   // Scroll routine of the arrows; one at a time.
   Engine::Routine ScrollToGenerator(GeneratorDisplay* gd);
   bool ScrollRunning() const { return scrolling_; }
+  // False only while the arrows' scroll runs.
+  bool CanShowArrows() const { return canShowArrows_; }
+  // The room the arrows point to, or null.
+  const GeneratorDisplay* DisplayNeedingAttention() const { return displayNeedingAttention_; }
+  // A stat-up celebration is running on the room of `generatorId`.
+  bool MilestoneAnimationRunning(const std::string& generatorId) const;
+  // The visibility margin of rooms (negative enlarges a room's rectangle):
+  // rooms just outside the viewport still count as on screen.
+  Engine::Vector2 OverlapBuff() const { return overlapBuff_; }
+  void SetOverlapBuff(Engine::Vector2 margin) { overlapBuff_ = margin; }
+  // Past prestige 0, waits until no window is open, then scrolls the house
+  // to OpeningScrollY; at prestige 0 it ends at once.
+  Engine::Routine OpeningScroll();
 
   // The next local notification the pause reminder scheduled (tests and the
   // notification layer read it); cleared on resume.
@@ -153,6 +174,19 @@ class GeneratorsPanel : public Panel {
   // builder's) without its models, which go to Computers and MilestoneCardTemplate.
   void PrepareRoomTemplate();
   void UpdateRoom(GeneratorDisplay& gd, double balance);
+  // The per-frame writers of one room in view, each for one group of widgets,
+  // called in this order from UpdateRoom; they decide nothing.
+  bool ApplyOnScreen(GeneratorDisplay& gd);  // false: the room is out of view
+  void ApplyMask(GeneratorDisplay& gd);
+  void ApplyRevenue(GeneratorDisplay& gd, const RoomState& state, GeneratorDisplay::LastShown& shown, bool first);
+  void ApplyCycle(GeneratorDisplay& gd, const RoomState& state);
+  void ApplyPrice(GeneratorDisplay& gd, const RoomState& state, GeneratorDisplay::LastShown& shown, bool first);
+  void ApplyRecordPrompt(GeneratorDisplay& gd, const RoomState& state);
+  void ApplyStatus(GeneratorDisplay& gd, const RoomState& state, GeneratorDisplay::LastShown& shown, bool first);
+  void ApplyMilestoneBar(GeneratorDisplay& gd, const RoomState& state, GeneratorDisplay::LastShown& shown, bool first);
+  void ApplyButtons(GeneratorDisplay& gd, const RoomState& state);
+  void ApplyLockedState(GeneratorDisplay& gd, const RoomState& state, GeneratorDisplay::LastShown& shown, bool first);
+  const ItemInstance* RoomEditor(const GeneratorDisplay& gd) const;
   void UpdateArrows();
   void AdoptGoalsList();
   void UpdateFigures();
@@ -168,7 +202,13 @@ class GeneratorsPanel : public Panel {
   void ReturnMilestoneCard(MilestoneCard& card);
   void StartRecordBlink(GeneratorDisplay& gd);
 
+  // Generator id -> a stat-up celebration runs on that room.
+  std::map<std::string, bool> runningMilestoneAnimations_;
+  Engine::Vector2 overlapBuff_{-1080, -900};
+  bool canShowArrows_ = true;
+  GeneratorDisplay* displayNeedingAttention_ = nullptr;
   Orrindale::ListenerToken purchasedToken_, earnedToken_;
+  std::function<void()> unwatchMissions_;
   Engine::Sequence vipLoop_;
   Engine::RoutineHandle scroll_;
   bool scrolling_ = false;

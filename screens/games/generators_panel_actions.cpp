@@ -192,7 +192,6 @@ void GeneratorsPanel::OnAutomated(GeneratorDisplay& gd) {
     Engine::TweenTo::AnchorPos(feet, place, 1.2f).SetEase(Engine::Ease::OutQuad).SetTarget(feet);
     ++WalkIns;
   }
-  if (OnRoomAutomated) OnRoomAutomated(gd);
 }
 
 // ---- production effects ----
@@ -204,7 +203,6 @@ void GeneratorsPanel::OnEarnedMoney(std::pair<GeneratorSlot*, double> paid) {
   if (CanvasExtensions::IsElementVisible(*ScrollView, *gd->Parent, {0, 200}) != 0) return;
   if (gd->ActiveGeneratorSlot->SaveData->Automated) {
     if (gd->VideoMadeTosser) gd->VideoMadeTosser->StartAnimation();
-    if (OnRoomToss) OnRoomToss(*gd);
   } else {
     SpraySoftCurrency(*gd);
   }
@@ -305,8 +303,8 @@ Engine::Routine GeneratorsPanel::LevelUpAnimation(GeneratorDisplay* gd, double o
   co_await Engine::Wait::NextFrame();
   if (!gd || !gd->ActiveGeneratorSlot) co_return;
   const std::string id = gd->ActiveGeneratorSlot->Id();
-  while (runningMilestoneAnimations[id]) co_await Engine::Wait::NextFrame();
-  runningMilestoneAnimations[id] = true;
+  while (runningMilestoneAnimations_[id]) co_await Engine::Wait::NextFrame();
+  runningMilestoneAnimations_[id] = true;
   // Every way out of the celebration gives the room and the scrolling back,
   // unless the page itself is gone (a routine outliving its page at shutdown).
   struct Restore {
@@ -317,7 +315,7 @@ Engine::Routine GeneratorsPanel::LevelUpAnimation(GeneratorDisplay* gd, double o
     ~Restore() {
       GeneratorsPanel* page = panel.Get();
       if (!page) return;
-      page->runningMilestoneAnimations[id] = false;
+      page->runningMilestoneAnimations_[id] = false;
       if (scrolling) page->ResumeScrolling();
       if (room && room->StatUpSkeleton) room->StatUpSkeleton->GetSceneObject()->SetActive(false);
     }
@@ -385,8 +383,7 @@ Engine::Routine GeneratorsPanel::CardsAndCurrencies(GeneratorDisplay* gd, std::m
   co_await Engine::Wait::Seconds(0.5);
   // One card at a time, each flight about two seconds.
   for (const auto& [id, count] : cards) {
-    if (FlyCard) FlyCard(*gd, id, count);
-    else FlyMilestoneCard(*gd, id, count);
+    FlyMilestoneCard(*gd, id, count);
     co_await Engine::Wait::Seconds(2.3);
   }
 }

@@ -82,6 +82,12 @@ void BuildPage(GeneratorsPanel& panel) {
   Picture(roof, "Sign", Sprite("Icon_House"), {0.5f, 0.5f}, {-170, 20}, {120, 120});
   AddLabel(Child(roof, "Title", {0.5f, 0.5f}, {60, 20}, {400, 90}), "Vidhouse", 64, White, true);
   panel.Roof = roof;
+  // A star on the roof's left end stands in for the goal a lone or missing
+  // one leaves out (the page shows it when the count is odd or zero).
+  SceneObject* odd = Child(roof, "OddMissions", {0, 0.5f}, {150, 30}, {110, 110});
+  Picture(odd, "Star", Sprite("Icon_Star"), {0.5f, 0.5f}, {0, 0}, {110, 110});
+  odd->SetActive(false);
+  panel.OddMissions = odd;
 
   // The VIP machine stands on the roof and squashes now and then.
   SceneObject* vip = Child(roof, "VIPMachine", {1, 0.5f}, {-120, 40}, {150, 150});
@@ -106,7 +112,8 @@ void BuildPage(GeneratorsPanel& panel) {
     return button;
   };
   panel.UpArrow = arrow("UpArrow", {1, 1}, {-100, -490}, 90);
-  panel.DownArrow = arrow("DownArrow", {1, 0}, {-100, 340}, -90);
+  // The down arrow stands in the floating buttons' band, between the gift and the booster.
+  panel.DownArrow = arrow("DownArrow", {0.5f, 0}, {0, ViewportBottom - 105}, -90);
 
 }
 
@@ -116,6 +123,8 @@ SceneObject* BuildComputer(SceneObject* parent, int rank) {
   // Desk and screen.
   SceneObject* desk = Child(root, "Desk", {0.5f, 0}, {0, 30}, {300, 40});
   AddImage(desk, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.55f, 0.38f, 0.26f, 1));
+  // The stand goes under the screen: the record prompt over the screen's foot stays whole.
+  AddImage(Child(root, "Stand", {0.5f, 0}, {0, 70}, {60, 40}), Sprite("WhitePixel"), Color(0.3f, 0.33f, 0.4f, 1));
   SceneObject* screen = Child(root, "Screen", {0.5f, 0.5f}, {0, 30}, {280, 200});
   AddImage(screen, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), kComputerTints[rank]);
   AddImage(Stretched(screen, "ComputerImage", 14), Sprite("TabPageBackground"), White);
@@ -130,8 +139,7 @@ SceneObject* BuildComputer(SceneObject* parent, int rank) {
   AddImage(inner, Disc(), White);
   Picture(inner, "CircleGameIcon", nullptr, {0.5f, 0.5f}, {0, 0}, {90, 90});
   Picture(screen, "GeneratorIcon", nullptr, {0, 1}, {40, -36}, {52, 52});
-  // Stand, plus a light per rank above the first.
-  AddImage(Child(root, "Stand", {0.5f, 0}, {0, 70}, {60, 40}), Sprite("WhitePixel"), Color(0.3f, 0.33f, 0.4f, 1));
+  // A light per rank above the first.
   for (int i = 0; i < rank; ++i)
     Picture(screen, "RankStar", Sprite("Icon_Star"), {1, 1}, {-30.f - 42.f * i, -30}, {40, 40});
   // The record prompt over the screen.
@@ -152,7 +160,6 @@ void BuildRoomObjects(SceneObject* room) {
   AddImage(Stretched(room, "Walls"), Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(0.87f, 0.72f, 0.55f, 1));
   SceneObject* inside = Stretched(room, "RoomImage", 16);
   AddImage(inside, Art::Skin("CardPanel", Art::RoundedRect()), White);
-  Picture(inside, "Game", nullptr, {1, 1}, {-90, -86}, {120, 120}, Color(1, 1, 1, 0.35f));
 
   // Unlocked content.
   SceneObject* unlocked = Stretched(room, "UnlockedContent");
@@ -167,6 +174,14 @@ void BuildRoomObjects(SceneObject* room) {
   nameText->Rect.SetOffsetMin({70, 0});
   AddLabel(nameText, "", 44, Palette::Ink, true, Engine::TextAlignment::Left);
 
+  // The game's picture hangs on the wall between the computer and the room's
+  // column of revenue, milestone and price, above the figures' heads.
+  Picture(unlocked, "Game", nullptr, {0, 0}, {480, 296}, {110, 110}, Color(1, 1, 1, 0.5f));
+
+  // The figures walk behind the computer (a passer-by never hides the record
+  // prompt) and behind the room's texts and buttons. A place's anchored
+  // position is where the figure's feet stand (walkers move it).
+  SceneObject* figures = Stretched(unlocked, "Figures");
   SceneObject* computerParent = Child(unlocked, "ComputerParent", {0, 0.5f}, {200, 0}, {320, 300});
   {
     SceneObject* tap = Stretched(computerParent, "TapToRecordButton");
@@ -175,9 +190,7 @@ void BuildRoomObjects(SceneObject* room) {
     button->Transition = Engine::SelectionTransition::None;
   }
 
-  // The figures stand in front of the computer and behind the room's buttons.
-  // A place's anchored position is where the figure's feet stand (walkers move it).
-  SceneObject* figures = Stretched(unlocked, "Figures");
+
   auto place = [&](const char* placeName, Vector2 position) {
     SceneObject* feet = Child(figures, placeName, {0, 0}, position, {FigureWidth, 10});
     feet->Rect.Pivot = {0.5f, 0};
@@ -189,7 +202,10 @@ void BuildRoomObjects(SceneObject* room) {
 
   // Status, revenue and the cycle bar.
   // The status sits where the record prompt shows while the room is idle.
+  // Its backing shows only with words on it, so a figure passing behind
+  // never hides them and the idle record prompt stays clear.
   SceneObject* status = Child(unlocked, "Status", {0, 0.5f}, {200, -118}, {330, 56});
+  AddImage(status, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Color(1, 1, 1, 0));
   Picture(status, "ProgressStateIcon", nullptr, {0, 0.5f}, {24, 0}, {44, 44});
   SceneObject* statusText = Stretched(status, "ProgressState");
   statusText->Rect.SetOffsetMin({50, 0});

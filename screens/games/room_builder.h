@@ -26,10 +26,12 @@ inline constexpr float RoomWidth = 1000;
 // At rest (scrolled to the bottom) the viewport shows exactly the bottom
 // margin and two whole rooms, so its upper edge falls between rooms rather
 // than through one.
-inline constexpr float ViewportTop = 400;     // below the heads-up display
-inline constexpr float ViewportBottom = 250;  // above the bottom bar
+inline constexpr float ViewportTop = 400;  // below the heads-up display
+// Above the bottom bar and the band of its floating buttons (the gift and the
+// booster, at the top of its pulse), so they never lie over a room.
+inline constexpr float ViewportBottom = 476;
 inline constexpr float RoomHeight = 500;
-inline constexpr float RoomGap = 24;
+inline constexpr float RoomGap = 16;
 inline constexpr float RoofHeight = 260;
 inline constexpr float HouseBottomMargin = 1920 - ViewportTop - ViewportBottom - 2 * (RoomHeight + RoomGap);
 // Above the roof: the goals list scrolls with the house.

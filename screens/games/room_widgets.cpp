@@ -63,7 +63,7 @@ std::vector<std::string> BindRoom(GeneratorDisplay& gd, SceneObject* room) {
   Binder bind(room);
   bind(gd.Walls, "Walls");
   bind(gd.RoomImage, "RoomImage");
-  bind(gd.Game, "RoomImage/Game");
+  bind(gd.Game, "UnlockedContent/Game");
   bind(gd.UnlockedContent, "UnlockedContent");
   bind(gd.Stripes, "UnlockedContent/Stripes");
   bind(gd.NameIcon, "UnlockedContent/Name/NameIcon");
@@ -75,6 +75,7 @@ std::vector<std::string> BindRoom(GeneratorDisplay& gd, SceneObject* room) {
   bind(gd.Manager1RT, "UnlockedContent/Figures/Manager1RT");
   bind(gd.Manager2RT, "UnlockedContent/Figures/Manager2RT");
   bind(gd.Manager3RT, "UnlockedContent/Figures/Manager3RT");
+  bind(gd.ProgressStateBackground, "UnlockedContent/Status");
   bind(gd.ProgressStateIcon, "UnlockedContent/Status/ProgressStateIcon");
   bind(gd.ProgressState, "UnlockedContent/Status/ProgressState");
   bind(gd.GeneratesText, "UnlockedContent/Generates/GeneratesText");

@@ -155,9 +155,12 @@ void BuildHud(SceneObject* ui, MainUI& hud) {
   hud.NotchFilled = Sprite("PrestigeNotchFilled");
   hud.NotchNotFilled = Sprite("PrestigeNotch");
   hud.PrestigeChest = Icon(barRoot, "PrestigeChest", "CommonCrate", {1, 0.5f}, {10, 8}, {130, 130});
-  SceneObject* amount = Child(barRoot, "MissionAmountText", {0.5f, 0.5f}, {0, 0}, {200, 50});
+  // The count sits on its own pill, over the notches that would cut through it.
+  SceneObject* amount = Child(barRoot, "MissionAmountText", {0.5f, 0.5f}, {0, 0}, {130, 50});
+  AddImage(amount, Art::Skin("WhiteRoundedRect", Art::RoundedRect()), Palette::DeepBlue);
   hud.MissionAmountText = AddLabel(amount, "0/0", 35, White, true);
-  SceneObject* prestige = Child(barRoot, "PrestigeButton", {1, 0.5f}, {30, 0}, {220, 100});
+  // "Level Up!" takes the chest's place, clear of the buy-amount switch to its right.
+  SceneObject* prestige = Child(barRoot, "PrestigeButton", {1, 0.5f}, {-20, 0}, {200, 100});
   hud.PrestigeButton = AddButton(prestige, Art::Skin("GoldButton", Art::ButtonFace()), Palette::Gold, "Level Up!", 38);
   prestige->SetActive(false);
 

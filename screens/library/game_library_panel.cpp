@@ -24,6 +24,7 @@
 #include "toolkit/orr_time.h"
 #include "toolkit/ui/text_label_extensions.h"
 #include "toolkit/ui/ui_services.h"
+#include "screens/ui/widget_values.h"
 
 namespace Scripts::UI {
 
@@ -32,11 +33,7 @@ namespace {
 constexpr Engine::Color kUnseenRoomColour{0.5f, 0.5f, 0.5f, 1};
 const Engine::MaterialPtr kDefaultMaterial;
 
-std::string Format(double value) { return Orrindale::Orr::FormatDouble(value, 4, 2, " ", false); }
 
-void SetText(const Engine::Handle<Engine::TextLabel>& label, std::string_view text) {
-  if (label) label->SetText(text);
-}
 
 void SetShown(const Engine::Handle<Engine::SceneObject>& object, bool shown) {
   if (object && object->ActiveSelf() != shown) object->SetActive(shown);
@@ -84,7 +81,7 @@ std::string GameLibraryPanel::ViewsPerSecondText(double revenue, double cycleSec
   // A room the player taps for each video has no steady rate; a cycle that is
   // not a positive number has none either (never "inf" or "NaN" on the card).
   if (!automated || !(cycleSeconds > 0) || !std::isfinite(cycleSeconds) || !std::isfinite(revenue)) return "N/A";
-  return Format(revenue / cycleSeconds);
+  return Orrindale::Orr::FormatAmount(revenue / cycleSeconds);
 }
 
 std::string GameLibraryPanel::CycleText(double cycleSeconds) {
@@ -284,7 +281,7 @@ void GameLibraryPanel::RefreshEntry(GameLibraryEntry& entry, const std::vector<i
   if (slot && isSeen) {
     const double revenue = slot->GetSingleTickRevenue();
     const double time = slot->GetProductionTime();
-    SetText(entry.CurrentRevenue, Format(revenue));
+    SetText(entry.CurrentRevenue, Orrindale::Orr::FormatAmount(revenue));
     SetText(entry.ProductionTime, CycleText(time));
     SetText(entry.ViewsASecond,
             ViewsPerSecondText(revenue, time, slot->SaveData && slot->SaveData->Automated));

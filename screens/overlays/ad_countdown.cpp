@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
 #include "screens/overlays/overlay_art.h"
 #include "screens/ui/widget_factory.h"
 #include "services/ads/ads_stand_in.h"
@@ -21,6 +23,15 @@ void AdCountdown::Update(float) {
   const ::Orrindale::Ads::AdsStandIn* standIn = ::Orrindale::Ads::CurrentStandIn();
   const bool showing = standIn && standIn->Showing();
   if (Panel && Panel->ActiveSelf() != showing) Panel->SetActive(showing);
+  // Built before the skin is loaded: the close button takes its picture at
+  // the first showing that finds it.
+  if (showing && !closeSkinned_ && CloseButton)
+    if (Engine::SpritePtr close = Engine::SpriteLibrary::FindSprite("CloseButton"))
+      if (auto* face = CloseButton->GetSceneObject()->GetComponent<Engine::Image>()) {
+        face->SetSprite(std::move(close));
+        face->Type = Engine::ImageType::Simple;
+        closeSkinned_ = true;
+      }
   if (!showing) {
     shownSeconds_ = -1;
     return;
@@ -29,7 +40,7 @@ void AdCountdown::Update(float) {
   if (seconds == shownSeconds_) return;
   shownSeconds_ = seconds;
   if (CountdownText)
-    CountdownText->SetText(fmt::format("Your video ({})\n\nReward in {} s", standIn->Placement(), seconds));
+    CountdownText->SetText(fmt::format("Your video\n\nReward in {} s", seconds));
 }
 
 AdCountdown* BuildAdCountdown(Engine::SceneObject* parent) {

@@ -23,6 +23,7 @@ class AdCountdown : public Engine::Component {
 
  private:
   int shownSeconds_ = -1;
+  bool closeSkinned_ = false;
 };
 
 // Builds the panel under `parent` (a canvas of its own when null).

@@ -4,16 +4,13 @@
 
 #include "engine/core/log.h"
 #include "backend/analytics/orr_analytics.h"
+#include "screens/ui/widget_values.h"
 
 namespace Scripts::UI {
 
 namespace {
 
 Engine::Handle<AlertsCanvas> instance;
-
-void SetText(const Engine::Handle<Engine::TextLabel>& label, std::string_view text) {
-  if (Engine::TextLabel* l = label.Get()) l->SetText(text);
-}
 
 void SetClick(const Engine::Handle<Orrindale::OrrButton>& button, AlertsCanvas::Action action) {
   Orrindale::OrrButton* b = button.Get();

@@ -46,7 +46,14 @@ void OverlayScreenServices::LoadingScreenShow() {
 }
 
 void OverlayScreenServices::LoadingScreenSetLoadingText(const std::string& text) {
-  if (LoadingScreen* screen = LoadingScreen::Instance()) screen->SetLoadingText(text);
+  LoadingScreen* screen = LoadingScreen::Instance();
+  if (!screen) return;
+  screen->SetLoadingText(text);
+  // The bar's words are the content download's: once it is complete they
+  // give way to the next step's caption, so the bar never reads done while
+  // start-up goes on.
+  if (Engine::TextLabel* progress = screen->ProgressText.Get(); progress && screen->CurrentProgress >= 1)
+    progress->SetText("");
 }
 
 const std::string& OverlayScreenServices::LoadingScreenText() const {

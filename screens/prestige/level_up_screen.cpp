@@ -11,6 +11,7 @@
 #include "screens/prestige/prestige_screens.h"
 #include "screens/ui/widget_factory.h"
 #include "screens/window_manager.h"
+#include "toolkit/orr_format.h"
 
 namespace Scripts::UI {
 namespace {
@@ -95,7 +96,7 @@ void LevelUpScreen::DoAnimation(int32_t previousTotalSubs, int32_t newTotalSubs,
     if (!Vidling->IsValid()) Vidling->Initialize();
     PrestigeScreens::Calls().PaintAvatar(Vidling.Get());
   }
-  if (SubCount) SubCount->SetText(PrestigeScreens::Formatted(previousTotalSubs));
+  if (SubCount) SubCount->SetText(Orrindale::Orr::FormatAmount(previousTotalSubs));
 
   Engine::SkeletonGraphic* animation = Animation.Get();
   Restart(animation, "Part1", false);
@@ -135,7 +136,7 @@ Engine::Routine LevelUpScreen::CountUp(uint64_t run) {
           CounterValue(parent->Rect.AnchoredPosition.y, SubCounterMinY, SubCounterMaxY, PreviousTotalSubs, NewTotalSubs));
       if (value != shownCount_) {  // the same text is not laid out again
         shownCount_ = value;
-        SubCount->SetText(PrestigeScreens::Formatted(value));
+        SubCount->SetText(Orrindale::Orr::FormatAmount(value));
       }
     }
     co_await Engine::Wait::NextFrame();

@@ -8,6 +8,7 @@
 #include "screens/overlays/overlay_art.h"
 #include "screens/prestige/prestige_screens.h"
 #include "screens/ui/widget_factory.h"
+#include "toolkit/orr_format.h"
 
 namespace Scripts::UI {
 namespace {
@@ -33,8 +34,8 @@ void PrestigeRankUpWindow::Initialize() {
 }
 
 std::string PrestigeRankUpWindow::ImprovementLine(double views, int subs, double f) {
-  return SpriteTag(Economy::ActiveWorldCurrency()) + PrestigeScreens::Formatted(views * f) + " <sprite name=Arrow> " +
-         SpriteTag(Prestige::SubscriberCurrency) + PrestigeScreens::Formatted((1 - f) * subs);
+  return SpriteTag(Economy::ActiveWorldCurrency()) + Orrindale::Orr::FormatAmount(views * f) + " <sprite name=Arrow> " +
+         SpriteTag(Prestige::SubscriberCurrency) + Orrindale::Orr::FormatAmount((1 - f) * subs);
 }
 
 void PrestigeRankUpWindow::StartAnimation(double totalViewsEarned, int totalSubs) {

@@ -77,6 +77,4 @@ std::string NameFormatted(std::string_view name) {
   return std::string(name.substr(0, cut)) + "<size=75%><color=#adadad>#" + std::string(name.substr(cut));
 }
 
-std::string Formatted(double value) { return Orrindale::Orr::FormatDouble(value, 4, 2, " ", false); }
-
 }  // namespace Scripts::UI::PrestigeScreens

@@ -37,7 +37,5 @@ void ShowSubCounter(int fromSubs, int toSubs, double totalViews, std::function<v
 // A display name for showing: the name without its last 4 characters, then
 // the 4 in small grey after a "#" ("" for no name; a short name as it is).
 std::string NameFormatted(std::string_view name);
-// The screens' number format (1234 -> "1.23 K").
-std::string Formatted(double value);
 
 }  // namespace Scripts::UI::PrestigeScreens

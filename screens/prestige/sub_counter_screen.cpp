@@ -15,6 +15,7 @@
 #include "screens/prestige/prestige_screens.h"
 #include "screens/ui/widget_factory.h"
 #include "screens/window_manager.h"
+#include "toolkit/orr_format.h"
 
 namespace Scripts::UI {
 namespace {
@@ -89,15 +90,15 @@ Engine::Routine SubCounterScreen::Count(uint64_t run, int32_t previous, int32_t 
     if (auto icon = CurrencyIcon(Prestige::SubscriberCurrency)) SubIcon->SetSprite(icon);
   }
   batches_.emplace(previous, next, views);
-  if (ViewText) ViewText->SetText(PrestigeScreens::Formatted(views));
-  if (SubText) SubText->SetText(PrestigeScreens::Formatted(0));
+  if (ViewText) ViewText->SetText(Orrindale::Orr::FormatAmount(views));
+  if (SubText) SubText->SetText(Orrindale::Orr::FormatAmount(0));
   co_await Engine::Wait::Seconds(0.2);
 
   for (int left = SubCounterBatches::Batches; left > 0;) {
     if (run != run_) co_return;
     SprayBatch(run);
     const double remaining = batches_->TakeBatch();
-    if (ViewText) ViewText->SetText(PrestigeScreens::Formatted(remaining));
+    if (ViewText) ViewText->SetText(Orrindale::Orr::FormatAmount(remaining));
     PunchViews();
     --left;
     co_await Engine::Wait::Seconds(0.02 * left);
@@ -123,7 +124,7 @@ Engine::Routine SubCounterScreen::Count(uint64_t run, int32_t previous, int32_t 
   co_await Engine::Wait::Seconds(0.05);
   if (run != run_) co_return;
 
-  if (SubText) SubText->SetText(PrestigeScreens::Formatted(next));
+  if (SubText) SubText->SetText(Orrindale::Orr::FormatAmount(next));
   if (SubsAwarded) SubsAwarded->SetText(SubMessageAtEnd);
   if (TapToContinue) Engine::TweenTo::Fade(TapToContinue.Get(), 1, 0.2f);
   // Taps during the count do not close the screen: only one after the total shows.
@@ -165,7 +166,7 @@ void SubCounterScreen::SprayBatch(uint64_t run) {
 void SubCounterScreen::IconArrived(uint64_t run) {
   if (run != run_ || !batches_) return;
   const double shown = batches_->Arrive();
-  if (SubText) SubText->SetText(PrestigeScreens::Formatted(shown));
+  if (SubText) SubText->SetText(Orrindale::Orr::FormatAmount(shown));
   PunchSubs();
 }
 

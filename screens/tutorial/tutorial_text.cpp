@@ -5,6 +5,7 @@
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/input.h"
 #include "toolkit/orr_time.h"
+#include "screens/ui/widget_values.h"
 
 namespace Scripts::UI {
 
@@ -17,9 +18,6 @@ bool TextsShown() {
   return GameSettings::SettingsOrDefaults().Flag_ShowTutorialText;
 }
 
-void SetActive(const Engine::Handle<Engine::SceneObject>& o, bool active) {
-  if (Engine::SceneObject* object = o.Get()) object->SetActive(active);
-}
 
 }  // namespace
 

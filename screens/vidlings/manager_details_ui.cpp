@@ -26,6 +26,7 @@
 #include "screens/window_manager.h"
 #include "services/sdks/url_opener.h"
 #include "toolkit/orr_format.h"
+#include "screens/ui/widget_values.h"
 
 namespace Scripts::UI {
 
@@ -33,12 +34,11 @@ namespace {
 
 using Engine::Log;
 
-std::string Number(double value) { return Orrindale::Orr::FormatDouble(value, 4, 2, " ", false); }
 
 // The big-number format floors below 1000, which would show 2.5x as "2x" and
 // most next ranks as no change: multipliers keep up to two decimals there.
 std::string MultiplierNumber(double value) {
-  if (!(std::abs(value) < 1000)) return Number(value);
+  if (!(std::abs(value) < 1000)) return Orrindale::Orr::FormatAmount(value);
   std::string text = fmt::format("{:.2f}", std::floor(value * 100 + 1e-9) / 100);
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
@@ -56,9 +56,6 @@ std::string CurrencySprite(const std::string& code) {
   return {};
 }
 
-void SetText(const Engine::Handle<Engine::TextLabel>& label, std::string_view text) {
-  if (label && label->GetText() != text) label->SetText(text);
-}
 
 template <class W>
 void ShowWidget(const Engine::Handle<W>& widget, bool on) {
@@ -162,7 +159,7 @@ void ManagerDetailsUI::SetData(const ItemInstance& item) {
   SetText(RankUpButtonText, CardsMustBeFound(item) ? std::string("Not Enough Cards")
                                                    : fmt::format("Upgrade\n{0}{1}",
                                                                  CurrencySprite(Economy::ActiveWorldSecondaryCurrency()),
-                                                                 Number(price)));
+                                                                 Orrindale::Orr::FormatAmount(price)));
   ShowWidget(RankUpButton, true);
   ShowWidget(MaxLevel, false);
   ShowWidget(NotMaxLevel, true);

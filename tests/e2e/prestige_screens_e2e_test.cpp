@@ -40,6 +40,7 @@
 #include "screens/prestige/sub_counter_screen.h"
 #include "screens/window_manager.h"
 #include "server/local_backend.h"
+#include "toolkit/orr_format.h"
 #include "tests/e2e/prestige_steps.h"
 #include "tests/e2e/scripted_player.h"
 
@@ -152,8 +153,8 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   }, 2000));
   auto* counter = WindowOf<SubCounterScreen>();
   EXPECT_EQ(counter->SubsAwarded->GetText(), "Total Subs");
-  EXPECT_EQ(counter->SubText->GetText(), Scripts::UI::PrestigeScreens::Formatted(subsBefore + added));
-  EXPECT_EQ(counter->ViewText->GetText(), Scripts::UI::PrestigeScreens::Formatted(0));
+  EXPECT_EQ(counter->SubText->GetText(), Scripts::Orrindale::Orr::FormatAmount(subsBefore + added));
+  EXPECT_EQ(counter->ViewText->GetText(), Scripts::Orrindale::Orr::FormatAmount(0));
   player.Frames(15);
   player.Shot("sub-counter");
 

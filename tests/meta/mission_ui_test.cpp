@@ -4,6 +4,10 @@
 
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "core/catalog.h"
+#include "core/economy.h"
+#include "core/gacha.h"
+#include "core/managers.h"
 #include "tests/meta/mission_fixture.h"
 
 namespace MetaTests {
@@ -149,6 +153,99 @@ TEST_F(MissionUITest, AGlowReplayedMidwayGoesOnFromItsAlphaAndFadesOut) {
   row.UpdateProgress(0.1f, true);
   Engine::Tweens::Update(0.15f, 0.15f);
   EXPECT_NEAR(glow->GetAlpha(), 0.5f, 0.01f);
+}
+
+
+// The reward icon of a goal row, by the Part's rules for vidlings and packs.
+class MissionRewardIconTest : public MissionFixture {
+ protected:
+  void SetUp() override {
+    MissionFixture::SetUp();
+    auto* services = Engine::SceneObject::Create("IconServices");
+    catalog = services->AddComponent<Scripts::Catalog>();
+    gacha = services->AddComponent<Scripts::Gacha>();
+    managers = Engine::SceneObject::Create("World")->AddComponent<Scripts::Managers>();
+    Scripts::Configs::ItemDefinition ava;
+    ava.Id = "ava";
+    ava.HeadIcon = head;
+    managers->AllManagers.push_back(ava);
+    auto crate = std::make_shared<Scripts::AssetDefinitions::CrateDefinition>();
+    crate->CrateImage = rareCrate;
+    gacha->CrateDefinitions["RareCrate"] = crate;
+    Backend::CatalogItem pack;
+    pack.ItemId = "RarePack";
+    pack.ItemClass = "Bundle";
+    pack.ItemImageUrl = "RareCrate";
+    catalog->CatalogItems[pack.ItemId] = pack;
+  }
+  // A vidling reward whose drop data hard-codes `drops`.
+  static Scripts::Configs::MissionConfig VidlingReward(const std::string& bundle) {
+    Scripts::Configs::MissionConfig m;
+    m.Id = "goal";
+    m.RewardType = Scripts::Configs::MissionRewardType::MANAGER;
+    m.RewardId = bundle;
+    return m;
+  }
+  void Bundle(const std::string& id, std::vector<std::string> drops) {
+    Scripts::Configs::BundleCustomData data;
+    for (auto& d : drops) {
+      Scripts::Configs::BundleCustomData::HardcodedDrop drop;
+      drop.Drop = d;
+      data.HardcodedDrops.push_back(drop);
+    }
+    config->ConfigBundleData["main"][id] = data;
+  }
+  std::vector<Scripts::UI::MissionRewardSprite> kinds{
+      {Scripts::Configs::MissionRewardType::PACK, std::make_shared<Engine::Sprite>()},
+      {Scripts::Configs::MissionRewardType::MANAGER, std::make_shared<Engine::Sprite>()}};
+  Engine::SpritePtr head = std::make_shared<Engine::Sprite>();
+  Engine::SpritePtr rareCrate = std::make_shared<Engine::Sprite>();
+  Scripts::Catalog* catalog = nullptr;
+  Scripts::Gacha* gacha = nullptr;
+  Scripts::Managers* managers = nullptr;
+};
+
+TEST_F(MissionRewardIconTest, AVidlingRewardShowsTheHeadOfItsOneHardCodedVidling) {
+  Bundle("one", {"ava"});
+  Bundle("none", {});
+  Bundle("two", {"ava", "ben"});
+  Bundle("stranger", {"zed"});
+  const struct {
+    const char* Bundle;
+    bool ShowsHead, Error;
+  } cases[] = {{"one", true, false}, {"none", false, true}, {"two", false, true}, {"missing", false, true},
+               {"stranger", false, false}};
+  for (const auto& c : cases) {
+    TestSupport::LogCapture log;
+    const Engine::SpritePtr icon = Scripts::UI::MissionRewardIcon(VidlingReward(c.Bundle), kinds);
+    EXPECT_EQ(icon, c.ShowsHead ? head : nullptr) << c.Bundle;
+    EXPECT_EQ(log.Contains(std::string("Manager mission ") + c.Bundle +
+                           " is not configured correctly. Requires exactly 1 hardcoded manager."),
+              c.Error)
+        << c.Bundle;
+  }
+}
+
+TEST_F(MissionRewardIconTest, APackShowsItsCatalogCrateAndAnUnknownPackTheKindsSprite) {
+  Scripts::Configs::MissionConfig m;
+  m.RewardType = Scripts::Configs::MissionRewardType::PACK;
+  m.RewardId = "RarePack";
+  EXPECT_EQ(Scripts::UI::MissionRewardIcon(m, kinds), rareCrate);
+  m.RewardId = "NoSuchPack";
+  EXPECT_EQ(Scripts::UI::MissionRewardIcon(m, kinds), kinds[0].Icon);
+}
+
+TEST(MissionCollectSprays, EachKindQueuesThePartsSprays) {
+  using Scripts::Configs::MissionRewardType;
+  using Sprays = std::vector<std::pair<std::string, int32_t>>;
+  const std::string tickets = Scripts::Economy::ActiveWorldSecondaryCurrency();
+  EXPECT_EQ(Scripts::UI::MissionCollectSprays(MissionRewardType::PACK), (Sprays{{"SU", 15}, {tickets, 15}, {"Card", 5}}));
+  EXPECT_EQ(Scripts::UI::MissionCollectSprays(MissionRewardType::HARD), (Sprays{{"HA", 15}}));
+  EXPECT_EQ(Scripts::UI::MissionCollectSprays(MissionRewardType::SECONDARY), (Sprays{{tickets, 15}}));
+  EXPECT_EQ(Scripts::UI::MissionCollectSprays(MissionRewardType::SOFT),
+            (Sprays{{Scripts::Economy::ActiveWorldCurrency(), 15}}));
+  EXPECT_TRUE(Scripts::UI::MissionCollectSprays(MissionRewardType::SUBS).empty());
+  EXPECT_TRUE(Scripts::UI::MissionCollectSprays(MissionRewardType::MANAGER).empty());
 }
 
 }  // namespace

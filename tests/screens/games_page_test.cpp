@@ -9,7 +9,7 @@
 #include "screens/games/milestones_crossed.h"
 #include "screens/games/room_builder.h"
 #include "tests/support/test_support.h"
-#include "tests/screens/screens_world_fixture.h"
+#include "tests/screens/games_page_fixture.h"
 #include "toolkit/orr_format.h"
 
 namespace ScreensTests {
@@ -18,32 +18,13 @@ namespace {
 using Scripts::UI::GeneratorDisplay;
 using Scripts::UI::GeneratorsPanel;
 
-class GamesPageTest : public ProductionTest::ScreensWorld {
+class GamesPageTest : public ProductionTest::GamesPageWorld {
  protected:
   GeneratorsPanel& Open(const std::vector<ProductionTest::GeneratorSpec>& specs,
                         std::shared_ptr<const Engine::SceneObject> roomTemplate = nullptr) {
-    Load(specs);
-    Engine::SceneObject* canvas = Engine::SceneObject::Create("UI", root);
-    canvas->Rect.Stretch();
-    canvas->AddComponent<Engine::Canvas>();
-    Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel", canvas);
-    page->Rect.Stretch();
-    panel = page->AddComponent<GeneratorsPanel>();
-    panel->GeneratorTemplate = std::move(roomTemplate);
-    panel->Initialize();
-    return *panel;
-  }
-  GeneratorDisplay& Room(size_t i) { return *panel->Displays.at(i); }
-  Scripts::GeneratorSlot& Slot(size_t i) { return generators->ActiveGenerators.at(i); }
-  void Update(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      Frames(1);
-      panel->UpdateDisplay(FrameTime);
-    }
+    return OpenPage(specs, std::move(roomTemplate));
   }
   static std::string Price(double p) { return Scripts::Orrindale::Orr::FormatDouble(p, 4, 2, " ", false); }
-
-  GeneratorsPanel* panel = nullptr;
 };
 
 TEST_F(GamesPageTest, FreshWorldShowsTheFirstRoomOpenAndTheRestLockedWithTheirPrices) {
@@ -128,7 +109,7 @@ TEST_F(GamesPageTest, StatUpWithoutItsEventsEndsOnTheTimeOutAndGivesTheRoomBack)
   Update(static_cast<int>(GeneratorsPanel::StatUpTimeout / FrameTime) + 5);
   EXPECT_EQ(panel->ScrollPauseCount(), 0);
   EXPECT_TRUE(panel->ScrollView->Vertical);
-  EXPECT_FALSE(panel->runningMilestoneAnimations["gen_a"]);
+  EXPECT_FALSE(panel->MilestoneAnimationRunning("gen_a"));
   EXPECT_EQ(panel->StatUpsFinished, 2);
   EXPECT_EQ(Room(1).StatText->GetText(), "x1");
 }
@@ -169,7 +150,7 @@ TEST_P(GamesPageStatUpTest, TheSkeletonsMomentsOrItsEndFinishTheCelebrationBefor
   // Well inside the time-out: the skeleton's own timing ended it.
   Update(static_cast<int>(1.5 / FrameTime));
   EXPECT_EQ(panel->StatUpsFinished, 1);
-  EXPECT_FALSE(panel->runningMilestoneAnimations["gen_a"]);
+  EXPECT_FALSE(panel->MilestoneAnimationRunning("gen_a"));
   EXPECT_EQ(panel->ScrollPauseCount(), 0);
   EXPECT_FALSE(Room(0).StatUpSkeleton->GetSceneObject()->ActiveSelf());
 }

@@ -10,7 +10,7 @@
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
-#include "tests/screens/screens_world_fixture.h"
+#include "tests/screens/games_page_fixture.h"
 
 namespace Scripts::UI {
 // Reads the page's scroll routine, which the arrows share.
@@ -29,11 +29,11 @@ struct InEventWorld : Scripts::MetaServices {
   bool EventsInEvent() const override { return true; }
 };
 
-class GamesRoomFaultsTest : public ProductionTest::ScreensWorld {
+class GamesRoomFaultsTest : public ProductionTest::GamesPageWorld {
  protected:
   void TearDown() override {
     Scripts::Neighbours::ResetAll();
-    ScreensWorld::TearDown();
+    GamesPageWorld::TearDown();
   }
   static std::vector<ProductionTest::GeneratorSpec> Rooms(int n) {
     std::vector<ProductionTest::GeneratorSpec> specs;
@@ -43,16 +43,7 @@ class GamesRoomFaultsTest : public ProductionTest::ScreensWorld {
   // `vidlings` are added to the world's vidlings before the page is built.
   GeneratorsPanel& Open(const std::vector<ProductionTest::GeneratorSpec>& specs,
                         const std::vector<Scripts::Configs::ItemDefinition>& vidlings = {}) {
-    Load(specs);
-    for (const auto& v : vidlings) managers->AllManagers.push_back(v);
-    canvas = Engine::SceneObject::Create("UI", root);
-    canvas->Rect.Stretch();
-    canvas->AddComponent<Engine::Canvas>();
-    Engine::SceneObject* page = Engine::SceneObject::Create("GeneratorsPanel", canvas);
-    page->Rect.Stretch();
-    panel = page->AddComponent<GeneratorsPanel>();
-    panel->Initialize();
-    return *panel;
+    return OpenPage(specs, nullptr, vidlings);
   }
   static Scripts::Configs::ItemDefinition Vidling(const std::string& id, const std::string& room) {
     Scripts::Configs::ItemDefinition d;
@@ -62,14 +53,6 @@ class GamesRoomFaultsTest : public ProductionTest::ScreensWorld {
     d.World = "main";
     d.AffectId = room;
     return d;
-  }
-  GeneratorDisplay& Room(size_t i) { return *panel->Displays.at(i); }
-  Scripts::GeneratorSlot& Slot(size_t i) { return generators->ActiveGenerators.at(i); }
-  void Update(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      Frames(1);
-      panel->UpdateDisplay(FrameTime);
-    }
   }
   // Every room bought and hired except `needy`, which is bought but idle.
   void AllBusyBut(size_t needy) {
@@ -84,9 +67,6 @@ class GamesRoomFaultsTest : public ProductionTest::ScreensWorld {
       if (f->Display == &gd && !f->AutomationManager) ++n;
     return n;
   }
-
-  Engine::SceneObject* canvas = nullptr;
-  GeneratorsPanel* panel = nullptr;
 };
 
 TEST_F(GamesRoomFaultsTest, AFourthVidlingOnOneRoomIsWarnedAboutAndThreeFiguresStand) {
@@ -151,14 +131,14 @@ TEST_F(GamesRoomFaultsTest, TheArrowsRunOneScrollAtATimeAndComeBackHoweverItEnds
   panel->StopRoutine(Scripts::UI::GamesPageTestAccess::Scroll(*panel));
   Update();
   EXPECT_FALSE(panel->ScrollRunning());
-  EXPECT_TRUE(panel->canShowArrows);
+  EXPECT_TRUE(panel->CanShowArrows());
 
   // A scroll run to its end brings the room into view and gives them back too.
   Update();
   panel->UpArrow->OnClick.Invoke();
   Update(static_cast<int>(3 / FrameTime));
   EXPECT_FALSE(panel->ScrollRunning());
-  EXPECT_TRUE(panel->canShowArrows);
+  EXPECT_TRUE(panel->CanShowArrows());
   EXPECT_TRUE(Room(n - 1).OnScreen);
 
   // The page destroyed mid-scroll: the routine ends after it and touches nothing of it.

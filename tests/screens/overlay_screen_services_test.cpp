@@ -63,5 +63,21 @@ TEST_F(OverlayScreenServicesTest, ALoadThatIsNoDownloadShowsNoDownloadText) {
   EXPECT_EQ(overlays.Loading->CurrentProgress, 0);
 }
 
+TEST_F(OverlayScreenServicesTest, TheDownloadsDoneGivesWayToTheNextStepsCaption) {
+  services.LoadingScreenInitialize();
+  ASSERT_TRUE(overlays.Loading->ProgressText);
+  // Still downloading: the bar keeps its percentage under a new caption.
+  overlays.Loading->ProgressText->SetText("Loading 40.00 %");
+  overlays.Loading->SetProgress(0.4f);
+  services.LoadingScreenSetLoadingText("Attempting Social Login...");
+  EXPECT_EQ(overlays.Loading->ProgressText->GetText(), "Loading 40.00 %");
+  // Downloaded: the next step's caption stands alone.
+  overlays.Loading->ProgressText->SetText("Done!");
+  overlays.Loading->SetProgress(1);
+  services.LoadingScreenSetLoadingText("Fetching Items...");
+  EXPECT_EQ(overlays.Loading->ProgressText->GetText(), "");
+  EXPECT_EQ(services.LoadingScreenText(), "Fetching Items...");
+}
+
 }  // namespace
 }  // namespace ScreensTests

@@ -21,6 +21,7 @@
 #include "screens/prestige/prestige_screens.h"
 #include "screens/prestige/sub_counter_screen.h"
 #include "screens/window_manager.h"
+#include "toolkit/orr_format.h"
 #include "tests/support/test_support.h"
 #include "toolkit/object_pool.h"
 
@@ -220,8 +221,8 @@ TEST_F(PrestigeScreensTest, TheCounterEndsOnTheTotalAndCloseOnlyAfterIt) {
   Seconds(6);
   EXPECT_TRUE(counter->WaitingForTap());
   EXPECT_EQ(Text(counter->SubsAwarded), "Total Subs");
-  EXPECT_EQ(Text(counter->SubText), PrestigeScreens::Formatted(200));
-  EXPECT_EQ(Text(counter->ViewText), PrestigeScreens::Formatted(0));
+  EXPECT_EQ(Text(counter->SubText), Scripts::Orrindale::Orr::FormatAmount(200));
+  EXPECT_EQ(Text(counter->ViewText), Scripts::Orrindale::Orr::FormatAmount(0));
   EXPECT_EQ(done, 0);
   EXPECT_TRUE(counter->IsOpen);
   Tap();
@@ -254,7 +255,7 @@ TEST_F(PrestigeScreensTest, TheCounterNeverWaitsForEverOnItsSprays) {
     }
     Seconds(counter->SprayWaitLimit + 3);
     EXPECT_TRUE(counter->WaitingForTap());
-    EXPECT_EQ(Text(counter->SubText), PrestigeScreens::Formatted(30));
+    EXPECT_EQ(Text(counter->SubText), Scripts::Orrindale::Orr::FormatAmount(30));
     Tap();
     Frames(2);
     EXPECT_EQ(done, 1);
