@@ -31,7 +31,7 @@ WorldData SessionWorld() {
   WorldData w;
   w.Version = 1;
   for (int i = 0; i < 10; ++i) w.Generators.push_back({i, i < 8, true, static_cast<unsigned>(25 * (10 - i)), 0.5f});
-  for (int i = 0; i < 3; ++i) w.Missions.push_back({"m" + std::to_string(i), 10.0 * i, 100, true, false, 1, 0, 2, 0});
+  for (int i = 0; i < 3; ++i) w.Missions.push_back({"m" + std::to_string(i), 10.0 * i, 100, true, false, 1, 0, 2, 0, std::nullopt});
   for (int i = 0; i < 60; ++i) w.CompletedMissions.push_back("main_p00_m" + std::to_string(i));
   w.Currency = 1.5e15;
   w.TotalCurrency = 9.5e16;

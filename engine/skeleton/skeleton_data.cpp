@@ -462,7 +462,7 @@ SkeletonDataPtr ReadSkeletonData(std::string_view text, std::string_view name, c
   data->Name = std::string(name);
   try {
     if (!root.is_object()) Fail("skeleton must be a JSON object");
-    Reader r{options, *data};
+    Reader r{options, *data, {}, {}, {}};
     r.Bones(root);
     r.Slots(root);
     r.Skins(root);

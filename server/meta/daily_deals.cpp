@@ -12,6 +12,7 @@
 #include "server/items/player_prestige.h"
 #include "server/items/server_catalog.h"
 #include "server/items/server_tables.h"
+#include "server/meta/meta_requests.h"
 #include "server/production/server_tables.h"
 
 namespace Server::DailyDeals {
@@ -20,12 +21,9 @@ namespace {
 using Scripts::Configs::ConfigTables;
 using Scripts::Configs::ItemDefinition;
 
-constexpr int64_t kEndSlackMs = 60 * 1000;
+using MetaRequests::Refusal;
 
-FunctionResult Refusal(std::string message) {
-  Engine::Log::Warning(message);
-  return FunctionResult::Error(std::move(message), true);
-}
+constexpr int64_t kEndSlackMs = 60 * 1000;
 
 const ItemDefinition* DealCard(const ConfigTables& tables, const std::string& id) {
   for (const auto* table : {&tables.Managers, &tables.Businesses}) {
@@ -71,10 +69,7 @@ int64_t Bought(RequestContext& ctx, const std::string& worldId, int64_t windowSt
 
 FunctionResult PurchaseDailyDeal(RequestContext& ctx, const Json& args) {
   Scripts::PurchaseDailyDealRequest request;
-  Engine::Fields::ReadContext read;
-  read.What = Scripts::PurchaseDailyDealFunction;
-  read.LogErrors = false;
-  if (!args.is_object() || !Engine::Fields::FromJson(args, request, read) || read.Errors > 0 || request.CardId.empty())
+  if (!MetaRequests::Read(args, Scripts::PurchaseDailyDealFunction, request) || request.CardId.empty())
     return Refusal("PurchaseDailyDeal needs a CardId, NumPurchased, Currency, Rarity and DealEnd");
   const auto tables = ServerTables(ctx.Settings).ForVersion(request.ConfigVersion);
   if (!tables) return Refusal(fmt::format("Configuration version {} is not the server's", request.ConfigVersion));

@@ -12,27 +12,14 @@
 #include "server/items/player_prestige.h"
 #include "server/items/server_tables.h"
 #include "server/leaderboards/leaderboard_scores.h"
+#include "server/meta/meta_requests.h"
 
 namespace Server::EventFunctions {
 namespace {
 
 using Tables = Scripts::Configs::ConfigTables;
 namespace Rules = Scripts::EventRules;
-
-FunctionResult Refusal(std::string message) {
-  Engine::Log::Warning(message);
-  return FunctionResult::Error(std::move(message), true);
-}
-
-template <class Request>
-std::optional<std::string> Read(const Json& args, const char* function, Request& request) {
-  Engine::Fields::ReadContext read;
-  read.What = function;
-  read.LogErrors = false;
-  if (!args.is_object() || !Engine::Fields::FromJson(args, request, read) || read.Errors > 0 || request.EventId.empty())
-    return fmt::format("{} needs an EventId", function);
-  return std::nullopt;
-}
+using MetaRequests::Refusal;
 
 bool Joined(RequestContext& ctx, const std::string& saveId) {
   auto st = ctx.Db.Prepare("SELECT 1 FROM event_joins WHERE player_id = ?1 AND save_id = ?2");
@@ -58,7 +45,8 @@ std::string TrophyStatistic(const std::string& saveId) { return saveId + "-TR"; 
 
 FunctionResult JoinEvent(RequestContext& ctx, const Json& args) {
   Scripts::JoinEventRequest request;
-  if (auto why = Read(args, Scripts::JoinEventFunction, request)) return Refusal(*why);
+  if (!MetaRequests::Read(args, Scripts::JoinEventFunction, request) || request.EventId.empty())
+    return Refusal("JoinEvent needs an EventId");
   const auto tables = ServerTables(ctx.Settings).ForVersion(request.ConfigVersion);
   if (!tables) return Refusal(fmt::format("Configuration version {} is not the server's", request.ConfigVersion));
   const auto occurrence = Rules::RunningOccurrence(*tables, request.EventId, static_cast<double>(ctx.NowMs) / 1000);
@@ -79,7 +67,8 @@ FunctionResult JoinEvent(RequestContext& ctx, const Json& args) {
 
 FunctionResult ClaimEventRewards(RequestContext& ctx, const Json& args) {
   Scripts::ClaimEventRewardsRequest request;
-  if (auto why = Read(args, Scripts::ClaimEventRewardsFunction, request)) return Refusal(*why);
+  if (!MetaRequests::Read(args, Scripts::ClaimEventRewardsFunction, request) || request.EventId.empty())
+    return Refusal("ClaimEventRewards needs an EventId, a SaveId and a Seed");
   const auto tables = ServerTables(ctx.Settings).ForVersion(request.ConfigVersion);
   if (!tables) return Refusal(fmt::format("Configuration version {} is not the server's", request.ConfigVersion));
   const auto occurrence = Rules::OccurrenceOfSaveId(*tables, request.SaveId);

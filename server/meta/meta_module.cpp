@@ -9,19 +9,17 @@
 #include "server/items/item_grants.h"
 #include "server/meta/daily_deals.h"
 #include "server/meta/event_functions.h"
+#include "server/meta/meta_requests.h"
 #include "server/meta/social_links.h"
 #include "server/meta/timed_rewards.h"
 
 namespace Server {
 namespace {
 
+using MetaRequests::Refusal;
+
 constexpr const char* kHardCurrency = "HA";
 constexpr const char* kSocialLinkClicked = Scripts::SocialLinkClickedFunction;
-
-FunctionResult Refusal(std::string message) {
-  Engine::Log::Warning(message);
-  return FunctionResult::Error(std::move(message), true);
-}
 
 FunctionResult SocialLinkClicked(RequestContext& ctx, const Json& args) {
   if (!args.is_object() || !args.contains("Name") || !args["Name"].is_string() || !args.contains("Amount") ||

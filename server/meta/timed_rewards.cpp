@@ -14,6 +14,7 @@
 #include "server/items/item_grants.h"
 #include "server/items/player_prestige.h"
 #include "server/items/server_tables.h"
+#include "server/meta/meta_requests.h"
 #include "server/production/server_tables.h"
 #include "server/store/vip_subscription.h"
 #include "toolkit/string_extensions.h"
@@ -23,24 +24,11 @@ namespace {
 
 using Tables = Scripts::Configs::ConfigTables;
 
+using MetaRequests::Refusal;
+
 constexpr int64_t kVipPeriodMs = 86400LL * 1000;
 constexpr const char* kSubscribers = "SU";
 constexpr const char* kSubRewardKey = "SubReward";
-
-FunctionResult Refusal(std::string message) {
-  Engine::Log::Warning(message);
-  return FunctionResult::Error(std::move(message), true);
-}
-
-template <class Request>
-std::optional<std::string> Read(const Json& args, const char* function, Request& request) {
-  Engine::Fields::ReadContext read;
-  read.What = function;
-  read.LogErrors = false;
-  if (!args.is_object() || !Engine::Fields::FromJson(args, request, read) || read.Errors > 0 || request.RewardId.empty())
-    return fmt::format("{} needs a RewardId and a Seed", function);
-  return std::nullopt;
-}
 
 // Opens `bundleId` at the main world's server-held prestige and grants it.
 std::optional<Json> OpenAndGrant(RequestContext& ctx, const Tables& tables, const std::string& bundleId, uint32_t seed,
@@ -63,7 +51,8 @@ bool VipSeedWithinClock(uint32_t seed, int64_t nowSeconds) {
 
 FunctionResult GrantVIPReward(RequestContext& ctx, const Json& args) {
   Scripts::GrantVIPRewardRequest request;
-  if (auto why = Read(args, Scripts::GrantVIPRewardFunction, request)) return Refusal(*why);
+  if (!MetaRequests::Read(args, Scripts::GrantVIPRewardFunction, request) || request.RewardId.empty())
+    return Refusal("GrantVIPReward needs a RewardId and a Seed");
   const auto tables = ServerTables(ctx.Settings).ForVersion(request.ConfigVersion);
   if (!tables) return Refusal(fmt::format("Configuration version {} is not the server's", request.ConfigVersion));
   const auto settings = Production::Settings(ctx.Settings);
@@ -98,7 +87,8 @@ uint32_t SubRewardSeed(std::string_view playerId, std::string_view goalId) {
 
 FunctionResult GetSubReward(RequestContext& ctx, const Json& args) {
   Scripts::GetSubRewardRequest request;
-  if (auto why = Read(args, Scripts::GetSubRewardFunction, request)) return Refusal(*why);
+  if (!MetaRequests::Read(args, Scripts::GetSubRewardFunction, request) || request.RewardId.empty())
+    return Refusal("GetSubReward needs a RewardId and a Seed");
   const auto tables = ServerTables(ctx.Settings).ForVersion(request.ConfigVersion);
   if (!tables) return Refusal(fmt::format("Configuration version {} is not the server's", request.ConfigVersion));
   const Scripts::Configs::SubRewardDefinition* goal = nullptr;

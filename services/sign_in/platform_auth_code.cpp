@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/net/crypto.h"
+#include "services/signed_text.h"
 
 namespace Services {
 namespace {
@@ -13,32 +14,11 @@ constexpr std::string_view kPrefix = "psc1";
 // such times never overflow.
 constexpr int64_t kLatestIssuedSeconds = int64_t{1} << 37;
 
-bool ValidAccountId(std::string_view id) {
-  if (id.empty() || id.size() > 64) return false;
-  for (char c : id) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 std::optional<std::string> MakePlatformAuthCode(std::string_view secret, std::string_view accountId,
                                                 int64_t issuedUnixSeconds) {
-  if (!ValidAccountId(accountId)) return std::nullopt;
+  if (!SignedText::IsId(accountId)) return std::nullopt;
   const std::string nonce = Engine::Net::RandomHex(16);
   if (nonce.empty()) return std::nullopt;
   std::string body = std::string(kPrefix) + "." + std::string(accountId) + "." + std::to_string(issuedUnixSeconds) +
@@ -49,8 +29,8 @@ std::optional<std::string> MakePlatformAuthCode(std::string_view secret, std::st
 std::optional<VerifiedPlatformCode> VerifyPlatformAuthCode(std::string_view secret, std::string_view code,
                                                            int64_t nowUnixSeconds, int64_t maxAgeSeconds) {
   if (code.size() > 300) return std::nullopt;
-  const auto parts = Split(code, '.');
-  if (parts.size() != 5 || parts[0] != kPrefix || !ValidAccountId(parts[1]) || parts[3].size() != 32) {
+  const auto parts = SignedText::Split(code, '.');
+  if (parts.size() != 5 || parts[0] != kPrefix || !SignedText::IsId(parts[1]) || parts[3].size() != 32) {
     return std::nullopt;
   }
   int64_t issued = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/net/crypto.h"
+#include "services/signed_text.h"
 
 namespace Services {
 namespace {
@@ -11,15 +12,6 @@ namespace {
 constexpr std::string_view kPrefix = "rcp1";
 constexpr size_t kMaxReceiptLength = 400;
 constexpr int64_t kLatestSeconds = int64_t{1} << 37;
-
-bool ValidId(std::string_view id) {
-  if (id.empty() || id.size() > 64) return false;
-  for (char c : id) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 bool ValidTransaction(std::string_view id) {
   if (id.size() != 32) return false;
@@ -36,22 +28,11 @@ std::optional<int64_t> ReadSeconds(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 std::optional<std::string> SignStoreReceipt(std::string_view secret, const StoreReceipt& r) {
-  if (!ValidTransaction(r.TransactionId) || !ValidId(r.ProductId) || !ValidId(r.PlayerId)) return std::nullopt;
+  if (!ValidTransaction(r.TransactionId) || !SignedText::IsId(r.ProductId) || !SignedText::IsId(r.PlayerId))
+    return std::nullopt;
   if (r.PurchasedUnixSeconds < 0 || r.PurchasedUnixSeconds > kLatestSeconds || r.ExpiresUnixSeconds < 0 ||
       r.ExpiresUnixSeconds > kLatestSeconds)
     return std::nullopt;
@@ -62,9 +43,9 @@ std::optional<std::string> SignStoreReceipt(std::string_view secret, const Store
 
 std::optional<StoreReceipt> VerifyStoreReceipt(std::string_view secret, std::string_view text) {
   if (text.size() > kMaxReceiptLength) return std::nullopt;
-  const auto parts = Split(text, '.');
-  if (parts.size() != 7 || parts[0] != kPrefix || !ValidTransaction(parts[1]) || !ValidId(parts[2]) ||
-      !ValidId(parts[3]))
+  const auto parts = SignedText::Split(text, '.');
+  if (parts.size() != 7 || parts[0] != kPrefix || !ValidTransaction(parts[1]) || !SignedText::IsId(parts[2]) ||
+      !SignedText::IsId(parts[3]))
     return std::nullopt;
   const auto purchased = ReadSeconds(parts[4]);
   const auto expires = ReadSeconds(parts[5]);

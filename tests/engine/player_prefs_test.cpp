@@ -135,7 +135,9 @@ TEST_F(PlayerPrefsTest, AnUnreadableFileIsKeptAsideAndFreshPreferencesWork) {
     EXPECT_EQ(kept.parent_path(), file.parent_path());
     EXPECT_EQ(kept.filename().string().rfind("prefs.db.unreadable-", 0), 0u) << kept;
     EXPECT_EQ(Contents(kept), c.Bytes) << "the unreadable file is kept as it was";
-    if (c.Journal) EXPECT_EQ(Contents(kept.string() + "-wal"), "old journal") << "with its journal";
+    if (c.Journal) {
+      EXPECT_EQ(Contents(kept.string() + "-wal"), "old journal") << "with its journal";
+    }
     EXPECT_FALSE(PlayerPrefs::HasKey("key1"));
     PlayerPrefs::SetString("fresh", "yes");
     PlayerPrefs::Close();

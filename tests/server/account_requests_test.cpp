@@ -22,15 +22,6 @@ class AccountRequestsTest : public ServerFixture {
     }));
     return name;
   }
-  int64_t Count(const std::string& sql) {
-    int64_t n = -1;
-    EXPECT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
-      auto st = db.Prepare(sql);
-      if (st.Step()) n = st.Int(0);
-      return true;
-    }));
-    return n;
-  }
 };
 
 TEST_F(AccountRequestsTest, ADisplayNameIsStoredAndShownInTheProfile) {

@@ -10,15 +10,6 @@ namespace {
 class DiagnosticsModulesTest : public ServerFixture {
  protected:
   void SetUp() override { StartServer(); }
-  int64_t Count(const std::string& sql) {
-    int64_t n = -1;
-    EXPECT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
-      auto st = db.Prepare(sql);
-      if (st.Step()) n = st.Int(0);
-      return true;
-    }));
-    return n;
-  }
 };
 
 Json Event(const std::string& name, Json payload = Json::object()) {

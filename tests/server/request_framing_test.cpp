@@ -58,7 +58,9 @@ TEST(RequestFramingTest, FindsWhereARequestEnds) {
   for (const Case& c : Cases()) {
     RequestFraming framing = Framing();
     EXPECT_EQ(framing.Scan(c.Bytes), c.Expected) << c.What;
-    if (c.Expected == State::Complete) EXPECT_EQ(framing.Length(), c.Length) << c.What;
+    if (c.Expected == State::Complete) {
+      EXPECT_EQ(framing.Length(), c.Length) << c.What;
+    }
     EXPECT_EQ(framing.WantsContinue(), c.WantsContinue) << c.What;
   }
 }

@@ -86,6 +86,17 @@ class ServerFixture : public ::testing::Test {
     return reply;
   }
 
+  // The first column of the first row of `sql`, read in a transaction of its own; -1 when there is none.
+  int64_t Count(const std::string& sql) {
+    int64_t n = -1;
+    EXPECT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
+      auto st = db.Prepare(sql);
+      if (st.Step()) n = st.Int(0);
+      return true;
+    }));
+    return n;
+  }
+
   // Logs a new device in; returns (player id, ticket).
   std::pair<std::string, std::string> LoginDevice(const std::string& deviceId) {
     Reply r = Client("LoginWithAndroidDeviceID", Json{{"AndroidDeviceId", deviceId}, {"CreateAccount", true}});
