@@ -28,8 +28,10 @@
 // first runs on a read-only connection, in parallel with others. If it tries
 // to write there, its attempt is dropped and it runs again from the start on
 // the one writer, inside a group of requests committed together; its reply
-// goes out only after that commit. The server remembers which requests write
-// and sends them straight to the writer next time. So a handler:
+// goes out only after that commit. A request that wrote on each of its last
+// few runs goes straight to the writer (one in 64 still tries a reader, so a
+// request that writes only now and then, like a new player's first fetch,
+// goes back to the readers). So a handler:
 //   - may run twice: keep side effects outside the database (caches, logs of
 //     what was granted) until its writes are done, or make them repeatable;
 //   - guards any state of its own (members, statics) with a lock;
