@@ -10,10 +10,10 @@
 #include "core/prestige.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
-#include "engine/ui/input.h"
 #include "meta/missions.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/prestige/prestige_details_window.h"
+#include "tests/e2e/finger_test.h"
 #include "tests/e2e/prestige_steps.h"
 #include "tests/e2e/scripted_player.h"
 
@@ -27,15 +27,7 @@ bool RecordHasGoal(const std::string& id) {
   return false;
 }
 
-class GoalCollectionE2E : public ::testing::Test {
- protected:
-  void SetUp() override { E2E::Pointer() = Engine::Input::UseHeadless(); }
-  void TearDown() override {
-    Engine::Input::SetSource(nullptr);
-    E2E::Pointer().reset();
-  }
-  TestSupport::TempDir data;
-};
+class GoalCollectionE2E : public E2E::FingerTest {};
 
 TEST_F(GoalCollectionE2E, AGrantThatDiffersFromThePredictionShowsServerErrorAndRestartQuits) {
   ScriptedPlayer player(data.Path());

@@ -44,6 +44,7 @@
 #include "screens/vidlings/manager_panel.h"
 #include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window_manager.h"
+#include "tests/e2e/finger_test.h"
 #include "tests/e2e/prestige_steps.h"
 #include "tests/e2e/scripted_player.h"
 
@@ -374,15 +375,7 @@ void PlayUntilTheSecondPrestigeIsSent(ScriptedPlayer& player, const std::filesys
   EXPECT_EQ(E2E::ServerPrestigeReplies(data).size(), 2u) << "the server took the second prestige";
 }
 
-class ScriptedSessionTest : public ::testing::Test {
- protected:
-  void SetUp() override { E2E::Pointer() = Engine::Input::UseHeadless(); }
-  void TearDown() override {
-    Engine::Input::SetSource(nullptr);
-    E2E::Pointer().reset();
-  }
-  TestSupport::TempDir data;
-};
+class ScriptedSessionTest : public E2E::FingerTest {};
 
 TEST_F(ScriptedSessionTest, ANewPlayersWholeSessionThroughTwoPrestigesTheSecondReplayed) {
   // The session runs in a child that is killed once the second prestige has
