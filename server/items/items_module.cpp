@@ -1,5 +1,7 @@
 #include "server/items/items_module.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "backend/backend_errors.h"
@@ -13,6 +15,7 @@
 #include "server/items/player_prestige.h"
 #include "server/items/server_catalog.h"
 #include "server/items/server_tables.h"
+#include "server/items/store_offer_terms.h"
 #include "toolkit/backend_extensions.h"
 
 namespace Server {
@@ -46,6 +49,49 @@ std::optional<std::string> VersionMismatch(const ServerSettings& settings, const
   return std::nullopt;
 }
 
+// The world Id a request names by its Id or its configuration id.
+std::optional<std::string> WorldIdOf(const Scripts::Configs::ConfigTables& tables, const std::string& named) {
+  for (const auto& world : tables.Worlds)
+    if (world.Id == named) return world.Id;
+  for (const auto& world : tables.Worlds)
+    if (world.ConfigId == named) return world.Id;
+  return std::nullopt;
+}
+
+bool HasTag(const Backend::CatalogItem& item, std::string_view tag) {
+  return std::find(item.Tags.begin(), item.Tags.end(), tag) != item.Tags.end();
+}
+
+// Real money goes through the platform store and RedeemStoreReceipt, never a balance.
+constexpr std::string_view kRealMoney = "RM";
+ClientResult RealMoneyRefusal(const std::string& itemId) {
+  return Refuse(BackendErrorCode::InvalidParams, "RealMoneyItem", itemId + " is sold for real money, through the platform store");
+}
+
+// What buying a store entry records, once its terms are met.
+struct EntryTerms {
+  std::string WorldId;  // the world the purchase is made in
+  std::optional<std::string> OneTimeSaleId;
+};
+
+// The refusal of a store entry whose world, prestige, end or one-time limit
+// the server's records do not meet; none for a purchase without a store.
+std::optional<ClientResult> CheckStoreEntry(RequestContext& ctx, const Backend::PurchaseItemWireRequest& request,
+                                            EntryTerms& terms) {
+  if (request.StoreId.empty()) return std::nullopt;
+  const PublishedTables& published = ServerTables(ctx.Settings);
+  const auto& tables = published.LiveTables;
+  if (!tables) return Refuse(BackendErrorCode::InternalError, "InternalError", "No configuration is published");
+  const std::optional<std::string> world =
+      request.WorldId.empty() ? std::optional<std::string>(published.MainWorldId) : WorldIdOf(*tables, request.WorldId);
+  if (!world) return Refuse(BackendErrorCode::InvalidParams, "InvalidParams", "No world " + request.WorldId);
+  terms.WorldId = *world;
+  auto verdict = StoreOfferTerms::Check(ctx, *tables, terms.WorldId, request.StoreId, request.ItemId);
+  if (verdict.Refused) return Refuse(BackendErrorCode::InvalidParams, verdict.Refused->Error, verdict.Refused->Message);
+  terms.OneTimeSaleId = std::move(verdict.Terms.OneTimeSaleId);
+  return std::nullopt;
+}
+
 ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   Backend::PurchaseItemWireRequest request;
   Engine::Fields::ReadContext read;
@@ -59,8 +105,12 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
                   "Catalog version " + request.CatalogVersion + " is not the server's");
   if (!request.StoreId.empty() && !catalog->HasStore(request.StoreId))
     return Refuse(BackendErrorCode::ItemNotFound, "StoreNotFound", "No store " + request.StoreId);
+  if (request.VirtualCurrency == kRealMoney) return RealMoneyRefusal(request.ItemId);
+  EntryTerms terms;
+  if (auto refused = CheckStoreEntry(ctx, request, terms)) return std::move(*refused);
   const Backend::CatalogItem* item = catalog->Find(request.ItemId);
   if (!item) return Refuse(BackendErrorCode::ItemNotFound, "ItemNotFound", "No catalog item " + request.ItemId);
+  if (HasTag(*item, "IAP")) return RealMoneyRefusal(request.ItemId);
   const auto* prices = catalog->Prices(request.StoreId, request.ItemId);
   const auto price = prices ? prices->find(request.VirtualCurrency) : std::map<std::string, uint32_t>::const_iterator();
   if (!prices || price == prices->end())
@@ -73,6 +123,7 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   if (!Classes::IsCard(item->ItemClass) && item->ItemClass != Classes::Bundle && item->ItemClass != Classes::Timewarp)
     return Refuse(BackendErrorCode::InvalidParams, "ItemNotPurchasable",
                   request.ItemId + " of class " + item->ItemClass + " cannot be bought");
+
   if (!InventoryModule::EnsureStartingBalances(ctx))
     return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not read the balances");
   if (!ItemGrants::Debit(ctx, request.VirtualCurrency, price->second))
@@ -82,6 +133,10 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   std::optional<Json> granted =
       Classes::IsCard(item->ItemClass) ? ItemGrants::AddCards(ctx, *item, 1) : ItemGrants::CreateInstance(ctx, *item);
   if (!granted) return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not create the item");
+  // A racing copy that recorded the one-time purchase first makes this fail, which rolls the purchase back.
+  if (terms.OneTimeSaleId && !StoreOfferTerms::RecordOneTime(ctx, terms.WorldId, *terms.OneTimeSaleId))
+    return Refuse(BackendErrorCode::InvalidParams, "AlreadyPurchased",
+                  *terms.OneTimeSaleId + " was already bought in " + terms.WorldId);
   return ClientResult::Success(Json{{"Items", Json::array({*granted})}});
 }
 
@@ -147,12 +202,7 @@ FunctionResult ProcessItems(RequestContext& ctx, const Json& args) {
   if (request.NonConfigWorldId && !request.NonConfigWorldId->empty()) {
     worldId = *request.NonConfigWorldId;
   } else if (request.WorldId && !request.WorldId->empty()) {
-    worldId = *request.WorldId;
-    for (const auto& world : tables->Worlds)
-      if (world.ConfigId == worldId) {
-        worldId = world.Id;
-        break;
-      }
+    worldId = WorldIdOf(*tables, *request.WorldId).value_or(*request.WorldId);
   }
   const std::optional<int> prestige = PlayerPrestige::Count(ctx, *tables, worldId);
   if (!prestige) return Refusal("No world " + worldId);
@@ -189,7 +239,8 @@ FunctionResult ProcessItems(RequestContext& ctx, const Json& args) {
 }  // namespace
 
 std::vector<Migration> ItemsModule::Migrations() const {
-  return {Migration{1, std::string(Idempotency::CreateTableSql) + PlayerPrestige::CreateTableSql, {}}};
+  return {Migration{1, std::string(Idempotency::CreateTableSql) + PlayerPrestige::CreateTableSql, {}},
+          Migration{2, StoreOfferTerms::CreateTableSql, {}}};
 }
 
 void ItemsModule::Register(ModuleRegistry& registry) {
