@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/net/crypto.h"
 #include "backend/wire/items_wire.h"
+#include "server/items/free_crate.h"
 #include "server/items/server_tables.h"
 
 namespace Server {
@@ -98,10 +99,11 @@ bool InventoryModule::EnsureStartingBalances(RequestContext& ctx) {
 void InventoryModule::Register(ModuleRegistry& registry) {
   registry.AddFunction("FetchInventory", [](RequestContext& ctx, const Json&) {
     if (!EnsureStartingBalances(ctx)) return FunctionResult::Error("Could not read the inventory");
+    const auto& tables = ServerTables(ctx.Settings).LiveTables;
+    if (tables && !FreeCrate::Recharge(ctx, *tables)) return FunctionResult::Error("Could not read the inventory");
     Json currencies = Json::object();
     Statement balances = ctx.Db.Prepare("SELECT currency, amount FROM inventory_currencies WHERE player_id = ?1");
     balances.Bind(1, ctx.PlayerId);
-    const auto& tables = ServerTables(ctx.Settings).LiveTables;
     while (balances.Step()) {
       // The fetch overwrites the device's ledger: a world's soft currency is
       // the device's own and never comes from here.

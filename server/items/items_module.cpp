@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
 #include "server/inventory/inventory_module.h"
+#include "server/items/free_crate.h"
 #include "server/items/idempotency_store.h"
 #include "server/items/item_grants.h"
 #include "server/items/player_prestige.h"
@@ -68,17 +69,17 @@ ClientResult RealMoneyRefusal(const std::string& itemId) {
   return Refuse(BackendErrorCode::InvalidParams, "RealMoneyItem", itemId + " is sold for real money, through the platform store");
 }
 
-// What buying a store entry records, once its terms are met.
-struct EntryTerms {
+// What a purchase records once it is paid for.
+struct PurchaseTerms {
   std::string WorldId;  // the world the purchase is made in
   std::optional<std::string> OneTimeSaleId;
+  bool FreeCrate = false;  // paid with a world's free-crate currency
 };
 
-// The refusal of a store entry whose world, prestige, end or one-time limit
-// the server's records do not meet; none for a purchase without a store.
-std::optional<ClientResult> CheckStoreEntry(RequestContext& ctx, const Backend::PurchaseItemWireRequest& request,
-                                            EntryTerms& terms) {
-  if (request.StoreId.empty()) return std::nullopt;
+// The refusal of a purchase whose world, store entry (its world, prestige,
+// end and one-time limits) or free crate the server's records do not allow.
+std::optional<ClientResult> CheckTerms(RequestContext& ctx, const Backend::PurchaseItemWireRequest& request,
+                                       PurchaseTerms& terms) {
   const PublishedTables& published = ServerTables(ctx.Settings);
   const auto& tables = published.LiveTables;
   if (!tables) return Refuse(BackendErrorCode::InternalError, "InternalError", "No configuration is published");
@@ -86,6 +87,14 @@ std::optional<ClientResult> CheckStoreEntry(RequestContext& ctx, const Backend::
       request.WorldId.empty() ? std::optional<std::string>(published.MainWorldId) : WorldIdOf(*tables, request.WorldId);
   if (!world) return Refuse(BackendErrorCode::InvalidParams, "InvalidParams", "No world " + request.WorldId);
   terms.WorldId = *world;
+  if (FreeCrate::IsFreeCrateCurrency(*tables, request.VirtualCurrency)) {
+    if (auto why = FreeCrate::Refusal(ctx, *tables, terms.WorldId, request.VirtualCurrency, request.ItemId))
+      return Refuse(BackendErrorCode::InvalidParams, "NotTheFreeCrate", *why);
+    if (!FreeCrate::Recharge(ctx, *tables))
+      return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not read the free crate");
+    terms.FreeCrate = true;
+  }
+  if (request.StoreId.empty()) return std::nullopt;
   auto verdict = StoreOfferTerms::Check(ctx, *tables, terms.WorldId, request.StoreId, request.ItemId);
   if (verdict.Refused) return Refuse(BackendErrorCode::InvalidParams, verdict.Refused->Error, verdict.Refused->Message);
   terms.OneTimeSaleId = std::move(verdict.Terms.OneTimeSaleId);
@@ -106,8 +115,8 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   if (!request.StoreId.empty() && !catalog->HasStore(request.StoreId))
     return Refuse(BackendErrorCode::ItemNotFound, "StoreNotFound", "No store " + request.StoreId);
   if (request.VirtualCurrency == kRealMoney) return RealMoneyRefusal(request.ItemId);
-  EntryTerms terms;
-  if (auto refused = CheckStoreEntry(ctx, request, terms)) return std::move(*refused);
+  PurchaseTerms terms;
+  if (auto refused = CheckTerms(ctx, request, terms)) return std::move(*refused);
   const Backend::CatalogItem* item = catalog->Find(request.ItemId);
   if (!item) return Refuse(BackendErrorCode::ItemNotFound, "ItemNotFound", "No catalog item " + request.ItemId);
   if (HasTag(*item, "IAP")) return RealMoneyRefusal(request.ItemId);
@@ -134,6 +143,8 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
       Classes::IsCard(item->ItemClass) ? ItemGrants::AddCards(ctx, *item, 1) : ItemGrants::CreateInstance(ctx, *item);
   if (!granted) return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not create the item");
   // A racing copy that recorded the one-time purchase first makes this fail, which rolls the purchase back.
+  if (terms.FreeCrate && !FreeCrate::RecordSpent(ctx, request.VirtualCurrency))
+    return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not record the free crate");
   if (terms.OneTimeSaleId && !StoreOfferTerms::RecordOneTime(ctx, terms.WorldId, *terms.OneTimeSaleId))
     return Refuse(BackendErrorCode::InvalidParams, "AlreadyPurchased",
                   *terms.OneTimeSaleId + " was already bought in " + terms.WorldId);
@@ -240,7 +251,7 @@ FunctionResult ProcessItems(RequestContext& ctx, const Json& args) {
 
 std::vector<Migration> ItemsModule::Migrations() const {
   return {Migration{1, std::string(Idempotency::CreateTableSql) + PlayerPrestige::CreateTableSql, {}},
-          Migration{2, StoreOfferTerms::CreateTableSql, {}}};
+          Migration{2, std::string(StoreOfferTerms::CreateTableSql) + FreeCrate::CreateTableSql, {}}};
 }
 
 void ItemsModule::Register(ModuleRegistry& registry) {

@@ -4,7 +4,9 @@
 //   "/Client/PurchaseItem"  {ItemId, VirtualCurrency, Price, StoreId, WorldId}: priced by
 //                           the server's own store or catalog; never real money ("RM" or
 //                           an "IAP" item); a store entry's world, prestige, end and
-//                           one-time terms checked against the server's records; debits,
+//                           one-time terms checked against the server's records; a
+//                           free-crate currency buys only the world's crate at the
+//                           server's prestige and comes back by the server clock; debits,
 //                           then creates the instance (a bundle with its purchase date, a
 //                           card stack, a time warp) -> {Items: [granted instances]}
 //   "/Client/ConsumeItem"   {ItemInstanceId, ConsumeCount}: the caller's consumable
