@@ -8,6 +8,7 @@
 #include "backend/call_layer/backend_wrappers.h"
 #include "backend/config/config.h"
 #include "backend/game_settings.h"
+#include "backend/rules/free_crate_rules.h"
 #include "backend/save_game.h"
 #include "backend/ui/orr_asset_bundles.h"
 #include "core/core_services.h"
@@ -132,9 +133,9 @@ std::vector<Configs::GeneratorSlotDefinition> Worlds::PrestigeGenerators() const
 std::optional<Configs::WorldPrestigeConfigs> Worlds::GetWorldPrestigeConfig(int prestige) const {
   const Configs::Config* config = Configs::Config::Instance();
   if (!config || !ActiveWorldConfig) return std::nullopt;
-  for (auto it = config->WorldPrestige.rbegin(); it != config->WorldPrestige.rend(); ++it)
-    if (it->WorldId == ActiveWorldConfig->ConfigId && it->Prestige <= prestige) return *it;
-  return std::nullopt;
+  const auto* row = FreeCrateRules::PrestigeRow(config->WorldPrestige, ActiveWorldConfig->ConfigId, prestige);
+  if (!row) return std::nullopt;
+  return *row;
 }
 
 void Worlds::OnBeforeSave(WorldData& record) {

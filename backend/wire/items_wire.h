@@ -91,8 +91,12 @@ struct PurchaseItemWireRequest {
   int32_t Price = 0;
   std::string StoreId;
   std::string CatalogVersion;
+  // The world Id the shop is open in (its configuration id is read too); a
+  // store entry limited to a world, or sold once per world, is checked
+  // against it. Empty: the main world.
+  std::string WorldId;
 
-  VH_FIELDS(PurchaseItemWireRequest, ItemId, VirtualCurrency, Price, StoreId, CatalogVersion)
+  VH_FIELDS(PurchaseItemWireRequest, ItemId, VirtualCurrency, Price, StoreId, CatalogVersion, WorldId)
 };
 
 struct PurchaseItemWireResult {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "backend/rules/time_box_rules.h"
 #include "backend/wire/games_wire.h"
 #include "core/items/gacha_opening.h"
 #include "core/items/milestone_seed.h"
@@ -16,6 +17,7 @@
 #include "server/items/player_prestige.h"
 #include "server/items/server_catalog.h"
 #include "server/items/server_tables.h"
+#include "server/production/server_tables.h"
 
 namespace Server {
 
@@ -155,6 +157,29 @@ std::vector<const Scripts::Configs::ItemDefinition*> RoomCards(const Tables& tab
   return cards;
 }
 
+// The daily time box: the seed is the claim's local time (see the rules),
+// which bounds it; the pack is opened at the server's prestige count and
+// given once per local day, whatever the seed's time within it.
+FunctionResult ClaimTimeBox(RequestContext& ctx, const Scripts::TimeBoxRewardRequest& request, const Checked& checked) {
+  namespace Rules = Scripts::TimeBoxRules;
+  const std::string key = fmt::format("TimeBox|{}", Rules::LocalDay(request.Seed));
+  if (auto stored = Idempotency::StoredReply(ctx, Scripts::ClaimTimeBoxRewardFunction, key))
+    return FunctionResult::Ok(*stored);
+  if (!Rules::NearUtc(request.Seed, ctx.NowMs / 1000))
+    return Refusal(fmt::format("Seed {} is no local time of the server's now", request.Seed));
+  if (!Rules::InWindow(request.Seed))
+    return Refusal(fmt::format("Seed {} is outside the time box's hours", request.Seed));
+  const PublishedTables& published = ServerTables(ctx.Settings);
+  const auto result = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(
+      *checked.tables, published.MainWorldId, request.RewardId, checked.prestige,
+      ItemGrants::OwnedCardIds(ctx, *checked.tables), request.Seed);
+  auto reply = GrantOpening(ctx, *checked.tables, result, "Time box " + request.RewardId);
+  if (!reply) return FunctionResult::Error("Could not grant the time box");
+  if (!Idempotency::StoreReply(ctx, Scripts::ClaimTimeBoxRewardFunction, key, *reply))
+    return FunctionResult::Error("Could not record the grant");
+  return FunctionResult::Ok(*reply);
+}
+
 // A room's card, granted when the room is first unlocked: a card of a room of
 // the request's world (not a card of another world whose room has the same
 // game), once per card, and in slot order: every card of the rooms before it
@@ -163,6 +188,10 @@ FunctionResult ClaimTimeBoxReward(RequestContext& ctx, const Json& args) {
   Scripts::TimeBoxRewardRequest request;
   Checked checked;
   if (auto why = Check(ctx, args, Scripts::ClaimTimeBoxRewardFunction, request, checked)) return Refusal(*why);
+  if (const auto settings = Production::Settings(ctx.Settings);
+      settings && settings->TimeBoxReward && !settings->TimeBoxReward->empty() &&
+      request.RewardId == *settings->TimeBoxReward)
+    return ClaimTimeBox(ctx, request, checked);
   // Once per card id: a repeat gets the first reply.
   if (auto stored = Idempotency::StoredReply(ctx, Scripts::ClaimTimeBoxRewardFunction, request.RewardId))
     return FunctionResult::Ok(*stored);

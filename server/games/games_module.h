@@ -13,6 +13,11 @@
 //                        the request's world, not owned yet, once per card,
 //                        and only when the cards of the rooms before it are
 //                        owned (rooms open in slot order).
+//   "ClaimTimeBoxReward" {RewardId = the setting TimeBoxReward, Seed = the local
+//                        time}: the daily time box, the seed within 12 hours
+//                        behind and 14 ahead of the server clock and between
+//                        17:00 and 20:00; opened at the server's prestige,
+//                        once per local day (a repeat gets the first reply).
 // Both refuse with ShouldClientReload, so the game reloads and refetches what
 // the server holds rather than keeping a grant the server did not make.
 #include "server/server_module.h"

@@ -10,6 +10,7 @@
 #include "backend/wire/items_wire.h"
 #include "server/inventory/inventory_reply.h"
 #include "server/inventory/world_characters.h"
+#include "server/items/free_crate.h"
 #include "server/items/server_tables.h"
 
 namespace Server {
@@ -92,6 +93,9 @@ void InventoryModule::Register(ModuleRegistry& registry) {
   // A read: it writes only the first time, to deposit the starting balances.
   registry.AddFunction("FetchInventory", [](RequestContext& ctx, const Json&) {
     if (!EnsureStartingBalances(ctx)) return FunctionResult::Error("Could not read the inventory");
+    // A free crate recharged by the server's clock writes once, when it is due.
+    const auto& tables = ServerTables(ctx.Settings).LiveTables;
+    if (tables && !FreeCrate::Recharge(ctx, *tables)) return FunctionResult::Error("Could not read the inventory");
     std::optional<std::string> payload = WriteInventoryPayload(ctx);
     if (!payload) return FunctionResult::Error("Could not read the inventory");
     return FunctionResult::OkText(std::move(*payload));

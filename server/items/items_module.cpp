@@ -1,5 +1,7 @@
 #include "server/items/items_module.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "backend/backend_errors.h"
@@ -8,11 +10,13 @@
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
 #include "server/inventory/inventory_module.h"
+#include "server/items/free_crate.h"
 #include "server/items/idempotency_store.h"
 #include "server/items/item_grants.h"
 #include "server/items/player_prestige.h"
 #include "server/items/server_catalog.h"
 #include "server/items/server_tables.h"
+#include "server/items/store_offer_terms.h"
 #include "toolkit/backend_extensions.h"
 
 namespace Server {
@@ -46,6 +50,57 @@ std::optional<std::string> VersionMismatch(const ServerSettings& settings, const
   return std::nullopt;
 }
 
+// The world Id a request names by its Id or its configuration id.
+std::optional<std::string> WorldIdOf(const Scripts::Configs::ConfigTables& tables, const std::string& named) {
+  for (const auto& world : tables.Worlds)
+    if (world.Id == named) return world.Id;
+  for (const auto& world : tables.Worlds)
+    if (world.ConfigId == named) return world.Id;
+  return std::nullopt;
+}
+
+bool HasTag(const Backend::CatalogItem& item, std::string_view tag) {
+  return std::find(item.Tags.begin(), item.Tags.end(), tag) != item.Tags.end();
+}
+
+// Real money goes through the platform store and RedeemStoreReceipt, never a balance.
+constexpr std::string_view kRealMoney = "RM";
+ClientResult RealMoneyRefusal(const std::string& itemId) {
+  return Refuse(BackendErrorCode::InvalidParams, "RealMoneyItem", itemId + " is sold for real money, through the platform store");
+}
+
+// What a purchase records once it is paid for.
+struct PurchaseTerms {
+  std::string WorldId;  // the world the purchase is made in
+  std::optional<std::string> OneTimeSaleId;
+  bool FreeCrate = false;  // paid with a world's free-crate currency
+};
+
+// The refusal of a purchase whose world, store entry (its world, prestige,
+// end and one-time limits) or free crate the server's records do not allow.
+std::optional<ClientResult> CheckTerms(RequestContext& ctx, const Backend::PurchaseItemWireRequest& request,
+                                       PurchaseTerms& terms) {
+  const PublishedTables& published = ServerTables(ctx.Settings);
+  const auto& tables = published.LiveTables;
+  if (!tables) return Refuse(BackendErrorCode::InternalError, "InternalError", "No configuration is published");
+  const std::optional<std::string> world =
+      request.WorldId.empty() ? std::optional<std::string>(published.MainWorldId) : WorldIdOf(*tables, request.WorldId);
+  if (!world) return Refuse(BackendErrorCode::InvalidParams, "InvalidParams", "No world " + request.WorldId);
+  terms.WorldId = *world;
+  if (FreeCrate::IsFreeCrateCurrency(*tables, request.VirtualCurrency)) {
+    if (auto why = FreeCrate::Refusal(ctx, *tables, terms.WorldId, request.VirtualCurrency, request.ItemId))
+      return Refuse(BackendErrorCode::InvalidParams, "NotTheFreeCrate", *why);
+    if (!FreeCrate::Recharge(ctx, *tables))
+      return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not read the free crate");
+    terms.FreeCrate = true;
+  }
+  if (request.StoreId.empty()) return std::nullopt;
+  auto verdict = StoreOfferTerms::Check(ctx, *tables, terms.WorldId, request.StoreId, request.ItemId);
+  if (verdict.Refused) return Refuse(BackendErrorCode::InvalidParams, verdict.Refused->Error, verdict.Refused->Message);
+  terms.OneTimeSaleId = std::move(verdict.Terms.OneTimeSaleId);
+  return std::nullopt;
+}
+
 ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   Backend::PurchaseItemWireRequest request;
   Engine::Fields::ReadContext read;
@@ -59,8 +114,12 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
                   "Catalog version " + request.CatalogVersion + " is not the server's");
   if (!request.StoreId.empty() && !catalog->HasStore(request.StoreId))
     return Refuse(BackendErrorCode::ItemNotFound, "StoreNotFound", "No store " + request.StoreId);
+  if (request.VirtualCurrency == kRealMoney) return RealMoneyRefusal(request.ItemId);
+  PurchaseTerms terms;
+  if (auto refused = CheckTerms(ctx, request, terms)) return std::move(*refused);
   const Backend::CatalogItem* item = catalog->Find(request.ItemId);
   if (!item) return Refuse(BackendErrorCode::ItemNotFound, "ItemNotFound", "No catalog item " + request.ItemId);
+  if (HasTag(*item, "IAP")) return RealMoneyRefusal(request.ItemId);
   const auto* prices = catalog->Prices(request.StoreId, request.ItemId);
   const auto price = prices ? prices->find(request.VirtualCurrency) : std::map<std::string, uint32_t>::const_iterator();
   if (!prices || price == prices->end())
@@ -73,6 +132,7 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   if (!Classes::IsCard(item->ItemClass) && item->ItemClass != Classes::Bundle && item->ItemClass != Classes::Timewarp)
     return Refuse(BackendErrorCode::InvalidParams, "ItemNotPurchasable",
                   request.ItemId + " of class " + item->ItemClass + " cannot be bought");
+
   if (!InventoryModule::EnsureStartingBalances(ctx))
     return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not read the balances");
   if (!ItemGrants::Debit(ctx, request.VirtualCurrency, price->second))
@@ -82,6 +142,12 @@ ClientResult PurchaseItem(RequestContext& ctx, const Json& body) {
   std::optional<Json> granted =
       Classes::IsCard(item->ItemClass) ? ItemGrants::AddCards(ctx, *item, 1) : ItemGrants::CreateInstance(ctx, *item);
   if (!granted) return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not create the item");
+  // A racing copy that recorded the one-time purchase first makes this fail, which rolls the purchase back.
+  if (terms.FreeCrate && !FreeCrate::RecordSpent(ctx, request.VirtualCurrency))
+    return Refuse(BackendErrorCode::InternalError, "InternalError", "Could not record the free crate");
+  if (terms.OneTimeSaleId && !StoreOfferTerms::RecordOneTime(ctx, terms.WorldId, *terms.OneTimeSaleId))
+    return Refuse(BackendErrorCode::InvalidParams, "AlreadyPurchased",
+                  *terms.OneTimeSaleId + " was already bought in " + terms.WorldId);
   return ClientResult::Success(Json{{"Items", Json::array({*granted})}});
 }
 
@@ -147,12 +213,7 @@ FunctionResult ProcessItems(RequestContext& ctx, const Json& args) {
   if (request.NonConfigWorldId && !request.NonConfigWorldId->empty()) {
     worldId = *request.NonConfigWorldId;
   } else if (request.WorldId && !request.WorldId->empty()) {
-    worldId = *request.WorldId;
-    for (const auto& world : tables->Worlds)
-      if (world.ConfigId == worldId) {
-        worldId = world.Id;
-        break;
-      }
+    worldId = WorldIdOf(*tables, *request.WorldId).value_or(*request.WorldId);
   }
   const std::optional<int> prestige = PlayerPrestige::Count(ctx, *tables, worldId);
   if (!prestige) return Refusal("No world " + worldId);
@@ -189,7 +250,8 @@ FunctionResult ProcessItems(RequestContext& ctx, const Json& args) {
 }  // namespace
 
 std::vector<Migration> ItemsModule::Migrations() const {
-  return {Migration{1, std::string(Idempotency::CreateTableSql) + PlayerPrestige::CreateTableSql, {}}};
+  return {Migration{1, std::string(Idempotency::CreateTableSql) + PlayerPrestige::CreateTableSql, {}},
+          Migration{2, std::string(StoreOfferTerms::CreateTableSql) + FreeCrate::CreateTableSql, {}}};
 }
 
 void ItemsModule::Register(ModuleRegistry& registry) {

@@ -2,6 +2,7 @@
 // sheets and events follow their rules, the modifier touches exactly its
 // fields, the forced-update gate, and bad input.
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,12 @@ TEST(ConfigTables, SampleReferencesResolve) {
   }
   for (const auto& [id, e] : l.Tables.Events)
     for (const auto& r : e.ProgressRewards) EXPECT_TRUE(bundles.contains(r.Reward)) << r.Reward;
+  // One free-crate currency comes back after one time on the server.
+  std::map<std::string, double> rechargeOf;
+  for (const auto& w : l.Tables.Worlds) {
+    const auto first = rechargeOf.try_emplace(w.FreeCrateCurrency, w.FreeCrateTime).first;
+    EXPECT_EQ(first->second, w.FreeCrateTime) << w.Id << " shares " << w.FreeCrateCurrency << " with another time";
+  }
   for (const auto& s : l.Tables.SubRewards)
     if (!s.IsHouse()) {
       EXPECT_TRUE(bundles.contains(s.RewardId)) << s.RewardId;

@@ -1,10 +1,12 @@
 // "MilestoneReached" and "ClaimTimeBoxReward" from the server's own state,
 // over loopback HTTP: forged, repeated and raced claims grant nothing more
 // than the milestones and rooms the run really has.
+#include <chrono>
 #include <thread>
 
 #include "core/items/gacha_opening.h"
 #include "core/items/milestone_seed.h"
+#include "engine/core/calendar.h"
 #include "server/items/server_tables.h"
 #include "tests/server/items_fixture.h"
 
@@ -267,6 +269,97 @@ TEST_F(GamesFunctionsTest, TwentyConcurrentCopiesOfARoomCardGrantOneCard) {
   for (auto& t : threads) t.join();
   for (const Json& reply : replies) EXPECT_TRUE(reply["Success"]) << reply.dump();
   EXPECT_EQ(ServerCards(), 1);
+}
+
+// The time box: its seed is the claim's local time counted as universal time.
+class TimeBoxTest : public GamesFunctionsTest {
+ protected:
+  static constexpr int64_t kHour = 3600;
+  // 27 December 2026, 00:00 as a count of seconds.
+  const int64_t day = static_cast<int64_t>(Engine::UnixSecondsFromCivil(2026, 12, 27));
+
+  // Sets the server clock to `unixSeconds` (and a fifth of a second, so that
+  // the test's own milliseconds never cross into the next second).
+  void ServerNowAt(int64_t unixSeconds) {
+    using namespace std::chrono;
+    const int64_t real = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    clockOffsetMs->store(unixSeconds * 1000 + 200 - real);
+  }
+  Json Box(int64_t seed) {
+    return Call("ClaimTimeBoxReward", ticket, World({{"RewardId", "TimeBoxPack"}, {"Seed", seed}})).Body;
+  }
+};
+
+TEST_F(TimeBoxTest, ASeedOutsideTheHoursOrFarFromTheServersClockGrantsNothing) {
+  struct Case {
+    const char* name;
+    int64_t now, seed;
+    bool granted;
+  };
+  const Case cases[] = {
+      {"17:00 where the clock is 14 hours ahead", day + 3 * kHour, day + 17 * kHour, true},
+      {"one second more ahead than any clock", day + 3 * kHour, day + 17 * kHour + 1, false},
+      {"20:00 where the clock is 12 hours behind", day + 32 * kHour, day + 20 * kHour, true},
+      {"one second more behind than any clock", day + 32 * kHour + 1, day + 20 * kHour, false},
+      {"16:59:59", day + 12 * kHour, day + 17 * kHour - 1, false},
+      {"20:00:01", day + 12 * kHour, day + 20 * kHour + 1, false},
+      {"tomorrow's box today", day + 12 * kHour, day + 24 * kHour + 18 * kHour, false},
+      {"yesterday's box today", day + 12 * kHour, day - 24 * kHour + 18 * kHour, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerNowAt(c.now);
+    std::tie(player, ticket) = LoginDevice("box-" + std::to_string(n++));  // a session of the moved clock
+    const Json reply = Box(c.seed);
+    EXPECT_EQ(reply.value("Success", false), c.granted) << reply.dump();
+    EXPECT_EQ(ServerCards(), c.granted ? CardsIn(reply) : 0);
+  }
+}
+
+TEST_F(TimeBoxTest, OneBoxPerLocalDayOpenedAtTheServersPrestige) {
+  ServerNowAt(day + 12 * kHour);
+  std::tie(player, ticket) = LoginDevice("box-daily");
+  ASSERT_TRUE(Call("TestSetPrestige", ticket, Json{{"WorldId", "main"}, {"Prestige", 3}}).Body["Success"]);
+  const int64_t seed = day + 18 * kHour;
+  const Json first = Box(seed);
+  ASSERT_TRUE(first["Success"]) << first.dump();
+  const auto expected = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(*tables, "main", "TimeBoxPack", 3, {},
+                                                                            static_cast<uint32_t>(seed));
+  ServerTests::ExpectGrantedCards(first["Payload"]["ItemGrantResults"], expected.Items);
+  const int64_t cards = ServerCards();
+
+  // Later the same day, with another seed: the first reply, nothing more.
+  const Json again = Box(seed + kHour);
+  ASSERT_TRUE(again["Success"]) << again.dump();
+  EXPECT_EQ(again["Payload"], first["Payload"]);
+  EXPECT_EQ(ServerCards(), cards);
+
+  // The next day has a box of its own.
+  ServerNowAt(day + 36 * kHour);
+  std::tie(player, ticket) = LoginDevice("box-daily");
+  const Json tomorrow = Box(seed + 24 * kHour);
+  ASSERT_TRUE(tomorrow["Success"]) << tomorrow.dump();
+  EXPECT_EQ(ServerCards(), cards + CardsIn(tomorrow));
+}
+
+TEST_F(TimeBoxTest, TwentyConcurrentCopiesOfABoxGrantOnce) {
+  ServerNowAt(day + 12 * kHour);
+  std::tie(player, ticket) = LoginDevice("box-race");
+  std::vector<Json> replies(20);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < replies.size(); ++i)
+    threads.emplace_back([&, i] { replies[i] = Box(day + 18 * kHour + static_cast<int64_t>(i)); });
+  for (auto& t : threads) t.join();
+  int granted = 0;
+  for (const Json& reply : replies)
+    if (reply.value("Success", false)) ++granted;
+  EXPECT_GE(granted, 1);
+  const Json* any = nullptr;
+  for (const Json& reply : replies)
+    if (reply.value("Success", false)) any = &reply;
+  ASSERT_NE(any, nullptr);
+  EXPECT_EQ(ServerCards(), CardsIn(*any));
 }
 
 }  // namespace

@@ -702,9 +702,11 @@ def worlds():
              "FreeCrateCurrency": "FC", "FreeCrateTime": 14400, "RequiresCharacter": False, "ConfigId": MAIN,
              "AutoPrestige": False, "CatalogId": MAIN, "StartingHouse": "House1", "MilestoneReward": "MilestoneReward"}]
     # Every event plays in the festival world; the world row's Id is the event's id.
+    # The worlds share the free-crate currency "FC", and one currency comes back
+    # after one time on the server: theirs equals main's.
     for eid in ("festival", "winter_warmup", "spring_bash", "weekly_stream"):
         rows.append({"Id": eid, "UnlockCost": 0, "SecondaryCurrency": "FS", "SoftCurrencyDefinition": FEST + "_Soft",
-                     "WorldToLoad": "Festival", "FreeCrateCurrency": "FC", "FreeCrateTime": 7200,
+                     "WorldToLoad": "Festival", "FreeCrateCurrency": "FC", "FreeCrateTime": 14400,
                      "RequiresCharacter": True, "ConfigId": FEST, "AutoPrestige": True, "CatalogId": MAIN,
                      "StartingHouse": "FestivalHouse", "MilestoneReward": "MilestoneReward"})
     return rows
