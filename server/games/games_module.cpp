@@ -173,7 +173,7 @@ FunctionResult ClaimTimeBox(RequestContext& ctx, const Scripts::TimeBoxRewardReq
   const auto result = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(
       *checked.tables, published.MainWorldId, request.RewardId, checked.prestige,
       ItemGrants::OwnedCardIds(ctx, *checked.tables), request.Seed);
-  auto reply = GrantOpening(ctx, *checked.tables, result, "Time box " + request.RewardId);
+  auto reply = ItemGrants::GrantOpening(ctx, *checked.tables, result, "Time box " + request.RewardId);
   if (!reply) return FunctionResult::Error("Could not grant the time box");
   if (!Idempotency::StoreReply(ctx, Scripts::ClaimTimeBoxRewardFunction, key, *reply))
     return FunctionResult::Error("Could not record the grant");
