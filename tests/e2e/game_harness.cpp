@@ -11,6 +11,7 @@
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
 #include "engine/core/device.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/ui/input.h"
 #include "engine/net/http_client.h"
@@ -18,14 +19,23 @@
 #include "engine/render/software_renderer.h"
 #include "screens/overlays/alerts_canvas.h"
 #include "tests/server/items_fixture.h"
+#include "tests/support/doc_pictures.h"
 
 namespace E2E {
 
 std::filesystem::path SourceDir() { return std::getenv("VIDHOUSE_SOURCE_DIR"); }
 std::filesystem::path ContentDir() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "content-out"; }
 
+std::shared_ptr<Engine::FakeClock> SharedClock() {
+  static const auto clock = std::make_shared<Engine::FakeClock>(ClockStart);
+  return clock;
+}
+
+int64_t SharedClockMs() { return static_cast<int64_t>(SharedClock()->UtcNowSeconds() * 1000.0); }
+
 Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir) {
   Server::ServerSettings settings;
+  settings.NowMs = SharedClockMs;
   settings.DatabasePath = (dataDir / "backend.sqlite").string();
   settings.ContentFolder = ContentDir().string();
   settings.ConfigFolder = (SourceDir() / "content" / "config").string();
@@ -49,6 +59,17 @@ bool SavePicture(const std::filesystem::path& file) {
   const bool saved = renderer->SavePng(file.string());
   Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
   return saved;
+}
+
+std::filesystem::path DocPicturesBuildDir() {
+  return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "doc-pictures";
+}
+
+void SaveDocPicture(const std::string& name) {
+  std::filesystem::create_directories(DocPicturesBuildDir());
+  const std::filesystem::path file = DocPicturesBuildDir() / (name + ".png");
+  ASSERT_TRUE(SavePicture(file)) << file;
+  TestSupport::CheckDocPicture(name, file);
 }
 
 nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,
@@ -111,7 +132,9 @@ void ConfigCopy::RemoveTables() { std::filesystem::remove_all(dir_.Path() / "con
 
 GameSession::GameSession(const std::filesystem::path& dataDir, Vidhouse::GameOptions options) {
   Engine::Time::Reset();
-  Engine::Clock::Install(std::make_shared<Engine::FakeClock>(Engine::Clock::Current().UtcNowSeconds()));
+  Engine::Clock::Install(SharedClock());
+  Engine::Random::InitState(RandomSeed);
+  if (!options.BackendNowMs) options.BackendNowMs = SharedClockMs;
   options.Headless = true;
   options.DataDir = dataDir;
   if (options.ContentDir.empty()) options.ContentDir = ContentDir();

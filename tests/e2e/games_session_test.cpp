@@ -23,6 +23,7 @@
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -69,7 +70,9 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   ASSERT_GE(Games()->Displays.size(), 3u);
   EXPECT_EQ(Slot(0).SaveData->Level, 1u);
   EXPECT_EQ(Slot(1).SaveData->Level, 0u);
-  player.Shot("fresh-world");
+  EXPECT_TRUE(E2E::Shown(Games()->Displays[0]->CurrentComputer.RecordText->GetSceneObject()));
+  EXPECT_TRUE(E2E::Shown(ScriptedPlayer::Find(RoomPath(1, "LockedGroup/UnlockButton"))));
+  player.DocShot("games-fresh-world");
 
   // Record: a cycle pays and its icons fly to the display.
   const double before = Views();
@@ -90,12 +93,14 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_EQ(Slot(0).SaveData->Level, firstMilestone);
   EXPECT_EQ(Games()->MilestoneGrants, 1);
   player.Seconds(0.6);
-  player.Shot("stat-up");
+  EXPECT_TRUE(E2E::Shown(Games()->Displays[0]->StatText->GetSceneObject()));
+  player.DocShot("games-stat-up");
   ASSERT_TRUE(player.SecondsUntil([] { return Games()->StatUpsFinished == 1; }, 5));
   // The reward's cards come out of the room one by one and fly to their tab.
   player.Seconds(0.9);
   EXPECT_GE(Games()->CardsFlown, 1);
-  player.Shot("milestone-card");
+  EXPECT_TRUE(E2E::Shown(ScriptedPlayer::Find(RoomPath(0, "UnlockedContent/UpgradeButton"))));
+  player.DocShot("games-milestone-card");
   player.Seconds(4);
   EXPECT_FALSE(ServerErrorShown());
   EXPECT_TRUE(player.SecondsUntil([] { return Games()->MilestonesConfirmed == 1; }, 10)) << "the server confirms";
@@ -112,7 +117,8 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   const auto& seen = Scripts::SaveGame::GlobalData->SeenGenerators[worldId];
   EXPECT_NE(std::find(seen.begin(), seen.end(), Slot(1).Slot()), seen.end());
   player.Seconds(1.6);
-  player.Shot("new-room");
+  EXPECT_TRUE(E2E::Shown(popUp->Name->GetSceneObject()));
+  player.DocShot("games-new-room");
   popUp->BackgroundClicked();
   player.Seconds(1);
   EXPECT_FALSE(ServerErrorShown());
@@ -143,7 +149,8 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   player.Seconds(0.5);
   auto* hire = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::AutomateWindow>();
   ASSERT_TRUE(hire && hire->IsOpen);
-  player.Shot("automation-window");
+  EXPECT_TRUE(E2E::Shown(hire->ButtonText->GetSceneObject()));
+  player.DocShot("games-automation-window");
   const double beforeHire = Views();
   hire->HireTapped();
   hire->HireTapped();  // during the close effect: nothing more
@@ -158,13 +165,15 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   ASSERT_TRUE(player.SecondsUntil([] { return Games()->WalkIns == 1; }, 3));
   player.Frames(20);
   EXPECT_LT(editorFeet->Rect.AnchoredPosition.x, Scripts::UI::RoomBuilder::EditorPlace.x);
-  player.Shot("editor-walks-in");
+  EXPECT_TRUE(E2E::Shown(editorFeet));
+  player.DocShot("games-editor-walks-in");
   player.Seconds(Slot(0).GetProductionTime() * 3 + 0.5);
   EXPECT_GT(Views(), automatedFrom);
   EXPECT_EQ(Games()->WalkIns, 1);
   EXPECT_TRUE(editorFeet->ActiveInHierarchy());
   EXPECT_NEAR(editorFeet->Rect.AnchoredPosition.x, Scripts::UI::RoomBuilder::EditorPlace.x, 60);
-  player.Shot("automated-room");
+  EXPECT_TRUE(E2E::Shown(ScriptedPlayer::Find(RoomPath(0, "UnlockedContent/UpgradeButton"))));
+  player.DocShot("games-automated-room");
 
   // Restart: the levels, the automation and the card are kept.
   const uint32_t level0 = Slot(0).SaveData->Level;

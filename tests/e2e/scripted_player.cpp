@@ -1,5 +1,7 @@
 #include "tests/e2e/scripted_player.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include <functional>
@@ -20,6 +22,8 @@
 #include "core/managers.h"
 #include "screens/cut_scenes/unlock_animation.h"
 #include "screens/window_manager.h"
+#include "tests/e2e/picture_checks.h"
+#include "tests/support/doc_pictures.h"
 #include "toolkit/ui/orr_button.h"
 
 namespace E2E {
@@ -34,18 +38,6 @@ Engine::SceneObject* FindByName(Engine::SceneObject* root, const std::string& na
   return nullptr;
 }
 
-// The label's text without rich-text tags ("<b>Continue</b>" reads "Continue").
-std::string PlainText(const std::string& text) {
-  std::string plain;
-  bool inTag = false;
-  for (char c : text) {
-    if (c == '<') inTag = true;
-    else if (c == '>' && inTag) inTag = false;
-    else if (!inTag) plain += c;
-  }
-  return plain;
-}
-
 Engine::SceneObject* ButtonWithText(Engine::SceneObject* root, const std::string& text) {
   if (!root || !root->ActiveInHierarchy()) return nullptr;
   std::vector<Engine::Button*> buttons;
@@ -58,6 +50,13 @@ Engine::SceneObject* ButtonWithText(Engine::SceneObject* root, const std::string
       if (PlainText(label->GetText()) == text) return button->GetSceneObject();
   }
   return nullptr;
+}
+
+// Frames run without drawing; a shot draws the last frame's mesh once.
+bool DrawLastFrame(const std::filesystem::path& file) {
+  Engine::SoftwareRenderer picture;
+  picture.Draw(Engine::UiRendering::LastMesh());
+  return picture.SavePng(file.string());
 }
 
 }  // namespace
@@ -232,10 +231,15 @@ bool ScriptedPlayer::SecondsUntil(const std::function<bool()>& done, double maxS
 
 bool ScriptedPlayer::Shot(const std::string& moment) {
   if (!shots_) return false;
-  // Frames run without drawing; a shot draws the last frame's mesh once.
-  Engine::SoftwareRenderer picture;
-  picture.Draw(Engine::UiRendering::LastMesh());
-  return picture.SavePng((*shots_ / (moment + ".png")).string());
+  return DrawLastFrame(*shots_ / (moment + ".png"));
+}
+
+void ScriptedPlayer::DocShot(const std::string& name) {
+  const std::filesystem::path folder = shots_ ? *shots_ : DocPicturesBuildDir();
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / (name + ".png");
+  ASSERT_TRUE(DrawLastFrame(file)) << file;
+  TestSupport::CheckDocPicture(name, file);
 }
 
 }  // namespace E2E

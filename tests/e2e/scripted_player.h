@@ -11,6 +11,7 @@
 //   player.OpenTab(ScriptedPlayer::Tab::Vidlings);
 //   player.TapText("Continue");
 //   player.Shot("first-cycle");
+//   player.DocShot("games-fresh-world");   // also checked against docs/images
 //
 // Two kinds of tap: `Tap` presses a button directly (fast, ignores what lies
 // over it); `Touch` presses and releases the pointer over the object's
@@ -120,6 +121,10 @@ class ScriptedPlayer {
 
   // Writes <shots>/<moment>.png of the last frame; true when written.
   bool Shot(const std::string& moment);
+  // A picture of the docs: writes it as Shot does (a player without a shots
+  // folder writes into <build>/doc-pictures) and checks it against
+  // docs/images/<name>.png (tests/support/doc_pictures.h).
+  void DocShot(const std::string& name);
 
  private:
   bool Boot();
