@@ -124,15 +124,16 @@ void BM_FrameStep_FullMainWorld(benchmark::State& state) {
   World world;
   Generators::SetLevelPurchaseAmount(-1);
   double sink = 0;
-  for (int i = 0; i < 120; ++i) world.Gens->UpdateGenerators(1.0f / 60);  // steady state
-  BenchSupport::AllocationScope allocations;
-  for (auto _ : state) {
+  auto frame = [&] {
     world.Gens->UpdateGenerators(1.0f / 60);
     for (const GeneratorSlot& slot : world.Gens->ActiveGenerators) {
       sink += slot.GetLevelPurchaseData(1).Price;
       sink += slot.GetLevelPurchaseData().Price;
     }
-  }
+  };
+  for (int i = 0; i < 120; ++i) frame();  // steady state
+  BenchSupport::AllocationScope allocations;
+  for (auto _ : state) frame();
   benchmark::DoNotOptimize(sink);
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations.Allocations()), benchmark::Counter::kAvgIterations);
@@ -150,6 +151,39 @@ void BM_BuyToMilestone_WorstCase(benchmark::State& state) {
   state.counters["levels"] = levels;
 }
 BENCHMARK(BM_BuyToMilestone_WorstCase)->Unit(benchmark::kMicrosecond);
+
+// The same price while the balance moves every frame (a room earning): the
+// levels' running totals stay, only the count is searched again.
+void BM_BuyToMilestone_WorstCase_MovingBalance(benchmark::State& state) {
+  World world;
+  Generators::SetLevelPurchaseAmount(-1);
+  GeneratorSlot& slot = world.Gens->ActiveGenerators[0];
+  slot.SaveData->Level = 600;
+  uint32_t levels = 0;
+  double balance = 1e300;
+  for (auto _ : state) {
+    balance = balance == 1e300 ? 0.999e300 : 1e300;
+    world.Ledger->SetBalance("main_Soft", balance);
+    levels = slot.GetLevelPurchaseData().Levels;
+  }
+  state.counters["levels"] = levels;
+}
+BENCHMARK(BM_BuyToMilestone_WorstCase_MovingBalance)->Unit(benchmark::kMicrosecond);
+
+// The first price after a purchase: every level up to the count summed anew.
+void BM_BuyToMilestone_WorstCase_AfterAPurchase(benchmark::State& state) {
+  World world;
+  Generators::SetLevelPurchaseAmount(-1);
+  GeneratorSlot& slot = world.Gens->ActiveGenerators[0];
+  world.Ledger->SetBalance("main_Soft", 1e300);
+  uint32_t levels = 0;
+  for (auto _ : state) {
+    slot.SaveData->Level = slot.SaveData->Level == 600 ? 601 : 600;
+    levels = slot.GetLevelPurchaseData().Levels;
+  }
+  state.counters["levels"] = levels;
+}
+BENCHMARK(BM_BuyToMilestone_WorstCase_AfterAPurchase)->Unit(benchmark::kMicrosecond);
 
 void BM_Offline_ThirtyDays(benchmark::State& state) {
   World world;

@@ -86,25 +86,22 @@ void GeneratorSlot::Click() {
 LevelPurchaseData GeneratorSlot::GetLevelPurchaseData(std::optional<int32_t> amountOverride) const {
   if (SaveData->Level == 0) return {StatConfig.InitialCost, 1};
   const int32_t n = amountOverride.value_or(Generators::LevelPurchaseAmount());
-  // The chain multiplies: asking it once for the factor prices every level
-  // without walking the owned items per level.
-  const double factor = Owner ? Owner->ProcessGenerator(Stat::UpgradeCost, Id(), 1.0) : 1.0;
-  if (n <= 0) return BuyToNextMilestone(factor);
+  if (n <= 0) return BuyToNextMilestone();
 
   const uint32_t room = MaxLevel - SaveData->Level;
   const uint32_t levels = std::min({static_cast<uint32_t>(n), MaxLevelsPerPurchase, room});
   if (levels == 0) return {std::numeric_limits<double>::infinity(), 0};
-  double total = 0;
-  const double c = StatConfig.Coefficient;
-  double power = std::pow(c, static_cast<double>(SaveData->Level));
-  for (uint32_t i = 0; i < levels; ++i) {
-    total += factor * (StatConfig.Mult * power + StatConfig.Add);
-    power *= c;
-  }
-  return {std::ceil(total), levels};
+  return {PriceOfLevels(PriceRule(), SaveData->Level, levels), levels};
 }
 
-LevelPurchaseData GeneratorSlot::BuyToNextMilestone(double factor) const {
+LevelPriceRule GeneratorSlot::PriceRule() const {
+  // The chain multiplies: asking it once for the factor prices every level
+  // without walking the owned items per level.
+  const double factor = Owner ? Owner->ProcessGenerator(Stat::UpgradeCost, Id(), 1.0) : 1.0;
+  return {StatConfig.Mult, StatConfig.Coefficient, StatConfig.Add, factor};
+}
+
+LevelPurchaseData GeneratorSlot::BuyToNextMilestone() const {
   const uint32_t level = SaveData->Level;
   std::optional<uint32_t> target;
   for (const auto& m : PrestigeSlotDefinition.Milestone) {
@@ -113,38 +110,10 @@ LevelPurchaseData GeneratorSlot::BuyToNextMilestone(double factor) const {
       break;
     }
   }
-  const uint32_t maxCount = target ? *target - level : MaxLevel - level;
+  const uint32_t maxCount = std::min(target ? *target - level : MaxLevel - level, MaxLevelsPerPurchase);
   if (maxCount == 0) return {std::numeric_limits<double>::infinity(), 0};
-
-  // total(m) = the price of the next m levels: a geometric series plus m * Add.
-  const double c = StatConfig.Coefficient;
-  const double start = StatConfig.Mult * std::pow(c, static_cast<double>(level));
-  auto total = [&](uint32_t m) {
-    const double series = start * (std::pow(c, static_cast<double>(m)) - 1.0) / (c - 1.0);
-    return factor * (series + static_cast<double>(m) * StatConfig.Add);
-  };
   const double balance = Economy::Instance() ? Economy::Instance()->ActiveWorldSoftCurrency : 0;
-  // The first level is always offered; each further level only while the
-  // running total stays strictly below the balance.
-  auto affordable = [&](uint32_t m) { return m <= 1 || std::ceil(total(m)) < balance; };
-
-  uint32_t good = 1;
-  uint32_t bad = 0;  // 0 = no failing count found yet
-  while (good < maxCount) {
-    const uint32_t probe = good > maxCount / 2 ? maxCount : good * 2;
-    if (!affordable(probe)) {
-      bad = probe;
-      break;
-    }
-    good = probe;
-  }
-  if (bad != 0) {
-    while (bad - good > 1) {
-      const uint32_t mid = good + (bad - good) / 2;
-      (affordable(mid) ? good : bad) = mid;
-    }
-  }
-  return {std::ceil(total(good)), good};
+  return milestonePrices_.Get(PriceRule(), level, maxCount, balance);
 }
 
 void GeneratorSlot::PurchaseLevels(std::optional<int32_t> amountOverride) {

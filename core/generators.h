@@ -18,6 +18,7 @@
 #include "backend/config/generator_configs.h"
 #include "backend/records/world_data.h"
 #include "core/definitions/genrator_definition.h"
+#include "core/level_prices.h"
 #include "engine/content/content_package.h"
 #include "toolkit/event.h"
 #include "toolkit/world_singleton.h"
@@ -30,11 +31,6 @@ class Generators;
 
 // (level, multiplier)
 using Milestone = std::pair<uint32_t, double>;
-
-struct LevelPurchaseData {
-  double Price = 0;
-  uint32_t Levels = 0;
-};
 
 class GeneratorSlot {
  public:
@@ -68,11 +64,18 @@ class GeneratorSlot {
   // A chained cycle can never be shorter than this: a huge time bonus then
   // pays many cycles per frame instead of an infinite amount.
   static constexpr float MinProductionTime = 0.001f;
-  // Bounds a single "buy n levels" request (callers pass 1).
+  // Bounds one purchase: a "buy n levels" request (callers pass 1), and
+  // buying to the next milestone, which past the last milestone only the
+  // balance would bound (a Coefficient of 1 would otherwise price billions).
   static constexpr uint32_t MaxLevelsPerPurchase = 10000;
 
  private:
-  LevelPurchaseData BuyToNextMilestone(double chainFactor) const;
+  LevelPriceRule PriceRule() const;
+  LevelPurchaseData BuyToNextMilestone() const;
+
+  // The running totals above the current level, kept while the level and
+  // the price rule stay (the buy button asks every frame).
+  mutable MilestonePrices milestonePrices_;
 };
 
 class Generators : public Orrindale::WorldSingleton<Generators> {

@@ -9,12 +9,14 @@
 #include "server/diagnostics/telemetry_module.h"
 #include "server/inventory/inventory_module.h"
 #include "server/items/items_module.h"
+#include "server/leaderboards/leaderboards_module.h"
 #include "server/modules/config_module.h"
 #include "server/modules/content_module.h"
 #include "server/games/games_module.h"
 #include "server/production/production_module.h"
 #include "server/run/run_module.h"
 #include "server/server_module.h"
+#include "server/store/store_module.h"
 
 namespace Server {
 
@@ -31,6 +33,8 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules() {
   modules.push_back(std::make_unique<ProductionModule>());  // welcome-back price, offerwall, vidling rank-ups
   modules.push_back(std::make_unique<RunModule>());       // prestige counts and collected missions per world
   modules.push_back(std::make_unique<GamesModule>());       // milestone rewards, room cards
+  modules.push_back(std::make_unique<LeaderboardsModule>());  // leaderboard reads; scores written by grants
+  modules.push_back(std::make_unique<StoreModule>());  // real-money receipts, the VIP subscription
   return modules;
 }
 

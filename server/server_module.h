@@ -78,6 +78,12 @@ struct ServerSettings {
   // backend) says so in its log.
   std::string PlatformSignInSecret = std::string(kDefaultSignInSecret);
   int64_t AuthCodeLifetimeSeconds = 600;
+  // Shared with the platform store stand-in, which signs its receipts with
+  // it; the environment variable VIDHOUSE_STORE_SECRET overrides both sides.
+  std::string StoreReceiptSecret = "vidhouse-local-store";
+  // A receipt older than this is refused (a purchase the game never got to
+  // redeem is delivered again at its next start, well within it).
+  int64_t StoreReceiptMaxAgeSeconds = 30LL * 24 * 3600;
   // Loopback has no location; profiles report this country.
   std::string DefaultCountryCode = "US";
   // True for the backend the game starts inside its own process.

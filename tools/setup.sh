@@ -12,6 +12,7 @@ packages=(
   librsvg2-dev librsvg2-bin
   fonts-comfortaa fonts-dejavu-core
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

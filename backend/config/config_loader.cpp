@@ -8,6 +8,7 @@
 #include "backend/config/bundle_validation.h"
 #include "backend/config/production_config_checks.h"
 #include "backend/game_settings_object.h"
+#include "backend/rules/event_rules.h"
 #include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
@@ -327,6 +328,11 @@ bool TextIsTrue(const std::string& text) {
   return Engine::Fields::Detail::ParseBool(text, value) && value;
 }
 
+void RemoveEvent(ConfigTables& t, const std::string& id) {
+  t.Events.erase(id);
+  std::erase(t.EventRowOrder, id);
+}
+
 void LoadEvents(Parser& p, ConfigTables& t) {
   std::vector<EventRowConfig> rows;
   p.ReadTypedSheet("Events", rows);
@@ -337,13 +343,27 @@ void LoadEvents(Parser& p, ConfigTables& t) {
       if (!startOk) {
         p.Error("Failed to parse start time for event: " + row.Id + ", " + row.StartTime +
                 "... Removing from event list");
-        t.Events.erase(row.Id);
+        RemoveEvent(t, row.Id);
         continue;
       }
       auto [end, endOk] = Scripts::Orrindale::OrrTime::GetTimeFromString(row.EndTime);
       if (!endOk) {
         p.Error("Failed to parse end time for event: " + row.Id + ", " + row.EndTime + "... Removing from event list");
-        t.Events.erase(row.Id);
+        RemoveEvent(t, row.Id);
+        continue;
+      }
+      // A window that never opens, or a weekly one that overlaps the next week's,
+      // would make occurrences that cannot be told apart.
+      if (end <= start) {
+        p.Error("Event " + row.Id + " ends at or before its start (" + row.StartTime + " to " + row.EndTime +
+                ")... Removing from event list");
+        RemoveEvent(t, row.Id);
+        continue;
+      }
+      if (row.Weekly && end - start > Scripts::EventRules::WeekSeconds) {
+        p.Error("Weekly event " + row.Id + " runs longer than a week (" + row.StartTime + " to " + row.EndTime +
+                ")... Removing from event list");
+        RemoveEvent(t, row.Id);
         continue;
       }
       event.Start = start;
@@ -353,6 +373,7 @@ void LoadEvents(Parser& p, ConfigTables& t) {
       event.Id = row.Id;
       event.SecondaryCurrency = row.SecondaryCurrency;
       event.Weekly = row.Weekly;
+      if (!t.Events.contains(row.Id)) t.EventRowOrder.push_back(row.Id);
       t.Events[row.Id] = std::move(event);
       continue;
     }
@@ -378,6 +399,10 @@ void LoadEvents(Parser& p, ConfigTables& t) {
     if (row.Placing.empty()) {
       event.ProgressRewards.push_back(std::move(reward));
     } else {
+      if (!Scripts::EventRules::ReadPlacing(row.Placing)) {
+        p.Error("Could not read a place from reward row " + row.RewardName + ": " + row.Placing);
+        continue;
+      }
       reward.Placing = row.Placing;
       event.PlacingRewards.push_back(std::move(reward));
     }

@@ -45,6 +45,7 @@ struct ConfigTables {
   std::vector<SubRewardDefinition> SubRewards;
   ::Scripts::Configs::UpdateConfigs UpdateConfigs;
   std::map<std::string, EventConfig> Events;
+  std::vector<std::string> EventRowOrder;  // ids of Events in the order of their header rows
   std::vector<::Scripts::Configs::LeaderboardDefinition> LeaderboardDefinition;
   std::map<std::string, ::Scripts::Configs::VidlingStats> VidlingStats;
   PrestigeDropRatesTable PrestigeDropRates;

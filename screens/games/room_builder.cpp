@@ -85,7 +85,7 @@ void BuildPage(GeneratorsPanel& panel) {
 
   // The VIP machine stands on the roof and squashes now and then.
   SceneObject* vip = Child(roof, "VIPMachine", {1, 0.5f}, {-120, 40}, {150, 150});
-  panel.VIPMachine = AddImage(vip, Sprite("Icon_Ad"), White);
+  panel.VIPMachine = AddImage(vip, Sprite("Icon_VipMachine"), White);
   panel.VIPMachine->PreserveAspect = true;
   SceneObject* vipToss = Child(vip, "Tossed", {0.5f, 1}, {0, 0}, {10, 10});
   panel.VIPMachineSpriteTosser = vip->AddComponent<SpriteTosser>();

@@ -9,6 +9,8 @@ namespace Server::Accounts {
 ClientResult LoginWithAndroidDeviceId(RequestContext& ctx, const Json& body, TitleDataSource& titleData);
 ClientResult LoginWithCustomId(RequestContext& ctx, const Json& body, TitleDataSource& titleData);
 ClientResult LoginWithPlatformAccount(RequestContext& ctx, const Json& body, TitleDataSource& titleData);
+// display_name_handler.cpp
+ClientResult UpdateUserTitleDisplayName(RequestContext& ctx, const Json& body);
 // link_device_handler.cpp
 ClientResult LinkAndroidDeviceId(RequestContext& ctx, const Json& body);
 // player_data_handlers.cpp

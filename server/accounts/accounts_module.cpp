@@ -68,6 +68,7 @@ void AccountsModule::Register(ModuleRegistry& registry) {
   registry.AddClientRequest("UpdateUserData", UpdateUserData);
   registry.AddClientRequest("GetTitleData", withTitleData(GetTitleData));
   registry.AddClientRequest("GetPlayerProfile", GetPlayerProfile);
+  registry.AddClientRequest("UpdateUserTitleDisplayName", UpdateUserTitleDisplayName);
 }
 
 AccountsModule::AccountsModule() : titleData_(std::make_unique<Accounts::TitleDataSource>()) {}

@@ -9,6 +9,7 @@
 #include "server/accounts/account_records.h"
 #include "server/core/player_store.h"
 #include "server/core/session_store.h"
+#include "server/store/vip_subscription.h"
 #include "services/sign_in/platform_auth_code.h"
 
 namespace Server::Accounts {
@@ -44,8 +45,9 @@ Json PlayerInfo(RequestContext& ctx, TitleDataSource& titleData, const Account& 
     payload["UserDataVersion"] = PlayerStore::Version(ctx.Db, account.PlayerId, DataKind::Player);
   }
   if (info.GetUserReadOnlyData) {
-    payload["UserReadOnlyData"] =
-        DataJson(PlayerStore::Get(ctx.Db, account.PlayerId, DataKind::ReadOnly, info.UserReadOnlyDataKeys), true);
+    auto readOnly = PlayerStore::Get(ctx.Db, account.PlayerId, DataKind::ReadOnly, info.UserReadOnlyDataKeys);
+    VipSubscription::Derive(ctx.Db, account.PlayerId, ctx.NowMs, info.UserReadOnlyDataKeys, readOnly);
+    payload["UserReadOnlyData"] = DataJson(std::move(readOnly), true);
     payload["UserReadOnlyDataVersion"] = PlayerStore::Version(ctx.Db, account.PlayerId, DataKind::ReadOnly);
   }
   if (info.GetPlayerProfile) {

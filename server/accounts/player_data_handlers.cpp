@@ -9,6 +9,7 @@
 #include "server/core/player_store.h"
 #include "server/core/reply_json.h"
 #include "server/diagnostics/snapshot_keys.h"
+#include "server/store/vip_subscription.h"
 
 namespace Server::Accounts {
 namespace {
@@ -23,7 +24,8 @@ ClientResult GetData(RequestContext& ctx, const Json& body, DataKind kind) {
   std::vector<std::string> keys;
   if (!KeyList(body, "Keys", keys)) return Invalid("Keys must be a list of texts");
   const char* permission = kind == DataKind::ReadOnly ? R"("Public")" : R"("Private")";
-  const auto entries = PlayerStore::Get(ctx.Db, ctx.PlayerId, kind, keys);
+  auto entries = PlayerStore::Get(ctx.Db, ctx.PlayerId, kind, keys);
+  if (kind == DataKind::ReadOnly) VipSubscription::Derive(ctx.Db, ctx.PlayerId, ctx.NowMs, keys, entries);
   std::string text = R"({"Data":{)";
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it != entries.begin()) text += ',';

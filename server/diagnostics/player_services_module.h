@@ -3,7 +3,8 @@
 // "GetPlayerSegments" answers the segments a player belongs to (everyone is
 // in "All Players"; accounts made in the last day also in "New Players"),
 // and "AndroidDevicePushNotificationRegistration" keeps the player's device
-// token (one per player, the latest wins).
+// token (one per player, the latest wins). "WritePlayerEvent" keeps the
+// player events the game writes (names from a fixed list, a bounded body).
 #include "server/server_module.h"
 
 namespace Server {

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/fields/json_fields.h"
+#include "toolkit/orr_time.h"
 
 namespace Server {
 namespace {
@@ -69,20 +70,93 @@ std::shared_ptr<const ServerCatalog> ServerCatalog::Load(const std::string& cata
   if (!storesFolder.empty() && std::filesystem::is_directory(storesFolder, ec)) {
     for (const auto& file : std::filesystem::directory_iterator(storesFolder, ec)) {
       if (file.path().extension() != ".json") continue;
-      auto j = ReadJsonFile(file.path());
-      if (!j || !j->is_object() || !(*j)["StoreId"].is_string() || !(*j)["Store"].is_array()) continue;
-      auto& store = catalog->stores_[(*j)["StoreId"].get<std::string>()];
-      for (const auto& entry : (*j)["Store"]) {
-        if (!entry.is_object() || !entry["ItemId"].is_string()) continue;
-        std::map<std::string, uint32_t> prices;
-        if (entry.contains("VirtualCurrencyPrices") && entry["VirtualCurrencyPrices"].is_object())
-          for (auto p = entry["VirtualCurrencyPrices"].begin(); p != entry["VirtualCurrencyPrices"].end(); ++p)
-            if (p->is_number_unsigned()) prices[p.key()] = p->get<uint32_t>();
-        store[entry["ItemId"].get<std::string>()] = std::move(prices);
-      }
+      if (file.path().filename() == "aliases.json") catalog->LoadAliases(file.path());
+      else catalog->LoadStore(file.path());
     }
   }
   return catalog;
+}
+
+void ServerCatalog::LoadStore(const std::filesystem::path& file) {
+  auto j = ReadJsonFile(file);
+  if (!j || !j->is_object() || !(*j)["StoreId"].is_string() || !(*j)["Store"].is_array()) {
+    Engine::Log::Error("Left out the store file " + file.string() + ": it needs a StoreId and a Store list");
+    return;
+  }
+  const std::string storeId = (*j)["StoreId"].get<std::string>();
+  auto& store = stores_[storeId];
+  StoreDocument& doc = documents_[storeId];
+  doc.StoreId = storeId;
+  doc.CatalogVersion = (*j)["CatalogVersion"].is_string() ? (*j)["CatalogVersion"].get<std::string>() : Version;
+  doc.MarketingData = (*j)["MarketingData"].is_object() ? (*j)["MarketingData"] : Json{{"DisplayName", storeId}};
+  doc.Entries = Json::array();
+  for (const auto& entry : (*j)["Store"]) {
+    if (!entry.is_object() || !entry.contains("ItemId") || !entry["ItemId"].is_string()) continue;
+    const std::string itemId = entry["ItemId"].get<std::string>();
+    std::map<std::string, uint32_t> prices;
+    Json priceJson = Json::object();
+    if (entry.contains("VirtualCurrencyPrices") && entry["VirtualCurrencyPrices"].is_object()) {
+      for (auto p = entry["VirtualCurrencyPrices"].begin(); p != entry["VirtualCurrencyPrices"].end(); ++p) {
+        // The purchase call sends a price as an int32: a larger one could never be paid.
+        if (!p->is_number_unsigned() || p->get<uint64_t>() > 2147483647u) {
+          Engine::Log::Error("Store " + storeId + ": " + itemId + " has a price in " + p.key() +
+                             " that is not a whole number from 0 to 2147483647; left out");
+          continue;
+        }
+        prices[p.key()] = p->get<uint32_t>();
+        priceJson[p.key()] = p->get<uint32_t>();
+      }
+    }
+    Json customData = nullptr;
+    if (entry.contains("CustomData")) {
+      const Json& data = entry["CustomData"];
+      if (data.is_object()) customData = data;
+      else if (data.is_string()) customData = Json::parse(data.get<std::string>(), nullptr, false);
+      if (customData.is_discarded() || !(customData.is_object() || customData.is_null())) {
+        Engine::Log::Error("Store " + storeId + ": " + itemId + " has custom data that is not an object; left out");
+        customData = nullptr;
+      }
+    }
+    store[itemId] = std::move(prices);
+    doc.Entries.push_back(Json{{"ItemId", itemId}, {"VirtualCurrencyPrices", std::move(priceJson)},
+                               {"CustomData", std::move(customData)}});
+  }
+}
+
+void ServerCatalog::LoadAliases(const std::filesystem::path& file) {
+  auto j = ReadJsonFile(file);
+  if (!j || !j->is_array()) {
+    Engine::Log::Error("The store aliases " + file.string() + " are not a list");
+    return;
+  }
+  for (const auto& row : *j) {
+    auto text = [&](const char* name) {
+      return row.is_object() && row.contains(name) && row[name].is_string() ? row[name].get<std::string>() : "";
+    };
+    StoreAlias alias{text("Requested"), text("Answered")};
+    auto [from, fromOk] = Scripts::Orrindale::OrrTime::GetTimeFromString(text("From"));
+    auto [until, untilOk] = Scripts::Orrindale::OrrTime::GetTimeFromString(text("Until"));
+    if (alias.Requested.empty() || alias.Answered.empty() || !fromOk || !untilOk || until <= from) {
+      Engine::Log::Error("Left out a store alias without Requested, Answered and a From before its Until: " +
+                         row.dump().substr(0, 120));
+      continue;
+    }
+    alias.From = from;
+    alias.Until = until;
+    aliases_.push_back(std::move(alias));
+  }
+}
+
+const ServerCatalog::StoreDocument* ServerCatalog::Store(const std::string& storeId) const {
+  auto it = documents_.find(storeId);
+  return it == documents_.end() ? nullptr : &it->second;
+}
+
+std::string ServerCatalog::AnsweredStoreId(const std::string& storeId, double nowSeconds) const {
+  for (const StoreAlias& alias : aliases_)
+    if (alias.Requested == storeId && nowSeconds >= alias.From && nowSeconds < alias.Until && Store(alias.Answered))
+      return alias.Answered;
+  return storeId;
 }
 
 const Backend::CatalogItem* ServerCatalog::Find(const std::string& itemId) const {

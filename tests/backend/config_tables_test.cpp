@@ -71,7 +71,10 @@ TEST(ConfigTables, SampleConfigurationParsesWithoutAComplaint) {
   }
   std::set<MissionType> types;
   for (const auto& m : t.Missions) types.insert(m.MissionType);
-  for (int type = 1; type <= 16; ++type) EXPECT_TRUE(types.contains(static_cast<MissionType>(type))) << type;
+  // The sample uses every kind the game can advance; the generator leaves
+  // out the kinds nothing advances yet (tools/config_gen/content_check.py).
+  EXPECT_FALSE(types.contains(MissionType::INVALID));
+  EXPECT_GE(types.size(), 13u);
   EXPECT_EQ(t.Events.size(), 4u);
   for (const auto& [id, e] : t.Events) {
     EXPECT_FALSE(e.ProgressRewards.empty()) << id;
@@ -222,7 +225,7 @@ TEST(ConfigTables, EventsFromHeaderAndRewardRows) {
   TestSupport::LogCapture log;
   Loaded l = Load(Tables({{"Events", EventRows({
       Reward("e", "50"),  // before its header: ignored with the lookup assertion
-      Header("e", "2026/12/20 12:00", "2027/01/03 12:00"),
+      Header("e", "2026/12/20 12:00", "2026/12/24 12:00"),
       Reward("e", "300"), Reward("e", "100", "", "yes"), Reward("e", "200"), Reward("e", "1", "1"),
       Reward("e", "lots"),
       Json{{"Id", "e"}, {"Trophies", "5"}, {"NotificationId", "push"}},

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,65 @@ TEST_F(GeneratorsTest, BuyToMilestoneNeverExceedsTheBalanceAndStopsAtTheMileston
   s.SaveData->Level = 1;
   SetViews(1e12);
   EXPECT_EQ(s.GetLevelPurchaseData().Levels, 24u) << "exactly at the next milestone";
+}
+
+// Buying to the next milestone adds the levels one at a time, each at its own
+// price, exactly as a player adding them up would; the price and the count
+// must be the same to the last view, at every balance boundary, for any
+// Coefficient (1 included) and while the cache follows balance and level.
+TEST_F(GeneratorsTest, BuyToMilestoneMatchesTheLevelByLevelSumAtEveryBoundary) {
+  struct Rule {
+    double Coefficient, Mult, Add;
+  };
+  const Rule rules[] = {{1.07, 4, 1}, {1.15, 3.3, 0.25}, {2, 1, 0}, {1.13, 1.6e9, 7}, {1.0, 5, 0}, {1.0, 0.7, 0.3}};
+  for (const Rule& rule : rules) {
+    auto& g = Load({{"a", 1, 1, rule.Coefficient, rule.Mult, rule.Add, {{200, 2}}}});
+    GeneratorSlot& s = g.ActiveGenerators[0];
+    Generators::SetLevelPurchaseAmount(-1);
+    for (uint32_t level : {1u, 37u, 150u, 199u}) {
+      s.SaveData->Level = level;
+      // The Part's count, level by level: totals[k] is the price of levels
+      // level .. level + k.
+      std::vector<double> totals;
+      double total = 0;
+      for (uint32_t k = 0; level + k < 200; ++k) {
+        total += rule.Mult * std::pow(rule.Coefficient, level + k) + rule.Add;
+        totals.push_back(total);
+      }
+      auto reference = [&](double balance) {
+        uint32_t levels = 1;
+        while (levels < totals.size() && std::ceil(totals[levels]) < balance) ++levels;
+        return Scripts::LevelPurchaseData{std::ceil(totals[levels - 1]), levels};
+      };
+      std::vector<double> balances = {0, 1, 1e300};
+      for (double t : totals) {
+        const double edge = std::ceil(t);
+        balances.insert(balances.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e308), edge + 1});
+      }
+      for (double balance : balances) {
+        SetViews(balance);
+        const auto want = reference(balance);
+        const auto got = s.GetLevelPurchaseData();
+        ASSERT_EQ(got.Levels, want.Levels) << "coefficient " << rule.Coefficient << " level " << level
+                                           << " balance " << std::setprecision(17) << balance;
+        ASSERT_EQ(got.Price, want.Price) << "coefficient " << rule.Coefficient << " level " << level
+                                         << " balance " << std::setprecision(17) << balance;
+      }
+    }
+  }
+}
+
+TEST_F(GeneratorsTest, BuyToMilestoneWithACoefficientOfOneCanBuy) {
+  auto& g = Load({{"a", 1, 1, 1.0, 10, 0, {{25, 2}}}});
+  GeneratorSlot& s = g.ActiveGenerators[0];
+  Generators::SetLevelPurchaseAmount(-1);
+  SetViews(55);
+  const auto data = s.GetLevelPurchaseData();
+  EXPECT_EQ(data.Levels, 5u) << "10 a level; 60 would reach the balance";
+  EXPECT_EQ(data.Price, 50);
+  s.PurchaseLevels();
+  EXPECT_EQ(s.SaveData->Level, 6u);
+  EXPECT_EQ(Views(), 5);
 }
 
 TEST_F(GeneratorsTest, ATotalEqualToTheBalanceStopsBeforeThatLevel) {

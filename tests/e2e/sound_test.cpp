@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "presentation/sound_manager.h"
+#include "screens/crate_reveal/crate_revealer.h"
 #include "tests/e2e/game_harness.h"
 #include "toolkit/ui/ui_services.h"
 
@@ -20,6 +21,10 @@ TEST(SoundE2E, MusicLoopsAndNamedSoundsPlayAfterStartUp) {
   EXPECT_EQ(Engine::Audio::AudioSystem::Device().Name(), "null");
   for (const char* name : {"button_click", "tab_switch", "generator_recording", "generator_unlock", "generator_rank_up",
                            "purchase", "level_up", "crate_reveal", "coin_lerp", "window_open", "window_close"})
+    EXPECT_TRUE(sounds->SoundDefinitions.contains(name)) << name;
+  // The crate reveal's card and overview sounds, by the names it plays them with.
+  const Scripts::CrateReveal::CrateRevealer revealer;
+  for (const std::string& name : {revealer.CardRevealSound, revealer.OverviewSound})
     EXPECT_TRUE(sounds->SoundDefinitions.contains(name)) << name;
   Engine::AudioSource* music = sounds->MusicSource();
   ASSERT_NE(music, nullptr);

@@ -12,6 +12,9 @@ import argparse
 import json
 import math
 import os
+import sys
+
+import content_check
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MODIFIER = 0.75  # the game scales InitialCost, RevenueBase, Mult, Add and AutomationCost by this
@@ -164,7 +167,9 @@ FEST_ROOMS = ROOMS[:5]
 
 
 def money_multiplier(rarity, step):
-    return round(1 + RARITY_POWER[rarity] * step * 0.5, 3) if step > 0 else 1.0
+    # The first rank already boosts (a quarter of a rank's step), so a new
+    # vidling's cut-scene has a gain to show.
+    return round(1 + RARITY_POWER[rarity] * max(step, 0.5) * 0.5, 3)
 
 
 def time_multiplier(rarity, step):
@@ -180,6 +185,7 @@ def gear_multiplier(rarity, step):
 
 
 VIDLING_FACES = 12
+BUSINESS_UNLOCK = 2  # the prestige from which game cards can be had
 BUSINESS_ICONS = {"biz_camera": "Business_Camera", "biz_studio": "Business_Studio", "biz_kitchen": "Business_Phone",
                   "biz_agency": "Business_Chart", "biz_network": "Business_Chart"}
 
@@ -209,7 +215,7 @@ def item_rows():
     for index, (vid_id, name, room, rarity) in enumerate(VIDLINGS):
         add(vid_id, "Manager", MAIN, rarity, ROOMS[room][0], 0 if room < 5 else 1, face(index), name, vid_id)
     for biz_id, name, affect, rarity in BUSINESSES:
-        add(biz_id, "Business", MAIN, rarity, affect, 2, BUSINESS_ICONS[biz_id], name, "")
+        add(biz_id, "Business", MAIN, rarity, affect, BUSINESS_UNLOCK, BUSINESS_ICONS[biz_id], name, "")
     for gid, name, slot, sex, colourable, default, rarity, affect, icon in GEAR:
         add(gid, "Gear", MAIN, rarity, affect, 0, icon, name, gid.replace("gear_", ""), slot, sex,
             "true" if colourable else "false", "true" if default else "false")
@@ -316,12 +322,12 @@ def missions(timeline):
         ("PurchaseGeneratorLevel", 10, "0", "MANAGER", "MissionPackVidling"),  # 4
         ("AutomateGenerator", 1, "0", "HARD", "MissionHard"),                  # 4
         ("EarnViewsFromGenerator", 2000, "1", "PACK", "MissionPackCommon"),    # 8
-        ("InteractWithVidling", 3, "", "SOFT", "MissionSoft"),                 # any time
+        ("SpendCurrency", 500, MAIN + "_Soft", "SOFT", "MissionSoft"),         # 8
         ("CollectItem", 1, "vid_ben", "PACK", "MissionPackCommon"),            # from the first packs
-        ("GeneratorMilestoneReached", 25, "1", "PACK", "MissionPackRare"),     # 17
-        ("ReachLevelWithGenerators", 25, "", "SECONDARY", "MissionSecondary"),  # 19
+        ("GeneratorMilestoneReached", 4, "", "PACK", "MissionPackRare"),       # 17
+        ("ReachLevelWithGenerators", 2, "25", "SECONDARY", "MissionSecondary"),  # 19
         ("EarnSoftCurrency", 600, "", "SUBS", "MissionSubs"),                  # 20
-        ("GeneratorMilestoneReached", 25, "3", "PACK", "MissionPackRare"),     # 36
+        ("GeneratorMilestoneReached", 8, "", "PACK", "MissionPackRare"),       # 36
         ("PurchaseGeneratorLevel", 10, "4", "PACK", "MissionPackCommon"),      # 37
     ]
     for n, (mtype, amount, data, rt, reward) in enumerate(first):
@@ -329,32 +335,37 @@ def missions(timeline):
     # A test-bucket variant, for players of bucket B only.
     add(MAIN, 0, 90, "PurchaseGeneratorLevel", 25, "0", "PACK", "MissionPackCommon", bucket="B", always=False)
 
-    later = ["PurchaseGeneratorLevel", "ReachLevelWithGenerators", "EarnViewsFromGenerator", "AutomateGenerator",
-             "GeneratorMilestoneReached", "EarnCurrency", "UpgradeManagerToLevel", "RankUpManager",
-             "UpgradeBusinessToLevel", "RankUpBusiness", "UpgradeGearToLevel", "RankUpGear", "SpendCurrency",
-             "InteractWithVidling", "EarnSoftCurrency", "CollectItem"]
+    # Later prestiges cycle through the kinds the game can advance; a kind
+    # whose source is missing (content_check.GOAL_SOURCES) is left out.
+    later = [k for k in ["PurchaseGeneratorLevel", "ReachLevelWithGenerators", "EarnViewsFromGenerator",
+                         "AutomateGenerator", "GeneratorMilestoneReached", "EarnCurrency", "UpgradeManagerToLevel",
+                         "RankUpManager", "UpgradeBusinessToLevel", "RankUpBusiness", "UpgradeGearToLevel",
+                         "RankUpGear", "SpendCurrency", "InteractWithVidling", "EarnSoftCurrency", "CollectItem"]
+             if content_check.GOAL_SOURCES[k]]
     for p in range(1, MAX_PRESTIGE + 1):
         count = prestige_cost(p) + 2
+        rooms = 10  # every room is open from the first prestige on
         for n in range(count):
             mtype = later[(n + p) % len(later)]
-            room = min(9, (n + p) % 10)
+            if "Business" in mtype and p < BUSINESS_UNLOCK:
+                mtype = mtype.replace("Business", "Manager")
+            room = min(9, (n + p) % rooms)
+            # Cards that drop from this prestige on: a common vidling, then a rare one.
+            vidling = [v for v in VIDLINGS if v[3] in ("Common", "Rare")][(n + p) % 6][0]
             amount, data = {
                 "PurchaseGeneratorLevel": (25 + 5 * p, str(room)),
-                "ReachLevelWithGenerators": (25 + 10 * p, ""),
+                "ReachLevelWithGenerators": (min(rooms, 3 + p // 2), str(25 if p < 5 else 50)),
                 "EarnViewsFromGenerator": (round(room_stats(room)["unlock"] * 20 * (1 + p)), str(room)),
-                "AutomateGenerator": (1, str(room)),
-                "GeneratorMilestoneReached": (50 if p < 6 else 100, str(room)),
+                "AutomateGenerator": (1, str(room % 5)),
+                "GeneratorMilestoneReached": (min(8 * rooms, 6 + 3 * p), ""),
                 "EarnCurrency": (round(1e6 * 3 ** p), MAIN + "_Soft"),
-                "UpgradeManagerToLevel": (2 + p // 4, automating_vidling(room)),
+                "UpgradeManagerToLevel": (2 + p // 6, vidling),
                 "RankUpManager": (1, ""),
-                "UpgradeBusinessToLevel": (2 + p // 4, "biz_camera"),
+                "UpgradeBusinessToLevel": (2, "biz_camera"),
                 "RankUpBusiness": (1, ""),
-                "UpgradeGearToLevel": (2, "gear_hair_short"),
-                "RankUpGear": (1, ""),
                 "SpendCurrency": (round(2e6 * 3 ** p), MAIN + "_Soft"),
-                "InteractWithVidling": (5, ""),
                 "EarnSoftCurrency": (900 + 60 * p, ""),
-                "CollectItem": (1, VIDLINGS[(n + p) % len(VIDLINGS)][0]),
+                "CollectItem": (1 + p // 3, vidling),
             }[mtype]
             reward = ["MissionPackCommon", "MissionPackRare", "MissionSoft", "MissionHard", "MissionSecondary"][(n + p) % 5]
             rtype = {"MissionPackCommon": "PACK", "MissionPackRare": "PACK", "MissionSoft": "SOFT",
@@ -363,7 +374,7 @@ def missions(timeline):
                 auto_complete=(n == 0))
     for n, (mtype, amount, data) in enumerate([
             ("PurchaseGeneratorLevel", 10, "0"), ("AutomateGenerator", 1, "0"), ("EarnCurrency", 50000, FEST + "_Soft"),
-            ("GeneratorMilestoneReached", 25, "2"), ("ReachLevelWithGenerators", 25, ""), ("EarnSoftCurrency", 300, ""),
+            ("GeneratorMilestoneReached", 4, ""), ("ReachLevelWithGenerators", 2, "25"), ("EarnSoftCurrency", 300, ""),
             ("CollectItem", 1, "fvid_0"), ("PurchaseGeneratorLevel", 50, "4")]):
         add(FEST, 0, n, mtype, amount, data, "PACK", "FestivalMissionPack")
     return rows
@@ -538,6 +549,29 @@ CURRENCY_PACKS = {
 }
 
 
+# What the player reads for a reward crate; a bundle not named here keeps its id.
+BUNDLE_NAMES = {
+    "CommonCrate": "Common Crate", "RareCrate": "Rare Crate", "EpicCrate": "Epic Crate",
+    "LegendaryCrate": "Legendary Crate", "FreeCrate": "Free Crate", "FreeCrateBig": "Big Free Crate",
+    "MissionPackCommon": "Goal Crate", "MissionPackRare": "Rare Goal Crate", "MissionPackVidling": "A New Vidling",
+    "MissionSoft": "Views", "MissionHard": "Cash", "MissionSecondary": "Tickets", "MissionSubs": "Subscribers",
+    "MilestoneReward": "Milestone Crate", "VIPPack": "VIP Crate", "TimeBoxPack": "Time Box",
+    "StarterPack": "Starter Pack", "SubReward1": "Starter Crate", "SubReward2": "Big Crate",
+    "SubReward3": "Legend Crate", "FestivalMissionPack": "Festival Goal Crate",
+    "FestivalFreeCrate": "Festival Free Crate", "FestivalPrestigeReward": "Festival Prestige Crate",
+    "EventRewardSmall": "Small Crate", "EventRewardMedium": "Big Crate", "EventRewardLarge": "Huge Crate",
+    "EventPlacing1": "Champion Crate", "EventPlacing10": "Top 10 Crate", "EventPlacing100": "Top 100 Crate",
+}
+
+
+def bundle_name(bundle_id):
+    if bundle_id.startswith("PrestigeReward"):
+        # Prestige crates grow with the prestige they reward.
+        return ["Prestige Crate", "Prestige Crate", "Big Prestige Crate", "Big Prestige Crate",
+                "Grand Prestige Crate", "Grand Prestige Crate"][int(bundle_id[len("PrestigeReward"):])]
+    return BUNDLE_NAMES.get(bundle_id, bundle_id)
+
+
 def catalog(bundle_table):
     items = []
     for vid_id, name, room, rarity in VIDLINGS + FESTIVAL_VIDLINGS:
@@ -554,7 +588,8 @@ def catalog(bundle_table):
         prices = {}
         if bundle_id in FREE_CRATES:
             prices = {"FC": 1}  # a free crate costs the one "FC" the timer gives
-        items.append(catalog_item(bundle_id, "Bundle", bundle_id, "A reward crate", image=look, prices=prices))
+        items.append(catalog_item(bundle_id, "Bundle", bundle_name(bundle_id), "A reward crate", image=look,
+                                  prices=prices))
     for hours, price in ((1, 20), (4, 60), (24, 300)):
         items.append(catalog_item(f"Timewarp{hours}h", "timewarp", f"{hours} Hour Time Warp",
                                   f"Earn {hours} hours of views at once", prices={"HA": price},
@@ -605,6 +640,10 @@ CURRENCIES = [
     ("HA", "Cash", 50), ("SC", "Tickets", 0), ("SU", "Subscribers", 0), ("TR", "Trophies", 0), ("FC", "Free Crate", 1),
     ("FS", "Festival Tickets", 0), (MAIN + "_Soft", "Views", 0), (FEST + "_Soft", "Festival Views", 0), ("RM", "Real Money", 0),
 ]
+
+
+def currency_rows():
+    return [{"CurrencyCode": c, "DisplayName": n, "InitialDeposit": d} for c, n, d in CURRENCIES]
 
 
 # ---- Events, deals, goals, settings ----------------------------------------------------
@@ -736,6 +775,12 @@ def main():
         print("levels after 60 min:", levels, "lifetime views: %.3g" % lifetime)
         return
     t = tables(timeline)
+    faults = content_check.check(content_check.Tables(t, currency_rows()))
+    for fault in faults:
+        print("content check:", fault, file=sys.stderr)
+    if faults:
+        print("generate_config: nothing written; the tables could not be played to their end", file=sys.stderr)
+        sys.exit(1)
     for key, value in t.items():
         write_json(os.path.join(ROOT, "content", "config", "tables", key + ".json"), value)
     write_json(os.path.join(ROOT, "content", "config", "title_data.json"), {
@@ -744,8 +789,7 @@ def main():
         "YoutubeStats": youtube_stats()})
     cat = catalog(t["BundleData"])
     write_json(os.path.join(ROOT, "content", "catalog", "main.json"), cat)
-    write_json(os.path.join(ROOT, "content", "catalog", "currencies.json"),
-               [{"CurrencyCode": c, "DisplayName": n, "InitialDeposit": d} for c, n, d in CURRENCIES])
+    write_json(os.path.join(ROOT, "content", "catalog", "currencies.json"), currency_rows())
     for store_id, store in stores(cat).items():
         write_json(os.path.join(ROOT, "content", "stores", store_id + ".json"), store)
 

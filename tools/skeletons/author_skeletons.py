@@ -26,6 +26,7 @@ HUES = {
     "grey": ("#E4E8ED", "#C2C9D2", "#A0A9B5", "#7B8592"),
     "purple": ("#D6AEFF", "#A96BFF", "#8444EA", "#5E29B3"),
 }
+CURLS = ("#664342", "#4E302E")  # Ava's hair, as her portrait has it
 SKIN_TONES = ["#FFD9B8", "#F2C29B", "#D9A27A", "#B07A52", "#8A5A3B"]
 # Key colours the avatar's tinted-regions material replaces (light, shade).
 KEY = {"hair": ("#FF0000", "#B40000"), "skin": ("#00FF00", "#00B400"), "top": ("#0000FF", "#0000B4"),
@@ -54,6 +55,10 @@ def vidling_parts(name, hue, tone, hair):
         "bob": f'<path d="M10 40 Q10 6 42 6 Q74 6 74 40 L66 40 Q62 18 42 18 Q22 18 18 40Z" fill="{INK}"/>',
         "spike": f'<path d="M18 26 L26 4 L34 20 L42 2 L50 20 L58 4 L66 26Z" fill="{INK}"/>',
         "bun": f'<circle cx="42" cy="8" r="10" fill="{INK}"/><path d="M14 34 Q16 12 42 12 Q68 12 70 34Z" fill="{INK}"/>',
+        # A cloud of dark-brown curls framing the face.
+        "curls": "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="{CURLS[i % 2]}"/>' for i, (x, y, r) in enumerate(
+            [(10, 52, 8), (8, 38, 9), (14, 24, 10), (26, 12, 10), (42, 8, 11), (58, 12, 10), (70, 24, 10),
+             (76, 38, 9), (74, 52, 8), (30, 20, 8), (54, 20, 8), (42, 18, 7)])),
     }[hair]
     svg(f"sk_{name}_head", 84, 84,
         f'<circle cx="42" cy="46" r="34" fill="{tone}" stroke="{OUTLINE}" stroke-width="4"/>'
@@ -223,7 +228,8 @@ def figure_bones():
             bone("leg_l", "root", -18, 84), bone("leg_r", "root", 18, 84)]
 
 
-VIDLINGS = [("vid_ava", "red", 0, "bob"), ("vid_ben", "blue", 1, "tuft"), ("vid_cleo", "purple", 2, "bun"),
+# Each vidling looks like its portrait (Ava: curly dark hair, medium skin, a berry top).
+VIDLINGS = [("vid_ava", "purple", 2, "curls"), ("vid_ben", "blue", 1, "tuft"), ("vid_cleo", "purple", 2, "bun"),
             ("vid_dax", "green", 3, "spike"), ("vid_eve", "gold", 0, "bob"), ("vid_finn", "grey", 1, "spike"),
             ("vid_gia", "red", 4, "bun"), ("vid_hugo", "blue", 2, "tuft"), ("vid_ivy", "green", 0, "bob"),
             ("vid_jay", "purple", 3, "spike"), ("vid_kit", "gold", 4, "tuft"), ("vid_lou", "grey", 2, "bun"),
