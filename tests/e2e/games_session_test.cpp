@@ -15,6 +15,7 @@
 #include "core/managers.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
+#include "engine/core/clock.h"
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
@@ -83,7 +84,28 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_GE(Games()->Sprays, 1);
   player.Shot("cycle-paid");
 
+  // The milestone's crate brings vidling cards; a new vidling's unlock scene
+  // would cover the stat-up, so the player already has every one of this
+  // world's vidlings (granted by the server, learnt through the inventory fetch).
+  {
+    const std::string ticket = Backend::BackendClient::CurrentSession().SessionTicket;
+    for (const auto& vidling : Scripts::Managers::Instance()->MainManagers)
+      if (vidling.Type == Scripts::ItemType::Manager && !Scripts::Inventory::Instance()->IsOwned(vidling.Id))
+        E2E::CallFunction(server.BaseUrl(), ticket, "TestGive", {{"ItemId", vidling.Id}, {"Count", 1}});
+    Scripts::Inventory::Instance()->FetchInventory();
+    ASSERT_TRUE(player.SecondsUntil([] {
+      for (const auto& vidling : Scripts::Managers::Instance()->MainManagers)
+        if (vidling.Type == Scripts::ItemType::Manager && !Scripts::Inventory::Instance()->IsOwned(vidling.Id)) return false;
+      return true;
+    }, 5));
+    ASSERT_TRUE(player.FinishCutScenes());
+  }
+
   // Levels up to the first milestone: the stat-up plays and the server confirms.
+  // The crate opens on a seed from the clock: the milestone comes at a set
+  // instant, so the picture shows the same cards on every run.
+  ASSERT_LT(E2E::SharedClock()->UtcNowSeconds(), E2E::ClockStart + 600);
+  E2E::SharedClock()->Set(E2E::ClockStart + 600);
   SetViews(1e7);
   const uint32_t firstMilestone = Slot(0).GetNextMilestone()->first;
   for (int taps = 0; taps < 200 && Slot(0).SaveData->Level < firstMilestone; ++taps) {

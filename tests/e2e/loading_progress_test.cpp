@@ -100,6 +100,10 @@ TEST(LoadingProgress, TheBarAndItsTextFollowTheDownloadThenThePartTheCacheLacks)
   const std::vector<Shown> frames = WatchStart(session, [&](const Shown& shown) {
     if (pictured || shown.Text != share) return;
     pictured = true;
+    // A local download is over before the intro splash has faded; the picture
+    // shows the bar as a player on a slower line sees it, the splash gone.
+    LoadingScreen* splash = LoadingScreen::Instance();
+    if (splash->LogoScreen) splash->LogoScreen->GetSceneObject()->SetActive(false);
     // The build's hash and the account's id change from run to run; the
     // picture shows fixed ones in their place.
     LoadingScreen* screen = LoadingScreen::Instance();

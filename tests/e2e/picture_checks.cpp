@@ -86,9 +86,13 @@ std::string PlainText(const std::string& text) {
   if (const auto* graphic = widget->GetComponent<Engine::Graphic>()) alpha *= graphic->GetAlpha();
   if (alpha < 0.5f) return ::testing::AssertionFailure() << name << " is faded out (alpha " << alpha << ")";
   // What a tap meets there lies under the widget (a label's panel) or is a
-  // part of it; anything drawn over it covers it.
+  // part of it; anything visible drawn over it covers it (a clear tap area
+  // over a label hides nothing).
   const Engine::HitTarget hit = Engine::UiFrame::Raycast(centre);
-  if (hit.Object && !IsAncestorOf(widget, hit.Object) && !IsAncestorOf(hit.Object, widget) && DrawnAfter(hit.Object, widget))
+  const float hitAlpha =
+      hit.Object && hit.Target ? Engine::CanvasGroup::Combined(*hit.Object).Alpha * hit.Target->GetAlpha() : 0;
+  if (hit.Object && hitAlpha > 0.05f && !IsAncestorOf(widget, hit.Object) && !IsAncestorOf(hit.Object, widget) &&
+      DrawnAfter(hit.Object, widget))
     return ::testing::AssertionFailure() << name << " is covered by \"" << hit.Object->Name() << "\"";
   return ::testing::AssertionSuccess();
 }

@@ -87,9 +87,28 @@ TEST_F(ScreensShellTest, TabsSlideThePagesAndATabWithoutAPageChangesNothing) {
     TestSupport::LogCapture log;
     bar->ShopButton->OnClick.Invoke();
     bar->ShopButton->OnClick.Invoke();
+    hud->HardCurrency.ShopPlusButton->OnClick.Invoke();  // the shop shortcut
     session->Frames(20);
     EXPECT_TRUE(Panel::IsActive<Scripts::UI::GeneratorsPanel>());
     EXPECT_EQ(log.Count("There is no tab page StorePanel"), 1u);
+    // Nothing lights over the games page.
+    const auto tint = [](Scripts::Orrindale::OrrButton* tab) {
+      return tab->GetSceneObject()->GetComponent<Engine::Image>()->GetColor();
+    };
+    EXPECT_EQ(tint(bar->ShopButton.Get()), bar->BottomBarInactiveColor);
+    EXPECT_EQ(tint(bar->GameButton.Get()), bar->BottomBarActiveColor);
+  }
+  {
+    // The controls whose screens this game does not have yet take no taps,
+    // and the settings' dot stays dark with nothing to link.
+    EXPECT_FALSE(bar->EventsButton->Interactable);
+    EXPECT_FALSE(hud->SettingsButton->Interactable);
+    EXPECT_FALSE(hud->SubsButton->Interactable);
+    EXPECT_EQ(hud->LinkMeDot->GetAlpha(), 0.f);
+    MainUI::Calls().AccountLinkOffered = [] { return true; };
+    session->Frames(1);
+    EXPECT_EQ(hud->LinkMeDot->GetAlpha(), 1.f) << "lit once the settings offer a link";
+    MainUI::Calls().AccountLinkOffered = {};
   }
   bar->ManagersButton->OnClick.Invoke();
   session->Frames(7);
