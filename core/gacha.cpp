@@ -185,15 +185,16 @@ GachaOpening::OpeningResult Gacha::OpenForPlayer(const Backend::CatalogItem& cat
     if (const Inventory* inventory = Inventory::Instance()) current = inventory->getAllItems();
     owned = &current;
   }
-  // The run's count, which during a prestige is still the one being left
-  // (without the prestige service: the active world's saved count).
-  const Worlds* worlds = Worlds::Instance();
-  const int prestige = Prestige::Instance() ? Prestige::Instance()->CurrentPrestige
-                       : worlds && worlds->ActiveWorldConfig
-                           ? Prestige::SavedPrestigeCount(worlds->ActiveWorldConfig->Id)
-                           : 0;
   return GachaOpening::LocalGrantBundleItemToPlayer(*config, GameSettings::SettingsOrDefaults().MainWorldId,
-                                                    catalogItem.ItemId, prestige, *owned, seed);
+                                                    catalogItem.ItemId, RunPrestige(), *owned, seed);
+}
+
+int32_t Gacha::RunPrestige() {
+  // During a prestige this is still the count being left (without the
+  // prestige service: the active world's saved count).
+  const Worlds* worlds = Worlds::Instance();
+  if (const Prestige* prestige = Prestige::Instance()) return prestige->CurrentPrestige;
+  return worlds && worlds->ActiveWorldConfig ? Prestige::SavedPrestigeCount(worlds->ActiveWorldConfig->Id) : 0;
 }
 
 Gacha::GrantResult Gacha::LocalGrantBundleItemToPlayer(const Backend::CatalogItem& bundle, uint32_t seed,

@@ -102,6 +102,8 @@ class Gacha : public Orrindale::Singleton<Gacha>, public GachaOpening {
   // given owned cards (by default every card the player owns in any world).
   static OpeningResult OpenForPlayer(const Backend::CatalogItem& catalogItem, uint32_t seed,
                                      const OwnedItems* owned = nullptr);
+  // The prestige count the device opens bundles at: the run's count.
+  static int32_t RunPrestige();
   // Opens and grants one catalog item; a non-bundle item is itself the reward.
   GrantResult LocalGrantBundleItemToPlayer(const Backend::CatalogItem& bundle, uint32_t seed, const std::string& source,
                                            PurchaseDisplayFlags flags);

@@ -44,12 +44,12 @@ std::string JoinVersions(const std::vector<std::string>& versions) {
   return out;
 }
 
-std::string BackendPlayerId() {
-  if (Game::Calls().BackendPlayerId) return Game::Calls().BackendPlayerId();
+}  // namespace
+
+std::string Game::BackendPlayerId() {
+  if (Calls().BackendPlayerId) return Calls().BackendPlayerId();
   return Backend::BackendClient::CurrentSession().PlayerId;
 }
-
-}  // namespace
 
 GameCalls& Game::Calls() {
   static GameCalls hooks;

@@ -44,6 +44,9 @@ class Game : public Orrindale::Singleton<Game> {
   static constexpr const char* PrestigeStatusKey = "PRESTIGE_STATUS";
 
   static GameCalls& Calls();
+  // The signed-in backend player (through the wiring when it is set): the id
+  // that the shared reward seeds hash.
+  static std::string BackendPlayerId();
 
   Orrindale::Event<> GameLoaded;
   bool GameReady = false;

@@ -276,6 +276,13 @@ GeneratorSlot* Generators::FindSlot(int32_t slot) {
   return nullptr;
 }
 
+bool Generators::CanUnlockInOrder(const GeneratorSlot& slot) const {
+  if (slot.SaveData->Level > 0) return false;
+  for (const GeneratorSlot& other : ActiveGenerators)
+    if (other.Slot() < slot.Slot() && other.SaveData->Level == 0) return false;
+  return true;
+}
+
 GeneratorSlot* Generators::FindById(const std::string& id) {
   for (auto& g : ActiveGenerators)
     if (g.Id() == id) return &g;

@@ -110,6 +110,9 @@ class Generators : public Orrindale::WorldSingleton<Generators> {
 
   GeneratorSlot* FindSlot(int32_t slot);
   GeneratorSlot* FindById(const std::string& id);
+  // Rooms open in slot order: a locked room can be unlocked once every room
+  // before it is open (the server grants room cards in that order too).
+  bool CanUnlockInOrder(const GeneratorSlot& slot) const;
 };
 
 }  // namespace Scripts

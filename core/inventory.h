@@ -47,6 +47,9 @@ class Inventory : public Orrindale::Singleton<Inventory> {
   // Adds cards locally; returns the ids that were not owned before, in the order added.
   std::vector<std::string> AddLocalItems(const std::vector<std::pair<std::string, int32_t>>& itemsToAdd, bool doRefresh);
   std::vector<std::string> AddLocalItems(const std::map<std::string, int32_t>& itemsToAdd, bool doRefresh);
+  // A card another world's lists leave out (the loaded world shows only its
+  // own cards): still owned, so openings keep counting it.
+  void KeepOwnedElsewhere(const std::string& id) { ownedElsewhere_.insert(id); }
   // An owned-item record from a backend instance; none for a bundle's contents.
   static std::optional<ItemInstance> CreateItemInstance(const Backend::ItemInstance& instance);
 
@@ -61,8 +64,9 @@ class Inventory : public Orrindale::Singleton<Inventory> {
   void GrantPendingBundles();
 
   std::vector<Backend::ItemInstance> pendingBundles_;
-  // Cards granted since the last fetch that the world check kept out of the
-  // lists: still owned (the server holds them), so openings count them.
+  // Cards the world check kept out of the lists (granted since the last
+  // fetch, or another world's cards the loaded world set aside): still owned
+  // (the server holds them), so openings count them.
   std::set<std::string> ownedElsewhere_;
   bool pendingRoutineRunning_ = false;
 };

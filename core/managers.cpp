@@ -140,6 +140,7 @@ void Managers::Build(const Configs::ConfigTables& tables, const std::string& con
 }
 
 void Managers::CheckOwned(std::vector<ItemInstance>& owned, bool removeForeign, const std::string& configWorldId) {
+  Inventory* inventory = Inventory::Instance();
   auto foreign = [&](ItemInstance& item) {
     auto it = Definitions.find(item.ItemId);
     bool marked = false;
@@ -152,6 +153,9 @@ void Managers::CheckOwned(std::vector<ItemInstance>& owned, bool removeForeign, 
     }
     if (!marked) return false;
     Log::Error("User has an item that shouldn't be in their inventory: " + item.ItemId);
+    // Another world's card leaves this world's lists but is still owned: the
+    // server counts it for "must own" drops, so the device's openings must too.
+    if (removeForeign && inventory) inventory->KeepOwnedElsewhere(item.ItemId);
     return removeForeign;
   };
   owned.erase(std::remove_if(owned.begin(), owned.end(), foreign), owned.end());

@@ -43,10 +43,7 @@ int32_t Prestige::SavedPrestigeCount(const std::string& worldId) {
   return it == counts.end() ? 0 : it->second;
 }
 
-std::string Prestige::PlayerId() const {
-  if (Game::Calls().BackendPlayerId) return Game::Calls().BackendPlayerId();
-  return Backend::BackendClient::CurrentSession().PlayerId;
-}
+std::string Prestige::PlayerId() const { return Game::BackendPlayerId(); }
 
 void Prestige::WorldInitialize() {
   const Worlds* worlds = Worlds::Instance();

@@ -50,10 +50,7 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
 double GameTime() { return SaveGame::GlobalData ? SaveGame::GlobalData->GameTime : 0; }
 
-std::string PlayerId() {
-  if (Game::Calls().BackendPlayerId) return Game::Calls().BackendPlayerId();
-  return Backend::BackendClient::CurrentSession().PlayerId;
-}
+std::string PlayerId() { return Game::BackendPlayerId(); }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))

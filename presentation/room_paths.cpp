@@ -1,5 +1,6 @@
 #include "presentation/room_paths.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/component_registry.h"
@@ -14,6 +15,30 @@
 namespace Scripts {
 namespace {
 Engine::Handle<Room> currentRoom;
+
+// Path points are placed to the hundredth; closer than that is there.
+constexpr float kArrivalTolerance = 0.01f;
+
+float FloorDistance(Engine::Vector3 a, Engine::Vector3 b) {
+  const float dx = b.x - a.x, dz = b.z - a.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+}  // namespace
+
+Engine::Vector3 StepAlongPath(Engine::Vector3 previous, Engine::Vector3 destination, Engine::Vector3 current,
+                              float step) {
+  const float length = FloorDistance(previous, destination);
+  if (length > 0) {
+    current.x += (destination.x - previous.x) / length * step;
+    current.z += (destination.z - previous.z) / length * step;
+  }
+  const float dz = destination.z - previous.z;
+  const float f = std::fabs(dz) > 0.001f ? (current.z - previous.z) / dz : 1.f;
+  current.y = previous.y + (destination.y - previous.y) * std::clamp(f, 0.f, 1.f);
+  current = Orrindale::VectorExtensions::Clamp(current, previous, destination);
+  // y is interpolated, so it may miss the destination's height by a rounding.
+  if (FloorDistance(current, destination) <= kArrivalTolerance) return destination;
+  return current;
 }
 
 Engine::Vector3 RoomPathConfig::Position() const {
@@ -160,9 +185,6 @@ Engine::Routine RoomManager::GoDownPath(std::string id, Engine::SceneObject* man
       SetAnimation("WalkLoop", true);
     }
     const Engine::Vector3 destination = path->Positions[index]->Position();
-    Engine::Vector2 direction{destination.x - previous.x, destination.z - previous.z};
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    direction = length > 0 ? Engine::Vector2{direction.x / length, direction.y / length} : Engine::Vector2{0, 0};
     scaleX(destination.x > previous.x);
     Place(current);
 
@@ -183,13 +205,7 @@ Engine::Routine RoomManager::GoDownPath(std::string id, Engine::SceneObject* man
 
     while (!(current == destination) && !Skip) {
       const float speed = Room::Current() ? Room::Current()->WalkSpeed : 300.f;
-      const float step = speed * Engine::Time::DeltaTime();
-      current.x += direction.x * step;
-      current.z += direction.y * step;
-      const float dz = destination.z - previous.z;
-      const float f = std::fabs(dz) > 0.001f ? (current.z - previous.z) / dz : 1.f;
-      current.y = previous.y + (destination.y - previous.y) * std::clamp(f, 0.f, 1.f);
-      current = Orrindale::VectorExtensions::Clamp(current, previous, destination);
+      current = StepAlongPath(previous, destination, current, speed * Engine::Time::DeltaTime());
       Place(current);
       co_await Engine::Wait::NextFrame();
       if (!alive()) co_return;

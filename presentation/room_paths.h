@@ -89,6 +89,12 @@ class Room : public Engine::Component {
   void OnDestroy() override;
 };
 
+// One frame of a walk from `previous` to `destination`, from `current`: x and z
+// (the floor, z being depth) advance `step` together and y follows the
+// progress in z. Lands exactly on `destination` once the floor is within a
+// hundredth of it, so a walk always ends however float rounds the heights.
+Engine::Vector3 StepAlongPath(Engine::Vector3 previous, Engine::Vector3 destination, Engine::Vector3 current, float step);
+
 // One walk of one walker.
 struct RoomManagerCalls {
   // Whether the games screen is hidden behind another tab page (set by the tab-page owner).

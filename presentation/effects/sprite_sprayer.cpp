@@ -78,17 +78,15 @@ void SpriteSprayer::Spray(Engine::SpritePtr sprite, int amount, Engine::Vector2 
   }
 
   Spray_& spray = sprays_.emplace_back();
+  spray.Id = ++lastId_;
   spray.OnFinish = std::move(onFinish);
   pool->GetMany(SprayableSpriteTemplate, amount, spray.Icons);
-  // The index stays valid: a spray is only removed from the list by Update or Clear.
-  const size_t index = sprays_.size() - 1;
-  const uint64_t generation = generation_;
-  auto arrive = [self = Engine::Handle<SpriteSprayer>(this), index, generation,
-                 onArrive = std::move(onSpriteArrive)] {
+  auto arrive = [self = Engine::Handle<SpriteSprayer>(this), id = spray.Id, onArrive = std::move(onSpriteArrive)] {
     SpriteSprayer* sprayer = self.Get();
-    if (!sprayer || sprayer->generation_ != generation || index >= sprayer->sprays_.size()) return;
+    if (!sprayer || !sprayer->Find(id)) return;  // cleared meanwhile
     if (onArrive) onArrive();
-    sprayer->sprays_[index].OneArrived = true;
+    // Looked up again: the arrival action may have started a spray, which moves the list.
+    if (Spray_* arrived = sprayer->Find(id)) arrived->OneArrived = true;
   };
 
   for (const ObjectHandle& handle : spray.Icons) {
@@ -142,33 +140,34 @@ void SpriteSprayer::Release(Spray_& spray, bool kill) {
   spray.Icons.clear();
 }
 
+SpriteSprayer::Spray_* SpriteSprayer::Find(uint64_t id) {
+  for (Spray_& spray : sprays_)
+    if (spray.Id == id) return &spray;
+  return nullptr;
+}
+
 void SpriteSprayer::Update(float /*dt*/) {
-  // Sprays end in any order; indices held by arrival callbacks must stay
-  // valid, so finished sprays are only dropped once every spray is done.
-  bool anyRunning = false;
-  for (Spray_& spray : sprays_) {
-    if (spray.Icons.empty() && spray.Sequences.empty()) continue;
-    if (spray.OneArrived && AllDone(spray)) {
-      Release(spray, /*kill=*/false);
-      RunFinish(spray.OnFinish);
-    } else {
-      anyRunning = true;
+  for (size_t i = 0; i < sprays_.size();) {
+    Spray_& spray = sprays_[i];
+    if (!spray.OneArrived || !AllDone(spray)) {
+      ++i;
+      continue;
     }
+    Release(spray, /*kill=*/false);
+    finishing_.push_back(std::move(spray.OnFinish));
+    sprays_.erase(sprays_.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  if (!anyRunning && !sprays_.empty()) {
-    sprays_.clear();
-    ++generation_;
-  }
+  // A finish may start a spray (it joins the list and flies from the next frame).
+  for (size_t i = 0; i < finishing_.size(); ++i) RunFinish(finishing_[i]);
+  finishing_.clear();
 }
 
 void SpriteSprayer::Clear() {
-  ++generation_;
   std::vector<Spray_> cleared = std::move(sprays_);
   sprays_.clear();
-  for (Spray_& spray : cleared) {
-    Release(spray, /*kill=*/true);
-    RunFinish(spray.OnFinish);
-  }
+  for (Spray_& spray : cleared) Release(spray, /*kill=*/true);
+  // Sprays that the finish actions start are new ones and run as usual.
+  for (Spray_& spray : cleared) RunFinish(spray.OnFinish);
 }
 
 }  // namespace Scripts

@@ -68,6 +68,7 @@ class SpriteSprayer : public Orrindale::Singleton<SpriteSprayer> {
 
  private:
   struct Spray_ {
+    uint64_t Id = 0;
     std::vector<ObjectHandle> Icons;
     std::vector<Engine::Sequence> Sequences;
     bool OneArrived = false;
@@ -75,12 +76,15 @@ class SpriteSprayer : public Orrindale::Singleton<SpriteSprayer> {
   };
   static bool AllDone(const Spray_& spray);
   void Release(Spray_& spray, bool kill);
+  Spray_* Find(uint64_t id);
 
+  // Finish actions may start sprays, so they run only once this list is settled.
   std::vector<Spray_> sprays_;
+  std::vector<std::function<void()>> finishing_;  // reused each frame
   bool initialized_ = false;
   Orrindale::ListenerToken worldLoaded_{};
-  // Bumped by Clear, so the arrival of a cleared spray's icon is recognised.
-  uint64_t generation_ = 0;
+  // Arrivals find their spray by id: a cleared or finished spray's id is never reused.
+  uint64_t lastId_ = 0;
 };
 
 }  // namespace Scripts

@@ -10,7 +10,7 @@ namespace Scripts::UI {
 void PurchaseBlocker::HoldToken::Release() {
   if (released_) return;
   released_ = true;
-  if (PurchaseBlocker* b = blocker_.Get()) b->Released();
+  if (PurchaseBlocker* b = blocker_.Get()) b->Released(opening_);
 }
 
 PurchaseBlocker::Hold PurchaseBlocker::Begin() {
@@ -18,16 +18,19 @@ PurchaseBlocker::Hold PurchaseBlocker::Begin() {
   PurchaseBlocker* blocker = manager ? manager->GetWindow<PurchaseBlocker>() : nullptr;
   if (!blocker) {
     Engine::Log::Warning("No purchase blocker in this world: the purchase waits uncovered");
-    return std::make_shared<HoldToken>(Engine::Handle<PurchaseBlocker>());
+    return std::make_shared<HoldToken>(Engine::Handle<PurchaseBlocker>(), 0);
   }
+  // Closing: end the close now (its OnHide spends the old holds), then open again.
+  if (blocker->IsOpen && blocker->Hiding) Engine::Tweens::Complete(blocker->GetSceneObject());
   ++blocker->holds_;
   if (!blocker->IsOpen) blocker->Show(true);
   const int generation = ++blocker->generation_;
   if (blocker->GetSceneObject()->ActiveInHierarchy()) blocker->StartRoutine(blocker->Deadline(generation));
-  return std::make_shared<HoldToken>(Engine::Handle<PurchaseBlocker>(blocker));
+  return std::make_shared<HoldToken>(Engine::Handle<PurchaseBlocker>(blocker), blocker->opening_);
 }
 
-void PurchaseBlocker::Released() {
+void PurchaseBlocker::Released(int opening) {
+  if (opening != opening_) return;  // its opening already closed
   if (holds_ > 0) --holds_;
   if (holds_ == 0 && IsOpen) Hide();
 }
@@ -58,7 +61,9 @@ void PurchaseBlocker::Initialize() {
     if (!b) return;
     if (Engine::Image* icon = b->LoadingIcon.Get()) Engine::Tweens::Kill(icon->GetSceneObject());
     b->StopAllRoutines();
+    // Whatever holds are still out belong to the opening that just closed.
     b->holds_ = 0;
+    ++b->opening_;
   };
 }
 

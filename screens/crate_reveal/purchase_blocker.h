@@ -6,6 +6,9 @@
 // closes when the last one is released or destroyed (a refused request drops
 // its success callback, and the hold in it). A hold older than
 // MaxWaitSeconds closes the blocker anyway, so it can never stay up for good.
+// A hold taken while the blocker is closing reopens it; a hold from before
+// the blocker last closed no longer counts, so releasing it late cannot close
+// the blocker over a newer purchase.
 #include <memory>
 
 #include "engine/core/handle.h"
@@ -27,7 +30,7 @@ class PurchaseBlocker : public Window {
 
   class HoldToken {
    public:
-    explicit HoldToken(Engine::Handle<PurchaseBlocker> blocker) : blocker_(blocker) {}
+    HoldToken(Engine::Handle<PurchaseBlocker> blocker, int opening) : blocker_(blocker), opening_(opening) {}
     HoldToken(const HoldToken&) = delete;
     HoldToken& operator=(const HoldToken&) = delete;
     ~HoldToken() { Release(); }
@@ -35,6 +38,7 @@ class PurchaseBlocker : public Window {
 
    private:
     Engine::Handle<PurchaseBlocker> blocker_;
+    int opening_ = 0;  // the blocker's opening this hold belongs to
     bool released_ = false;
   };
   using Hold = std::shared_ptr<HoldToken>;
@@ -49,9 +53,10 @@ class PurchaseBlocker : public Window {
  private:
   Engine::Routine TextRoutine();
   Engine::Routine Deadline(int generation);
-  void Released();
+  void Released(int opening);
   int holds_ = 0;
   int generation_ = 0;
+  int opening_ = 0;  // counts the blocker's closes: holds of an earlier opening are spent
 };
 
 }  // namespace Scripts::UI

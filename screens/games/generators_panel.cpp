@@ -625,7 +625,9 @@ void GeneratorsPanel::UpdateRoom(GeneratorDisplay& gd, double balance) {
     gd.CachedUnlockText = std::move(number);
     gd.UnlockText->SetText(currencySprite_ + gd.CachedUnlockText);
   }
-  const bool canUnlock = HasSoft(unlockPrice) && !gd.UnlockInProgress;
+  const Generators* generators = Generators::Instance();
+  const bool canUnlock = HasSoft(unlockPrice) && !gd.UnlockInProgress && generators &&
+                         generators->CanUnlockInOrder(slot);
   if (gd.UnlockButton->Interactable != canUnlock) gd.UnlockButton->SetInteractable(canUnlock);
 }
 

@@ -9,6 +9,8 @@
 #include "core/catalog.h"
 #include "core/economy.h"
 #include "core/gacha.h"
+#include "core/game.h"
+#include "core/items/milestone_seed.h"
 #include "core/game_definitions.h"
 #include "core/generators.h"
 #include "core/inventory.h"
@@ -47,32 +49,31 @@ uint32_t ClockSeed() { return static_cast<uint32_t>(std::fmod(Orrindale::OrrTime
 
 constexpr PurchaseDisplayFlags kSilentGrant{true, true, true, false};
 
-// The local opening of `rewardId` with `seed`, granted, and the server asked
-// to repeat it. A reply that disagrees with the prediction shows the server
-// error, which reloads and refetches the inventory the server holds; a call
-// that fails stays queued and is sent again, so nothing is lost or doubled.
+// The local opening of the request's reward with its seed, granted, and the
+// server asked to repeat it. A reply that disagrees with the prediction shows
+// the server error, which reloads and refetches the inventory the server
+// holds; a call that fails stays queued and is sent again, so nothing is lost
+// or doubled.
 template <class Request>
-void GrantAndConfirm(const std::string& rewardId, const std::string& functionName, const std::string& source,
+void GrantAndConfirm(Request params, const std::string& functionName, const std::string& source,
                      std::map<std::string, int32_t>& currencies, std::map<std::string, int32_t>& cards,
                      std::function<void()> onConfirmed) {
   Catalog* catalog = Catalog::Instance();
   Gacha* gacha = Gacha::Instance();
   if (!catalog || !gacha) return;
-  auto it = catalog->CatalogItems.find(rewardId);
+  auto it = catalog->CatalogItems.find(params.RewardId);
   if (it == catalog->CatalogItems.end()) {
-    Engine::Log::Error("No catalog item for " + rewardId);
+    Engine::Log::Error("No catalog item for " + params.RewardId);
     return;
   }
-  const uint32_t seed = ClockSeed();
-  Gacha::GrantResult granted = gacha->LocalGrantBundleItemToPlayer(it->second, seed, source, kSilentGrant);
+  Gacha::GrantResult granted = gacha->LocalGrantBundleItemToPlayer(it->second, params.Seed, source, kSilentGrant);
   currencies = granted.Currencies;
   cards = granted.Items;
   auto* wrappers = Backend::BackendWrappers::Instance();
   if (!wrappers) return;
   Backend::ServerScriptRequest<Request> request;
   request.FunctionName = functionName;
-  request.FunctionParameter.RewardId = rewardId;
-  request.FunctionParameter.Seed = seed;
+  request.FunctionParameter = std::move(params);
   Backend::BackendWrappers::Cards predictedCards(cards.begin(), cards.end());
   Backend::BackendWrappers::Currencies predictedCurrencies(currencies.begin(), currencies.end());
   wrappers->ExecuteAzureGrantItemsFunction(
@@ -109,7 +110,8 @@ void GeneratorsPanel::UpgradeTapped(GeneratorDisplay& gd) {
 
 void GeneratorsPanel::UnlockTapped(GeneratorDisplay& gd) {
   GeneratorSlot* slot = gd.ActiveGeneratorSlot;
-  if (!slot || gd.UnlockInProgress || slot->SaveData->Level > 0) return;
+  const Generators* generators = Generators::Instance();
+  if (!slot || gd.UnlockInProgress || !generators || !generators->CanUnlockInOrder(*slot)) return;
   // The button is off from the tap on: a second tap in the effect buys nothing.
   gd.UnlockInProgress = true;
   gd.UnlockButton->SetInteractable(false);
@@ -156,7 +158,10 @@ void GeneratorsPanel::GrantGameCard(GeneratorDisplay& gd) {
   if (cardId.empty() || inventory->IsOwned(cardId)) return;
   std::map<std::string, int32_t> currencies, cards;
   Engine::Handle<GeneratorsPanel> self(this);
-  GrantAndConfirm<TimeBoxRewardRequest>(cardId, ClaimTimeBoxRewardFunction, "unlock", currencies, cards, [self] {
+  TimeBoxRewardRequest claim;
+  claim.RewardId = cardId;
+  claim.Seed = ClockSeed();
+  GrantAndConfirm(std::move(claim), ClaimTimeBoxRewardFunction, "unlock", currencies, cards, [self] {
     ::Orrindale::OrrAnalytics::SendEvent("timebox_granted");
     if (self) ++self->CardsConfirmed;
   });
@@ -257,11 +262,18 @@ void GeneratorsPanel::OnPurchased(GeneratorSlot& slot, uint32_t levels) {
     const std::string rewardId =
         worlds && worlds->ActiveWorldConfig ? worlds->ActiveWorldConfig->MilestoneReward : std::string();
     if (!rewardId.empty()) {
-      // One reward per milestone crossed.
-      for (size_t i = 0; i < crossed.size(); ++i) {
+      // One reward per milestone crossed, each with the milestone's own seed.
+      const std::string playerId = Game::BackendPlayerId();
+      const int32_t prestige = Gacha::RunPrestige();
+      for (const uint32_t level : crossed) {
         std::map<std::string, int32_t> c, k;
         Engine::Handle<GeneratorsPanel> self(this);
-        GrantAndConfirm<MilestoneHitRequest>(rewardId, MilestoneReachedFunction, "milestone", c, k, [self] {
+        MilestoneHitRequest claim;
+        claim.RewardId = rewardId;
+        claim.Slot = slot.Slot();
+        claim.Level = level;
+        claim.Seed = MilestoneSeed(playerId, worlds->ActiveWorldConfig->Id, prestige, claim.Slot, level);
+        GrantAndConfirm(std::move(claim), MilestoneReachedFunction, "milestone", c, k, [self] {
           if (self) ++self->MilestonesConfirmed;
         });
         for (auto& [id, n] : c) currencies[id] += n;

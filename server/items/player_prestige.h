@@ -1,11 +1,8 @@
 #pragma once
-// The prestige count the server opens a player's bundles with.
-//
-// The server's own record (world_prestige, written by the prestige function
-// through Set) wins. Until a world has such a record, the count comes from
-// the player's account record, which the client writes itself: it is bounded
-// to 0 .. the world's last prestige row, so a forged count can at most pick
-// the best drop rates the world really has.
+// The prestige count the server opens a player's bundles with: only its own
+// record (world_prestige, written by the prestige function through Set), 0
+// until it has recorded a prestige of the world. The account record's count
+// is the client's own writing and is never read here.
 #include <optional>
 #include <string>
 
@@ -19,7 +16,8 @@ inline constexpr const char* CreateTableSql =
     "  player_id TEXT NOT NULL, world_id TEXT NOT NULL, prestige INTEGER NOT NULL,"
     "  PRIMARY KEY (player_id, world_id));";
 
-// None when `worldId` names no world of the tables.
+// None when `worldId` names no world of the tables (or the record cannot be
+// read); 0 for a world never prestiged.
 std::optional<int> Count(RequestContext& ctx, const Scripts::Configs::ConfigTables& tables, const std::string& worldId);
 
 // Records the server's count for a world (the prestige function calls it).

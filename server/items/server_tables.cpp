@@ -60,6 +60,21 @@ const PublishedTables& ServerTables(const ServerSettings& settings) {
   return it->second;
 }
 
+const std::vector<Scripts::Configs::GeneratorSlotDefinition>* SlotRows(const Scripts::Configs::ConfigTables& tables,
+                                                                        const Scripts::Configs::WorldConfig& world,
+                                                                        int prestige) {
+  const std::vector<Scripts::Configs::GeneratorSlotDefinition>* best = nullptr;
+  int bestPrestige = -1;
+  for (const auto& [key, rows] : tables.Prestiges) {
+    if (key.first != world.ConfigId && key.first != world.Id) continue;
+    if (key.second <= prestige && key.second > bestPrestige) {
+      best = &rows;
+      bestPrestige = key.second;
+    }
+  }
+  return best;
+}
+
 bool IsDeviceHeldCurrency(const Scripts::Configs::ConfigTables* tables, const std::string& code) {
   if (code == "SOFT") return true;
   auto endsWith = [&code](std::string_view tail) {

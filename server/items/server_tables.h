@@ -29,6 +29,12 @@ struct PublishedTables {
 // The tables of the settings' configuration folder (read once per folder).
 const PublishedTables& ServerTables(const ServerSettings& settings);
 
+// The room rows of a world at a prestige count: the last row set at or below
+// it (as the game picks them); nullptr when the world has none.
+const std::vector<Scripts::Configs::GeneratorSlotDefinition>* SlotRows(const Scripts::Configs::ConfigTables& tables,
+                                                                        const Scripts::Configs::WorldConfig& world,
+                                                                        int prestige);
+
 // The server's currency codes that belong to the device (the worlds' soft and
 // total-soft currencies, and "SOFT"): never stored or reported by the server.
 bool IsDeviceHeldCurrency(const Scripts::Configs::ConfigTables* tables, const std::string& code);

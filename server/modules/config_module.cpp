@@ -14,6 +14,7 @@
 #include "server/core/player_store.h"
 #include "server/inventory/inventory_module.h"
 #include "server/modules/prestige_counts.h"
+#include "server/run/player_bucket.h"
 
 namespace Server {
 
@@ -139,6 +140,13 @@ void ConfigModule::Register(ModuleRegistry& registry) {
               settings[group][name].is_object())
             merged.update(settings[group][name]);
         for (auto m = merged.begin(); m != merged.end(); ++m) reply.GameSettings[m.key()] = m.value();
+        // The goals of a test bucket are checked against what was served here.
+        const auto bucket = merged.find("BucketName");
+        if (!PlayerBucket::RecordServed(ctx, bucket != merged.end() && bucket->is_string() ? bucket->get<std::string>()
+                                                                                           : std::string())) {
+          result = FunctionResult::Error("Could not record the settings served");
+          return false;
+        }
         return true;
       });
 

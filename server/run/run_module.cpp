@@ -15,7 +15,9 @@
 #include "server/items/idempotency_store.h"
 #include "server/items/player_prestige.h"
 #include "server/items/server_tables.h"
+#include "server/run/player_bucket.h"
 #include "server/run/run_grant.h"
+#include "server/run/views_bound.h"
 
 namespace Server {
 namespace {
@@ -151,6 +153,10 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
   }
   if (!known) return Refuse(result, "Unknown mission " + args.MissionId);
   if (!mission) return Refuse(result, "Mission " + args.MissionId + " is not part of this world's current prestige");
+  // A test bucket's goals are offered only to the players the server put in
+  // that bucket; the bucket the request states is the client's.
+  if (!mission->AlwaysAdd && mission->Bucket != PlayerBucket::Of(ctx))
+    return Refuse(result, fmt::format("Mission {} belongs to another test bucket", mission->Id));
 
   // The server cannot watch the run, so it checks only what the row fixes:
   // the progress must reach the row's amount. An EarnSoftCurrency goal's
@@ -176,6 +182,19 @@ bool CompleteAndCollect(RequestContext& ctx, const MissionCompleteRequest& args,
   if (!StoreReply(ctx, MissionFunction, MissionKey(worldId, count, mission->Id), reply))
     return Refuse(result, "Could not record the mission");
   return true;
+}
+
+// When the world's current run began, by the server's clock: its last
+// prestige, else the account's creation (which also stands in for a run
+// counted before the server kept its start).
+int64_t RunStartMs(RequestContext& ctx, const std::string& worldId) {
+  auto run = ctx.Db.Prepare("SELECT started_ms FROM run_state WHERE player_id = ?1 AND world_id = ?2");
+  run.Bind(1, ctx.PlayerId).Bind(2, worldId);
+  if (run.Step() && !run.IsNull(0)) return run.Int(0);
+  auto account = ctx.Db.Prepare("SELECT created_ms FROM players WHERE id = ?1");
+  account.Bind(1, ctx.PlayerId);
+  if (account.Step() && !account.IsNull(0)) return account.Int(0);
+  return ctx.NowMs;
 }
 
 // Every refusal of a prestige asks the game to reload: the game has already
@@ -206,7 +225,14 @@ bool DoPrestige(RequestContext& ctx, const PrestigeRequest& args, RunGrantRespon
   if (collected < row->PrestigeCost)
     return Refuse(result, fmt::format("Not enough missions collected to prestige ({} of {})", collected,
                                       row->PrestigeCost), true);
-  const auto subs = Scripts::RunRules::SubscribersForViews(args.TotalViews, row->SubModifier, row->MinSubs);
+  // The views are the device's: counted up to what the run can have earned.
+  const double mostViews = ViewsBound::MostViews(
+      *tables, *world, before, ViewsBound::PayableSeconds(static_cast<double>(ctx.NowMs - RunStartMs(ctx, worldId)) / 1000));
+  if (args.TotalViews > mostViews)
+    Engine::Log::Warning(fmt::format("Prestige of {}: TotalViews {} is more than the run can have earned ({}); counted as {}",
+                                     worldId, args.TotalViews, mostViews, mostViews));
+  const auto subs =
+      Scripts::RunRules::SubscribersForViews(std::min(args.TotalViews, mostViews), row->SubModifier, row->MinSubs);
   if (!subs) return Refuse(result, "The subscribers for this prestige cannot be worked out", true);
 
   // The reward is the one of the row the prestige reaches.
@@ -218,9 +244,9 @@ bool DoPrestige(RequestContext& ctx, const PrestigeRequest& args, RunGrantRespon
   if (*subs > 0 && !RunGrant::DepositCurrency(ctx, SubscriberCurrency, *subs))
     return Refuse(result, "Could not deposit the subscribers", true);
   auto raise = ctx.Db.Prepare(
-      "INSERT INTO run_state (player_id, world_id, prestige) VALUES (?1, ?2, ?3) "
-      "ON CONFLICT(player_id, world_id) DO UPDATE SET prestige = excluded.prestige");
-  if (!raise.Bind(1, ctx.PlayerId).Bind(2, worldId).Bind(3, static_cast<int64_t>(after)).Run() ||
+      "INSERT INTO run_state (player_id, world_id, prestige, started_ms) VALUES (?1, ?2, ?3, ?4) "
+      "ON CONFLICT(player_id, world_id) DO UPDATE SET prestige = excluded.prestige, started_ms = excluded.started_ms");
+  if (!raise.Bind(1, ctx.PlayerId).Bind(2, worldId).Bind(3, static_cast<int64_t>(after)).Bind(4, ctx.NowMs).Run() ||
       !PlayerPrestige::Set(ctx, worldId, after))  // bundles open at the server's count from now on
     return Refuse(result, "Could not record the prestige", true);
   reply.PrestigeCount = after;
@@ -241,6 +267,8 @@ std::vector<Migration> RunModule::Migrations() const {
                     "CREATE TABLE run_missions ("
                     "  player_id TEXT NOT NULL, world_id TEXT NOT NULL, prestige INTEGER NOT NULL,"
                     "  mission_id TEXT NOT NULL, PRIMARY KEY (player_id, world_id, prestige, mission_id));",
+                    {}},
+          Migration{2, std::string("ALTER TABLE run_state ADD COLUMN started_ms INTEGER;") + PlayerBucket::CreateTableSql,
                     {}}};
 }
 

@@ -4,8 +4,11 @@
 //   "CompleteAndCollectMission" {MissionId, MissionProgress} -> RunGrantResponse
 //   "Prestige"                  {Seed, TotalViews}           -> RunGrantResponse
 // Both use only the server's own count and configuration; what the client
-// states in DefaultParameters (Prestige, IsEditor) is never trusted. A repeat
-// of a handled request answers its stored reply and grants nothing.
+// states in DefaultParameters (Prestige, IsEditor, Bucket) is never trusted:
+// a goal of a test bucket counts only for a player the server put in it
+// (server/run/player_bucket.h), and TotalViews counts up to what the run can
+// have earned (server/run/views_bound.h). A repeat of a handled request
+// answers its stored reply and grants nothing.
 #include <optional>
 #include <string>
 

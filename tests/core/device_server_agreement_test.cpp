@@ -1,7 +1,9 @@
 // The device's prediction of every server-owned bundle opening equals the
 // server's "ProcessItems" grant, checked by the call layer's own validator:
 // every sample bundle, prestige 0 to 12, 200 seeds each, with none, all and
-// half of the must-own cards owned, many openings in flight at once.
+// half of the must-own cards owned, many openings in flight at once; and in
+// an event world, where the device's lists hold only that world's cards but
+// every world's cards count as owned, on both sides.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "core/catalog.h"
 #include "core/gacha.h"
 #include "core/inventory.h"
+#include "core/managers.h"
 #include "core/worlds.h"
 #include "engine/core/log.h"
 #include "tests/server/items_fixture.h"
@@ -30,10 +33,13 @@ class AgreementHooks final : public Backend::CallLayerHooks {
  public:
   int ServerErrors = 0;
   int OtherPopUps = 0;
+  std::string WorldId = "main", ConfigId = "main";
   Backend::ActiveWorldInfo ActiveWorld() const override {
     Backend::ActiveWorldInfo w;
     w.HasActiveWorldData = true;
-    w.Id = w.ConfigId = w.CatalogId = "main";
+    w.Id = WorldId;
+    w.ConfigId = ConfigId;
+    w.CatalogId = "main";
     w.Prestige = 0;
     return w;
   }
@@ -76,6 +82,7 @@ class DeviceServerAgreementTest : public TestSupport::EngineTest {
     config = services->AddComponent<Scripts::Configs::Config>();
     worlds = services->AddComponent<Scripts::Worlds>();
     inventory = services->AddComponent<Scripts::Inventory>();
+    managers = services->AddComponent<Scripts::Managers>();
     catalog = services->AddComponent<Scripts::Catalog>();
     Scripts::Configs::ConfigFolder folder;
     ASSERT_TRUE(Scripts::Configs::ReadConfigFolder(settings.ConfigFolder, folder));
@@ -124,20 +131,32 @@ class DeviceServerAgreementTest : public TestSupport::EngineTest {
     return reply.is_object() ? reply["Payload"] : Json();
   }
 
+  // Plays in `worldId` from now on, as the game does once it loaded the world:
+  // the calls name it and the vidlings' lists hold its cards.
+  void EnterWorld(const std::string& worldId) {
+    for (const auto& w : config->Worlds)
+      if (w.Id == worldId) worlds->ActiveWorldConfig = w;
+    ASSERT_EQ(worlds->ActiveWorldConfig->Id, worldId);
+    hooks->WorldId = worldId;
+    hooks->ConfigId = worlds->ActiveWorldConfig->ConfigId;
+    managers->Build(*config, worlds->ActiveWorldConfig->ConfigId, "main");
+  }
+
   // A new player at `prestige` owning `owned`, holding `seeds` instances of every bundle.
-  void NewPlayer(const std::string& name, int prestige, const std::vector<std::string>& owned, int seeds) {
+  void NewPlayer(const std::string& name, int prestige, const std::vector<std::string>& owned, int seeds,
+                 const std::string& worldId = "main") {
     Json r = Post("/Client/LoginWithCustomID", Json{{"CustomId", name}, {"CreateAccount", true}});
     ASSERT_TRUE(r.contains("data")) << r.dump();
     Backend::BackendClient::EditSession().PlayerId = r["data"]["PlayerId"];
     Backend::BackendClient::EditSession().SessionTicket = r["data"]["SessionTicket"];
     Backend::BackendClient::EditSession().ConfigVersion = 1;
-    Function("TestSetPrestige", Json{{"WorldId", "main"}, {"Prestige", prestige}});
+    Function("TestSetPrestige", Json{{"WorldId", worldId}, {"Prestige", prestige}});
     for (const auto& id : owned) Function("TestGive", Json{{"ItemId", id}});
     Function("TestGiveBundles", Json{{"ItemIds", bundleIds}, {"Count", seeds}, {"BaseMs", 1'700'000'000'000}});
     Scripts::FetchInventoryResult fetched;
     ASSERT_TRUE(Engine::Fields::FromJson(Function("FetchInventory", Json{{"ConfigVersion", 1}}), fetched, "fetch"));
     inventory->OnFetchResult(fetched);
-    Scripts::SaveGame::GlobalData->WorldIdToPrestigeCount["main"] = prestige;
+    Scripts::SaveGame::GlobalData->WorldIdToPrestigeCount[worldId] = prestige;
     pending = fetched.Inventory;
   }
 
@@ -173,6 +192,7 @@ class DeviceServerAgreementTest : public TestSupport::EngineTest {
   Scripts::Configs::Config* config = nullptr;
   Scripts::Worlds* worlds = nullptr;
   Scripts::Inventory* inventory = nullptr;
+  Scripts::Managers* managers = nullptr;
   Scripts::Catalog* catalog = nullptr;
   std::vector<std::string> bundleIds;
   std::vector<std::string> mustOwnCards;
@@ -212,5 +232,29 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 
 INSTANTIATE_TEST_SUITE_P(PrestigesAndOwnedSets, DeviceServerAgreement,
                          ::testing::Combine(::testing::Range(0, 13), ::testing::Values(0, 1, 2)), CaseName);
+
+// An event world's vidlings list holds only its own cards, so the main
+// world's must-own cards leave the device's lists there; they are still owned
+// (the server holds them), and both sides must open with them counted.
+class EventWorldAgreement : public DeviceServerAgreementTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EventWorldAgreement, EveryBundleAgreesWithTheMainWorldsCardsOwned) {
+  const int prestige = GetParam();
+  EnterWorld("winter_warmup");
+  NewPlayer("agree-event", prestige, mustOwnCards, 20, "winter_warmup");
+  EnterWorld("winter_warmup");  // the world's load sorts the fetched cards
+  for (const std::string& card : mustOwnCards)
+    EXPECT_EQ(inventory->getAllItems().count(card), 1u) << card << " is owned in every world";
+  const int bundles = static_cast<int>(bundleIds.size()) * 20;
+  const int agreed = OpenAll(64);
+  EXPECT_EQ(hooks->ServerErrors, 0) << "mismatches";
+  EXPECT_EQ(hooks->OtherPopUps, 0);
+  EXPECT_EQ(agreed, bundles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prestiges, EventWorldAgreement, ::testing::Values(1, 4, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Prestige" + std::to_string(info.param);
+                         });
 
 }  // namespace

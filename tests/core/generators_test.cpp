@@ -29,6 +29,17 @@ TEST_F(GeneratorsTest, NewRecordStartsSlotZeroAtLevelOneAndTheRestLocked) {
   EXPECT_EQ(Scripts::SaveGame::ActiveWorldData->Generators.size(), 3u);
 }
 
+// Rooms open one after the other; an open room is never "unlockable" again.
+TEST_F(GeneratorsTest, ARoomUnlocksOnlyOnceEveryRoomBeforeItIsOpen) {
+  auto& g = Load({{"a"}, {"b"}, {"c"}});
+  EXPECT_FALSE(g.CanUnlockInOrder(g.ActiveGenerators[0])) << "open";
+  EXPECT_TRUE(g.CanUnlockInOrder(g.ActiveGenerators[1]));
+  EXPECT_FALSE(g.CanUnlockInOrder(g.ActiveGenerators[2])) << "b is still locked";
+  g.ActiveGenerators[1].SaveData->Level = 1;
+  EXPECT_FALSE(g.CanUnlockInOrder(g.ActiveGenerators[1]));
+  EXPECT_TRUE(g.CanUnlockInOrder(g.ActiveGenerators[2]));
+}
+
 TEST_F(GeneratorsTest, SlotWithoutDefinitionIsLoggedAndLeftOut) {
   TestSupport::LogCapture log;
   auto& g = Load({{"a"}, {"b"}});

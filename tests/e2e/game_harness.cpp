@@ -97,6 +97,16 @@ std::map<std::string, int64_t> ServerCards(const std::string& baseUrl, const std
   return cards;
 }
 
+std::map<std::string, int64_t> DeviceCards() {
+  std::map<std::string, int64_t> cards;
+  const auto* inventory = Scripts::Inventory::Instance();
+  if (!inventory) return cards;
+  for (const auto* list :
+       {&inventory->PlayerManagerInventory, &inventory->PlayerBusinessInventory, &inventory->PlayerGearInventory})
+    for (const auto& item : *list) cards[item.ItemId] += item.ItemCount;
+  return cards;
+}
+
 bool StartServerWithTestGrants(Server::LocalServer& server, const std::filesystem::path& dataDir) {
   std::vector<std::unique_ptr<Server::ServerModule>> extra;
   extra.push_back(std::make_unique<ServerTests::TestGrantModule>());

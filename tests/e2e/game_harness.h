@@ -61,6 +61,8 @@ nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticke
 // Card id -> cards the server holds for the player of `ticket` (a failed fetch
 // is a test failure and an empty map).
 std::map<std::string, int64_t> ServerCards(const std::string& baseUrl, const std::string& ticket);
+// Card id -> cards in the device's vidling, game and gear lists.
+std::map<std::string, int64_t> DeviceCards();
 
 // A copy of the sample configuration that a test may edit.
 class ConfigCopy {

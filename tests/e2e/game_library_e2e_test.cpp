@@ -95,6 +95,11 @@ TEST(GameLibraryE2E, TheTabShowsSeenAndUnseenGamesAndTheCardsWithoutARoom) {
   const std::string seenCard = Names(Library()->Active).front();
   const std::string seenGame = Library()->FindEntry(seenCard)->Definition.AffectId;
   Scripts::Economy::Instance()->SetBalance(Scripts::Economy::ActiveWorldCurrency(), 1e12);
+  // Rooms open in slot order: the rooms before it first.
+  for (Scripts::GeneratorSlot& slot : Scripts::Generators::Instance()->ActiveGenerators) {
+    if (slot.Id() == seenGame) break;
+    if (slot.SaveData->Level == 0) slot.PurchaseLevels(1);
+  }
   Scripts::UI::MainUI::Instance()->BottomUI->GameButton->OnClick.Invoke();
   player.Seconds(0.6);
   const std::string room = "UI/Pages/GeneratorsPanel/ScrollView/Content/" + seenGame + "/LockedGroup/UnlockButton";

@@ -36,7 +36,13 @@ std::pair<size_t, std::string> LockedRoomWithACard() {
   return {0, std::string()};
 }
 
-// Every card the device holds, by id.
+// Rooms open in slot order: opens every locked room before `room`.
+void OpenRoomsBefore(size_t room) {
+  SetViews(1e15);
+  for (size_t i = 0; i < room; ++i)
+    if (Slot(i).SaveData->Level == 0) Slot(i).PurchaseLevels(1);
+}
+
 // Buys the first room's levels up to its next milestone; false when it has none.
 bool BuyFirstRoomToItsNextMilestone() {
   Scripts::GeneratorSlot& slot = Slot(0);
@@ -92,14 +98,14 @@ TEST_F(GamesRefusalsE2E, AMilestoneRewardTheServerRefusesIsGoneAfterTheRestart) 
   const std::map<std::string, int> before = Cards();
   const std::string player = E2E::FirstPlayerId(server);
   const std::string world = Scripts::Worlds::Instance()->ActiveWorldConfig->Id;
-  // Behind the device's back the run's milestones are all claimed already.
+  // Behind the device's back the room's last milestone was claimed already,
+  // so the server refuses the next one (a room's milestones come in order).
+  const int32_t slot = Slot(0).Slot();
+  const int64_t lastLevel = Slot(0).PrestigeSlotDefinition.Milestone.back().first;
   ASSERT_TRUE(server.RunInTransaction([&](Engine::Sql::Database& db) {
-    for (int seed = 0; seed < 2000; ++seed) {
-      auto q = db.Prepare(
-          "INSERT INTO milestone_claims (player_id, world_id, prestige, seed) VALUES (?1, ?2, 0, ?3)");
-      if (!q.Bind(1, player).Bind(2, world).Bind(3, static_cast<int64_t>(seed)).Run()) return false;
-    }
-    return true;
+    auto q = db.Prepare(
+        "INSERT INTO milestone_claims (player_id, world_id, prestige, slot, level) VALUES (?1, ?2, 0, ?3, ?4)");
+    return q.Bind(1, player).Bind(2, world).Bind(3, static_cast<int64_t>(slot)).Bind(4, lastLevel).Run();
   }));
 
   ASSERT_TRUE(BuyFirstRoomToItsNextMilestone());
@@ -124,7 +130,8 @@ TEST_F(GamesRefusalsE2E, ARoomCardTheServerRefusesGivesWayToTheServersCountAfter
       "catalog_version) VALUES (?1, ?2, ?3, 'Business', 3, '{\"Rank\":\"0\"}', 'main')",
       [&](Engine::Sql::Statement& q) { q.Bind(1, card + "-stack").Bind(2, player).Bind(3, card); }));
 
-  SetViews(1e15);
+  OpenRoomsBefore(room);
+  session.Frames(2);
   GeneratorsPanel* games = Games();
   games->UnlockTapped(*games->Displays.at(room));
   games->UnlockTapped(*games->Displays.at(room));
@@ -174,7 +181,8 @@ TEST_F(GamesRefusalsE2E, ARoomCardIsGrantedOnceAndTheServerConfirmsAndHoldsOne) 
   ASSERT_TRUE(Boot(session));
   const auto [room, card] = LockedRoomWithACard();
   ASSERT_FALSE(card.empty());
-  SetViews(1e15);
+  OpenRoomsBefore(room);
+  session.Frames(2);
   GeneratorsPanel* games = Games();
   games->UnlockTapped(*games->Displays.at(room));
   games->UnlockTapped(*games->Displays.at(room));
@@ -186,6 +194,28 @@ TEST_F(GamesRefusalsE2E, ARoomCardIsGrantedOnceAndTheServerConfirmsAndHoldsOne) 
   Scripts::Inventory::Instance()->FetchInventory();
   session.Frames(120);
   EXPECT_EQ(Cards()[card], 1) << "the server holds exactly the one card";
+}
+
+// Rooms open one after the other: a locked room past another locked one
+// cannot be unlocked, so the device never claims a room card out of the
+// order the server grants them in.
+TEST_F(GamesRefusalsE2E, ARoomOpensOnlyAfterTheRoomsBeforeIt) {
+  E2E::GameSession session(data.Path(), options);
+  ASSERT_TRUE(Boot(session));
+  const auto [room, card] = LockedRoomWithACard();
+  ASSERT_GT(room, 1u) << "a card room with a locked room before it";
+  SetViews(1e15);
+  session.Frames(2);
+  GeneratorsPanel* games = Games();
+  games->UnlockTapped(*games->Displays.at(room));
+  session.Frames(60);
+  EXPECT_EQ(Slot(room).SaveData->Level, 0u);
+  EXPECT_EQ(games->CardGrants, 0);
+  OpenRoomsBefore(room);
+  session.Frames(2);
+  games->UnlockTapped(*games->Displays.at(room));
+  ASSERT_TRUE(session.StepUntil([games] { return games->CardsConfirmed == 1; }, 600)) << "the server confirms";
+  EXPECT_EQ(Cards()[card], 1);
 }
 
 }  // namespace

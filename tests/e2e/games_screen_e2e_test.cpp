@@ -3,6 +3,7 @@
 // that the server confirms, one reward per milestone reached.
 #include <gtest/gtest.h>
 
+#include "backend/backend_client.h"
 #include "core/economy.h"
 #include "core/generators.h"
 #include "presentation/generator_managers.h"
@@ -141,6 +142,11 @@ TEST_F(GamesScreenE2ETest, MaxToTwoMilestonesAndOnePurchaseAcrossTwoMoreGiveARew
   // The server took every one of them, and nothing was refused.
   ASSERT_TRUE(player.SecondsUntil([] { return Games()->MilestonesConfirmed == 4; }, 30));
   EXPECT_FALSE(ServerErrorShown());
+  // A replayed reply confirms too, so count what the server granted: every
+  // reward has cards, and the server holds each card the device added (two
+  // milestones of one purchase are two grants, not one and a repeat).
+  EXPECT_EQ(E2E::DeviceCards(), E2E::ServerCards(Backend::BackendClient::BaseUrl(),
+                                            Backend::BackendClient::CurrentSession().SessionTicket));
 }
 
 }  // namespace

@@ -26,13 +26,7 @@ class ItemsEndToEndTest : public ::testing::Test {
   Json Function(const std::string& name, Json args) { return E2E::CallFunction(server.BaseUrl(), ticket, name, std::move(args)); }
   // Card id -> count as the server holds them.
   std::map<std::string, int64_t> ServerCards() { return E2E::ServerCards(server.BaseUrl(), ticket); }
-  static std::map<std::string, int64_t> DeviceCards() {
-    std::map<std::string, int64_t> cards;
-    const auto* inv = Scripts::Inventory::Instance();
-    for (const auto* list : {&inv->PlayerManagerInventory, &inv->PlayerBusinessInventory, &inv->PlayerGearInventory})
-      for (const auto& item : *list) cards[item.ItemId] += item.ItemCount;
-    return cards;
-  }
+  static std::map<std::string, int64_t> DeviceCards() { return E2E::DeviceCards(); }
 
   TestSupport::TempDir serverDir, data;
   Server::LocalServer server;

@@ -172,10 +172,13 @@ void RankUpAGameFromTheLibrary(ScriptedPlayer& player, const std::filesystem::pa
       gameId = business.Id;
   ASSERT_FALSE(gameId.empty()) << "a game card of a room of this world";
   // Its room is unlocked first: the library upgrades the games of open rooms.
+  // Rooms open in slot order, so every room up to it is unlocked.
   const std::string room = Scripts::Managers::Instance()->GetItemDefinition(gameId)->AffectId;
   auto& slots = Scripts::Generators::Instance()->ActiveGenerators;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].Id() != room || slots[i].SaveData->Level > 0) continue;
+  const auto last = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.Id() == room; });
+  ASSERT_NE(last, slots.end()) << room;
+  for (size_t i = 0; i <= static_cast<size_t>(last - slots.begin()); ++i) {
+    if (slots[i].SaveData->Level > 0) continue;
     SetViews(1e15);
     player.Frames(2);
     ASSERT_TRUE(ScriptedPlayer::Tap(RoomPath(i, "LockedGroup/UnlockButton"))) << room;

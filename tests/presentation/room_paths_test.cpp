@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <random>
+
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "presentation/room_paths.h"
@@ -172,6 +175,54 @@ TEST_F(RoomPathsTest, NonLoopingArrivalIsFollowedByIdle) {
   EXPECT_EQ(Anim(), "Cheer");
   Trace(6);
   EXPECT_EQ(Anim(), "IdleLoop");
+}
+
+TEST_F(RoomPathsTest, AWalkBetweenHeightsFloatCannotHoldEndsAndFreesItsFigure) {
+  // 401.43 - 469.41 has no exact float: the walk must still arrive.
+  Point(0, 401.43f, 0, 0);
+  Point(0, -469.41f, 0, 0);
+  Point(80, -469.41f, 30, 0);
+  Point(80, 12.07f, 55.13f, 0);
+  Walk(false);
+  Frames(30);
+  EXPECT_FALSE(routine.IsRunning());
+  EXPECT_EQ(Row(), "80,12.07,55.13 left IdleLoop");
+}
+
+TEST(StepAlongPathTest, EveryWalkBetweenTwoDecimalPointsLandsOnItsDestination) {
+  // Random points placed to the hundredth, walked at a frame's step of a
+  // fast and a slow walker; the walk must land exactly on the destination
+  // within the frames its floor length needs.
+  std::mt19937 random(20260101);
+  std::uniform_int_distribution<int> hundredths(-100000, 100000);
+  auto coordinate = [&] { return static_cast<float>(hundredths(random)) / 100.f; };
+  std::vector<std::pair<Engine::Vector3, Engine::Vector3>> walks = {
+      {{0, 401.43f, 0}, {0, -469.41f, 0}},      // a height only
+      {{10, 401.43f, 5}, {10, -469.41f, 5.0004f}},  // a height and a depth below the interpolation's threshold
+      {{0, 401.43f, 0}, {250, -469.41f, 120.5f}},
+  };
+  for (int i = 0; i < 2000; ++i) {
+    Engine::Vector3 from{coordinate(), coordinate(), coordinate()};
+    Engine::Vector3 to{coordinate(), coordinate(), coordinate()};
+    if (i % 3 == 0) to.x = from.x, to.z = from.z;  // straight up or down
+    if (i % 3 == 1) to.z = from.z;                 // along one depth
+    walks.emplace_back(from, to);
+  }
+  int stuck = 0;
+  for (const float step : {300.f / 60, 500.f * 0.1f}) {
+    for (const auto& [from, to] : walks) {
+      const float floor = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.z - from.z) * (to.z - from.z));
+      const int frames = static_cast<int>(std::ceil(floor / step)) + 1;
+      Engine::Vector3 at = from;
+      for (int f = 0; f < frames && !(at == to); ++f) at = StepAlongPath(from, to, at, step);
+      if (!(at == to)) {
+        ++stuck;
+        ADD_FAILURE() << fmt::format("({},{},{}) to ({},{},{}) at step {} stopped at ({},{},{})", from.x, from.y, from.z,
+                                     to.x, to.y, to.z, step, at.x, at.y, at.z);
+        if (stuck > 5) return;
+      }
+    }
+  }
 }
 
 TEST(PathTypeTest, GivesFreePathsUpToTheLimit) {

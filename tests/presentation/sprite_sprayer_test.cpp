@@ -98,6 +98,52 @@ TEST_F(SpriteSprayerTest, ClearMidSprayKillsArrivalsRunsTheFinishAndReturnsTheIc
   EXPECT_EQ(laterFinishes, 1);
 }
 
+TEST_F(SpriteSprayerTest, ASprayStartedByAFinishRunsAndReturnsItsIcons) {
+  // A finish action that starts the next spray (a reward that sprays its
+  // currency once the cards have landed), alone and beside other sprays.
+  struct Case {
+    const char* What;
+    int SpraysBeside;
+  };
+  for (const Case& c : {Case{"alone", 0}, Case{"beside another spray", 1}, Case{"beside many sprays", 6}}) {
+    SCOPED_TRACE(c.What);
+    int arrivals = 0, finishes = 0, chainedArrivals = 0, chainedFinishes = 0;
+    sprayer->Spray(nullptr, 4, {100, 100}, {900, 1700}, [&] { ++arrivals; }, [&] {
+      ++finishes;
+      Spray(5, &chainedArrivals, &chainedFinishes);
+    });
+    // Sprays started later, so they are still flying when the first one finishes.
+    int besideArrivals = 0, besideFinishes = 0;
+    Frames(2);
+    for (int i = 0; i < c.SpraysBeside; ++i) Spray(3, &besideArrivals, &besideFinishes);
+    Frames(120);
+    EXPECT_EQ(arrivals, 4);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(chainedArrivals, 5);
+    EXPECT_EQ(chainedFinishes, 1);
+    EXPECT_EQ(besideArrivals, 3 * c.SpraysBeside);
+    EXPECT_EQ(besideFinishes, c.SpraysBeside);
+    EXPECT_EQ(sprayer->SpraysInFlight(), 0u);
+    EXPECT_EQ(pool->TakenCount(), 0u);
+  }
+}
+
+TEST_F(SpriteSprayerTest, ASprayStartedByAClearedFinishStillRuns) {
+  // A world load clears every spray; a finish that sprays again is a new spray.
+  int finishes = 0, chainedArrivals = 0, chainedFinishes = 0;
+  sprayer->Spray(nullptr, 4, {100, 100}, {900, 1700}, {}, [&] {
+    ++finishes;
+    Spray(5, &chainedArrivals, &chainedFinishes);
+  });
+  Frames(3);
+  sprayer->Clear();
+  Frames(120);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(chainedArrivals, 5);
+  EXPECT_EQ(chainedFinishes, 1);
+  EXPECT_EQ(pool->TakenCount(), 0u);
+}
+
 TEST_F(SpriteSprayerTest, NothingToSprayStillFinishes) {
   int finishes = 0;
   Spray(0, nullptr, &finishes);

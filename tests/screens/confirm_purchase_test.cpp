@@ -224,6 +224,40 @@ TEST_F(RewardWindowsTest, BlockerClosesOnEveryOutcomeOfItsPurchase) {
   stuck.reset();  // releasing later is harmless
 }
 
+TEST_F(RewardWindowsTest, BlockerAskedToHoldWhileClosingReopensAndKeepsItsHold) {
+  // One purchase ends and the next begins while the blocker's close effect plays.
+  auto first = PurchaseBlocker::Begin();
+  Frames(10);
+  first.reset();
+  ASSERT_TRUE(blocker->Hiding) << "the close effect is playing";
+  auto second = PurchaseBlocker::Begin();
+  Frames(10);
+  EXPECT_TRUE(blocker->IsOpen);
+  EXPECT_TRUE(blocker->GetSceneObject()->ActiveInHierarchy());
+  EXPECT_FALSE(blocker->Hiding);
+  EXPECT_EQ(blocker->Holds(), 1);
+  second.reset();
+  Frames(10);
+  EXPECT_FALSE(blocker->IsOpen);
+}
+
+TEST_F(RewardWindowsTest, AHoldFromBeforeTheBlockerClosedDoesNotCloseItsNextOpening) {
+  // The deadline closes the blocker over a hold nobody released; the next
+  // purchase's blocker stays up when that old hold is released at last.
+  auto stuck = PurchaseBlocker::Begin();
+  Frames(static_cast<int>(blocker->MaxWaitSeconds / FrameTime) + 15);
+  ASSERT_FALSE(blocker->IsOpen);
+  auto fresh = PurchaseBlocker::Begin();
+  Frames(2);
+  stuck.reset();
+  Frames(10);
+  EXPECT_TRUE(blocker->IsOpen);
+  EXPECT_EQ(blocker->Holds(), 1);
+  fresh.reset();
+  Frames(10);
+  EXPECT_FALSE(blocker->IsOpen);
+}
+
 TEST_F(RewardWindowsTest, BlockerTextCyclesAndRestartsUprightOnReopen) {
   auto hold = PurchaseBlocker::Begin();
   std::vector<std::string> seen;

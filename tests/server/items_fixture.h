@@ -59,6 +59,19 @@ class TestGrantModule final : public Server::ServerModule {
   }
 };
 
+// The granted item instances of a reply ("ItemGrantResults") are exactly the
+// expected opening's cards, in its order.
+template <class Counts>
+void ExpectGrantedCards(const Json& grants, const Counts& expected) {
+  ASSERT_EQ(grants.size(), expected.size());
+  size_t i = 0;
+  for (const auto& [id, count] : expected) {
+    EXPECT_EQ(grants[i]["ItemId"], id);
+    EXPECT_EQ(grants[i]["UsesIncrementedBy"], count);
+    ++i;
+  }
+}
+
 class ItemsServerFixture : public ServerFixture {
  protected:
   std::string SampleConfig() const { return std::string(VIDHOUSE_TEST_SOURCE_DIR) + "/content/config"; }

@@ -1,5 +1,9 @@
 // "ProcessItems": one of the caller's unopened bundles, opened once from the
 // server's own record; every bad request is refused with a reload and grants nothing.
+#include <optional>
+
+#include <fmt/format.h>
+
 #include "backend/items/purchase_date.h"
 #include "core/items/gacha_opening.h"
 #include "server/items/server_tables.h"
@@ -48,13 +52,7 @@ TEST_F(ProcessItemsTest, OpensOnceWithTheSharedOpeningAndARepeatGrantsNothing) {
   auto first = Call("ProcessItems", ticket, args);
   ASSERT_TRUE(first.Body.value("Success", false)) << first.Body.dump();
   const Json& grant = first.Body["Payload"];
-  ASSERT_EQ(grant["ItemGrantResults"].size(), expected.Items.size());
-  size_t i = 0;
-  for (const auto& [id, count] : expected.Items) {
-    EXPECT_EQ(grant["ItemGrantResults"][i]["ItemId"], id);
-    EXPECT_EQ(grant["ItemGrantResults"][i]["UsesIncrementedBy"], count);
-    ++i;
-  }
+  ServerTests::ExpectGrantedCards(grant["ItemGrantResults"], expected.Items);
   for (const auto& [code, amount] : expected.Currencies) EXPECT_EQ(grant["Currencies"][code], amount);
 
   const Json after = Fetch(ticket);
@@ -111,6 +109,33 @@ TEST_F(ProcessItemsTest, BadRequestsAreRefusedWithAReloadAndGrantNothing) {
   ASSERT_TRUE(Call("ProcessItems", ticket, Json{{"ItemInstanceIds", {id}}, {"Seed", seed}}).Body.value("Success", false));
   auto replay = Call("ProcessItems", otherTicket, Json{{"ItemInstanceIds", {id}}, {"Seed", seed}});
   EXPECT_FALSE(replay.Body.value("Success", true));
+}
+
+// The account record is the client's own writing: a prestige count written
+// there (while the server has counted none) does not pick the drop rates.
+TEST_F(ProcessItemsTest, OpensAtTheServersOwnPrestigeCountNotTheAccountRecords) {
+  const auto [player, ticket] = LoginDevice("forger");
+  const Json record{{"WorldIdToPrestigeCount", {{"main", 12}}}};
+  ASSERT_EQ(Client("UpdateUserData", Json{{"Data", {{"Global_Data", record.dump()}}}}, ticket).Status, 200);
+  Server::ServerSettings s;
+  s.ConfigFolder = SampleConfig();
+  const auto& tables = *Server::ServerTables(s).LiveTables;
+  // A crate whose opening differs between prestige 0 and 12.
+  std::optional<Json> bundle;
+  for (int minute = 0; minute < 60 && !bundle; ++minute) {
+    const std::string date = fmt::format("2026-01-01T00:{:02}:00Z", minute);
+    const Json candidate = Give(ticket, Json{{"ItemId", "LegendaryCrate"}, {"PurchaseDate", date}});
+    const uint32_t seed = SeedOf(candidate, player);
+    const auto at0 = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(tables, "main", "LegendaryCrate", 0, {}, seed);
+    const auto at12 = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(tables, "main", "LegendaryCrate", 12, {}, seed);
+    if (!(at0.Items == at12.Items)) bundle = candidate;
+  }
+  ASSERT_TRUE(bundle) << "no crate of the sample opens differently at prestige 12";
+  const uint32_t seed = SeedOf(*bundle, player);
+  const auto expected = Scripts::GachaOpening::LocalGrantBundleItemToPlayer(tables, "main", "LegendaryCrate", 0, {}, seed);
+  auto reply = Call("ProcessItems", ticket, Json{{"ItemInstanceIds", {(*bundle)["ItemInstanceId"]}}, {"Seed", seed}});
+  ASSERT_TRUE(reply.Body.value("Success", false)) << reply.Body.dump();
+  ServerTests::ExpectGrantedCards(reply.Body["Payload"]["ItemGrantResults"], expected.Items);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
 
+#include "backend/config/config_folder.h"
+#include "backend/config/config_loader.h"
 #include "backend/rules/run_rules.h"
+#include "server/run/views_bound.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
@@ -28,7 +32,17 @@ class RunModuleTest : public ServerTests::ServerFixture {
       {"Id": "m0b", "World": "main", "Prestige": 0, "MissionType": "EarnSoftCurrency", "AmountRequired": 30, "RewardId": "P"},
       {"Id": "m0c", "World": "main", "Prestige": 0, "MissionType": "CollectItem", "AmountRequired": 1, "RewardId": "P"},
       {"Id": "m1a", "World": "main", "Prestige": 1, "MissionType": "CollectItem", "AmountRequired": 1, "RewardId": "P"},
-      {"Id": "f0a", "World": "festival", "Prestige": 0, "MissionType": "CollectItem", "AmountRequired": 1, "RewardId": "P"}])";
+      {"Id": "f0a", "World": "festival", "Prestige": 0, "MissionType": "CollectItem", "AmountRequired": 1, "RewardId": "P"},
+      {"Id": "m0x", "World": "main", "Prestige": 0, "MissionType": "CollectItem", "AmountRequired": 1, "RewardId": "P", "Bucket": "B"}])";
+    // One room per world, so a run's views have a bound to be held to.
+    std::ofstream(config / "tables" / "GeneratorSlots.json") << R"([
+      {"World": "main", "Id": "gen_a", "InitialCost": 1, "Coefficient": 1.1, "ProductionTime": 1, "RevenueBase": 1, "Mult": 1, "Add": 0},
+      {"World": "festival", "Id": "gen_a", "InitialCost": 1, "Coefficient": 1.1, "ProductionTime": 1, "RevenueBase": 1, "Mult": 1, "Add": 0}])";
+    std::ofstream(config / "tables" / "Prestiges.json") << R"([
+      {"World": "main", "Prestige": "0", "Id": "gen_a", "AutomatingManager": "", "AutomatingLevel": "1", "AutomationCost": "1", "10": "2"},
+      {"World": "festival", "Prestige": "0", "Id": "gen_a", "AutomatingManager": "", "AutomatingLevel": "1", "AutomationCost": "1", "10": "2"}])";
+    std::ofstream(config / "tables" / "GameSettings.json")
+        << R"({"BucketName": "", "ByVersion": {"9.9": {"BucketName": "B"}}})";
     auto settings = Settings();
     settings.ConfigFolder = config.string();
     ASSERT_TRUE(server.Start(settings, {}));
@@ -193,15 +207,95 @@ TEST_F(RunModuleTest, CountsPastTheLastRowCollectItsGoalsAgainInEachRun) {
   }
 }
 
-TEST_F(RunModuleTest, HugeViewsGiveABoundedSubscriberCount) {
+// Views are the device's: a prestige counts them up to what the run can have
+// earned by the server's clock at the configuration's best rate.
+TEST_F(RunModuleTest, ViewsCountUpToWhatTheRunCanHaveEarned) {
+  Scripts::Configs::ConfigFolder folder;
+  ASSERT_TRUE(Scripts::Configs::ReadConfigFolder((dir.Path() / "config").string(), folder));
+  Scripts::Configs::ConfigTables tables;
+  Scripts::Configs::ConfigLoadInput input;
+  input.AllConfigs = &folder.Tables;
+  input.GateApplies = false;
+  Scripts::Configs::LoadConfigTables(tables, input);
+  const auto& festival = tables.Worlds.at(1);
+  auto subsFor = [&](double elapsedSeconds) {
+    const double views =
+        Server::ViewsBound::MostViews(tables, festival, 0, Server::ViewsBound::PayableSeconds(elapsedSeconds));
+    return *Scripts::RunRules::SubscribersForViews(views, 1, 1);
+  };
+  ASSERT_LT(subsFor(60), 309) << "the bound is far below 1e308 views";
+
   ASSERT_TRUE(Collect("f0a", 1, "festival")["Success"]);
   Json reply = Prestige(Seed(0), 1e308, "festival");
   ASSERT_TRUE(reply["Success"]) << reply.dump();
-  EXPECT_EQ(reply["Payload"]["Subscribers"], 309) << "log10(1e308) x 1 + 1";
+  const int subs = reply["Payload"]["Subscribers"];
+  EXPECT_GE(subs, subsFor(0));
+  EXPECT_LE(subs, subsFor(60)) << "1e308 views counted as the run's bound, not log10(1e308) x 1 + 1 = 309";
   EXPECT_EQ(Call("CompleteAndCollectMission", Json{{"MissionId", "m0a"}, {"MissionProgress", 10}})["Payload"]
                 ["PrestigeCount"],
             0)
       << "each world keeps its own count";
+}
+
+TEST_F(RunModuleTest, TheBoundGrowsWithTheRunsServerTimeAndHoldsEveryRealRun) {
+  // A long run may earn more: a run of 400 days counts more of the same
+  // claimed views than a fresh one.
+  ASSERT_TRUE(Collect("m0a", 10)["Success"]);
+  ASSERT_TRUE(Collect("m0b", 30)["Success"]);
+  const Json fresh = Prestige(Seed(0), 1e308);
+  ASSERT_TRUE(fresh["Success"]) << fresh.dump();
+  clockOffsetMs->store(int64_t{400} * 24 * 3600 * 1000);
+  std::tie(player, ticket) = LoginDevice("device-run");  // the session has run out
+  ASSERT_TRUE(Collect("m1a", 1)["Success"]);
+  const Json later = Prestige(Seed(1), 1e308);
+  ASSERT_TRUE(later["Success"]) << later.dump();
+  EXPECT_GT(later["Payload"]["Subscribers"].get<int>() - 20, fresh["Payload"]["Subscribers"].get<int>() - 10)
+      << "the second run lasted 400 days";
+  EXPECT_LT(later["Payload"]["Subscribers"].get<int>(), 20 + 308 * 2.5);
+}
+
+// Goals of a test bucket count only for players the server put in it.
+TEST_F(RunModuleTest, AnotherBucketsGoalIsRefusedWhateverTheRequestStates) {
+  Json stated = Call("CompleteAndCollectMission", Json{{"MissionId", "m0x"}, {"MissionProgress", 1}, {"Bucket", "B"}});
+  EXPECT_FALSE(stated["Success"]) << "a player in no bucket, stating bucket B";
+  EXPECT_EQ(stated["ErrorString"], "Mission m0x belongs to another test bucket");
+  ASSERT_TRUE(Collect("m0a", 10)["Success"]);
+  Json prestige = Prestige(Seed(0), 10);
+  EXPECT_FALSE(prestige["Success"]) << "the refused goal does not count toward the prestige";
+
+  // Served the settings of bucket B, the player is in it.
+  Json settings = Call("getEntityVersionedGameSettings", Json{{"Version", "9.9"}, {"Platform", "Android"}}, "");
+  ASSERT_TRUE(settings["Success"]) << settings.dump();
+  ASSERT_EQ(settings["Payload"]["GameSettings"]["BucketName"], "B");
+  Json inBucket = Collect("m0x", 1);
+  ASSERT_TRUE(inBucket["Success"]) << inBucket.dump();
+  EXPECT_EQ(inBucket["Payload"]["CollectedMissions"], 2);
+}
+
+TEST_F(RunModuleTest, TwentyConcurrentCopiesOfACollectionAndAPrestigeGrantOnce) {
+  auto race = [&](const std::string& function, const Json& args) {
+    std::vector<Json> replies(20);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < replies.size(); ++i)
+      threads.emplace_back([&, i] {
+        Json a = args;
+        a["SessionTicket"] = ticket;
+        a["WorldId"] = "main";
+        replies[i] = Function(function, a).Body;
+      });
+    for (auto& t : threads) t.join();
+    return replies;
+  };
+  for (const Json& reply : race("CompleteAndCollectMission", Json{{"MissionId", "m0a"}, {"MissionProgress", 10}})) {
+    ASSERT_TRUE(reply["Success"]) << reply.dump();
+    EXPECT_EQ(reply["Payload"]["CollectedMissions"], 1);
+  }
+  ASSERT_TRUE(Collect("m0b", 30)["Success"]);
+  for (const Json& reply : race("Prestige", Json{{"Seed", Seed(0)}, {"TotalViews", 1e6}})) {
+    ASSERT_TRUE(reply["Success"]) << reply.dump();
+    EXPECT_EQ(reply["Payload"]["PrestigeCount"], 1);
+  }
+  EXPECT_EQ(Balances().value("SU", 0), 25) << "one prestige's subscribers";
 }
 
 }  // namespace
