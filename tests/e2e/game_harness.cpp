@@ -1,8 +1,10 @@
 #include "tests/e2e/game_harness.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "backend/call_layer/percent_escape.h"
@@ -36,6 +38,11 @@ int64_t SharedClockMs() { return static_cast<int64_t>(SharedClock()->UtcNowSecon
 Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir) {
   Server::ServerSettings settings;
   settings.NowMs = SharedClockMs;
+  // Accounts in the order the test makes them: E2E0000000000001, E2E0000000000002, ...
+  settings.NewPlayerId = [] {
+    static std::atomic<int> made{0};
+    return fmt::format("E2E{:013X}", ++made);
+  };
   settings.DatabasePath = (dataDir / "backend.sqlite").string();
   settings.ContentFolder = ContentDir().string();
   settings.ConfigFolder = (SourceDir() / "content" / "config").string();
