@@ -213,7 +213,8 @@ bool GameApp::Boot(const GameOptions& options, std::string& error) {
   if (backend.empty()) {
     const auto content = options.ContentDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONTENT_DIR) : options.ContentDir;
     const auto tables = options.ConfigDir.empty() ? std::filesystem::path(VIDHOUSE_DEFAULT_CONFIG_DIR) : options.ConfigDir;
-    backend = Server::LocalBackend::StartInProcess(Engine::DataFolder::File("backend"), content, tables);
+    backend = Server::LocalBackend::StartInProcess(Engine::DataFolder::File("backend"), content, tables,
+                                                   options.BackendNowMs);
     if (backend.empty()) {
       error = BackendDatabaseProblem(Server::LocalBackend::DatabaseFile(Engine::DataFolder::File("backend")));
       if (error.empty()) error = "the local backend could not start (the log above says why)";

@@ -4,6 +4,7 @@
 // main() and the end-to-end tests boot the game through this one path.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct GameOptions {
   bool SkeletonGallery = false;  // --skeletons: the sample skeletons instead of the widgets
   int64_t StartupFrameLimit = 6000;  // headless: frames allowed to reach the main world
   int Autoplay = 0;  // headless: play a new account through this many prestiges (the autoplay)
+  // Tests: the in-process backend's clock (Unix milliseconds), so it keeps the
+  // game's fake time; empty: the system clock. Called on the backend's threads.
+  std::function<int64_t()> BackendNowMs;
 };
 
 // Registers every component type the game's templates name, but the

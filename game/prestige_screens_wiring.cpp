@@ -1,5 +1,7 @@
 #include "game/prestige_screens_wiring.h"
 
+#include "game/saved_outfit.h"
+
 #include "core/worlds.h"
 #include "engine/core/scene_object.h"
 #include "presentation/character_customization.h"
@@ -15,12 +17,15 @@ void WirePrestigeScreens() {
     return true;
   }();
   (void)builder;
-  // The avatar wears the saved outfit when the world has the wardrobe; else its default look.
+  // The avatar wears the saved outfit: the world's wardrobe paints it when
+  // the world has one, else a passing one does (as on the welcome-back window).
   Scripts::UI::PrestigeScreens::Calls().PaintAvatar = [](Engine::SkeletonGraphic* avatar) {
     const Scripts::Worlds* worlds = Scripts::Worlds::Instance();
     Engine::SceneObject* root = worlds && worlds->ActiveWorldRoot ? worlds->ActiveWorldRoot.Get() : nullptr;
-    auto* wardrobe = root ? root->GetComponentInChildren<Scripts::CharacterCustomization>(true) : nullptr;
-    if (wardrobe) wardrobe->RefreshCharacterAppearance(avatar);
+    if (auto* wardrobe = root ? root->GetComponentInChildren<Scripts::CharacterCustomization>(true) : nullptr)
+      wardrobe->RefreshCharacterAppearance(avatar);
+    else
+      DressInSavedOutfit(avatar);
   };
 }
 

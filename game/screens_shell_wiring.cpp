@@ -1,5 +1,7 @@
 #include "game/screens_shell_wiring.h"
 
+#include "game/saved_outfit.h"
+
 #include "backend/ads/orr_ads.h"
 #include "core/dev/cheats.h"
 #include "meta/mission_ui.h"
@@ -9,9 +11,6 @@
 #include "screens/games/generators_panel.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/hud/main_shell.h"
-#include "engine/core/scene.h"
-#include "engine/ui/material.h"
-#include "presentation/character_customization.h"
 #include "presentation/effects/sheen_service.h"
 #include "screens/idle_earnings_window.h"
 #include "screens/overlays/overlay_screen_services.h"
@@ -78,20 +77,7 @@ void WireScreensShell() {
     return true;
   }();
   (void)newGoalBuilder;
-  // The welcome-back avatar wears the saved outfit. Without a wardrobe
-  // window in the world, a passing one reads the outfit and paints it.
-  Scripts::UI::IdleEarningsWindow::Calls().DressAvatar = [](Engine::SkeletonGraphic* avatar) {
-    if (!avatar || !avatar->GetSkeleton()) return;
-    // The outfit's colours go on the avatar's own material, never a shared one.
-    if (!avatar->GetMaterial() || avatar->GetMaterial()->Effect() != Engine::MaterialEffect::TintRegions)
-      avatar->SetMaterial(Engine::Material::Create(Engine::MaterialEffect::TintRegions));
-    Engine::SceneObject* holder = Engine::SceneObject::Create("AvatarWardrobe");
-    holder->SetActive(false);
-    auto* wardrobe = holder->AddComponent<Scripts::CharacterCustomization>();
-    wardrobe->RefreshSlotList();
-    wardrobe->RefreshCharacterAppearance(avatar);
-    Engine::Scene::Destroy(holder);
-  };
+  Scripts::UI::IdleEarningsWindow::Calls().DressAvatar = DressInSavedOutfit;
 
   Scripts::Dev::Cheats::Calls().ShowNewGoalForFirstMission = [] {
     if (Scripts::NewGoal::ShowForListedMission("0")) return;

@@ -16,7 +16,8 @@ std::unique_ptr<LocalServer> gServer;
 
 std::string LocalBackend::StartInProcess(const std::filesystem::path& dataFolder,
                                          const std::filesystem::path& contentFolder,
-                                         const std::filesystem::path& configFolder) {
+                                         const std::filesystem::path& configFolder,
+                                         std::function<int64_t()> nowMs) {
   std::lock_guard lock(gMutex);
   if (gServer && gServer->IsRunning()) return gServer->BaseUrl();
   std::error_code ec;
@@ -27,6 +28,7 @@ std::string LocalBackend::StartInProcess(const std::filesystem::path& dataFolder
   settings.ConfigFolder = configFolder.string();
   settings.WorkerThreads = 4;
   settings.InProcess = true;
+  settings.NowMs = std::move(nowMs);
   settings.RequestThreads = 16;  // one game, a few connections
   auto server = std::make_unique<LocalServer>();
   if (!server->Start(std::move(settings))) return {};

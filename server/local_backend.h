@@ -2,6 +2,7 @@
 // The game's default backend: the local one, started inside the game process.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace Server {
@@ -12,9 +13,11 @@ class LocalBackend {
   // "backend.sqlite" in `dataFolder`; returns its base URL (the function host
   // is the base URL + "/api"), or "" when it cannot start. Runs until StopInProcess
   // or the end of the process. A second call returns the running one's URL.
+  // `nowMs` replaces the system clock (tests keep the game's fake time).
   static std::string StartInProcess(const std::filesystem::path& dataFolder,
                                     const std::filesystem::path& contentFolder = {},
-                                    const std::filesystem::path& configFolder = {});
+                                    const std::filesystem::path& configFolder = {},
+                                    std::function<int64_t()> nowMs = {});
   static void StopInProcess();
   // The ad network's server-to-server credit for the in-process backend: the
   // player's offerwall lifetime total (it only rises). False when no backend

@@ -99,6 +99,9 @@ struct ServerSettings {
   bool InProcess = false;
   // Unix milliseconds; tests replace it to age session tickets.
   std::function<int64_t()> NowMs;
+  // The id of each new account; empty: random. Tests make them fixed, so a
+  // draw seeded by the player (a milestone's reward) is the same on every run.
+  std::function<std::string()> NewPlayerId;
 };
 
 // Who may call a function or client request.

@@ -1,6 +1,7 @@
 #pragma once
 // Wall clocks (UTC and local) behind an injectable interface, so tests set the
 // date, the hour and the time zone. Frame time lives in Engine::Time.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -36,18 +37,20 @@ class SystemClock final : public Clock {
 
 // A settable clock. With FollowFrames on, each frame advances it by the frame's
 // duration, so fake frame time and the wall clock agree in headless runs.
+// The main thread sets and advances it; any thread may read the time (a test's
+// in-process backend reads the same clock as the game).
 class FakeClock final : public Clock {
  public:
   explicit FakeClock(double utcSeconds = 1767225600.0 /* 2026-01-01 00:00 UTC */) : now_(utcSeconds) {}
-  double UtcNowSeconds() const override { return now_; }
+  double UtcNowSeconds() const override { return now_.load(std::memory_order_relaxed); }
   int UtcOffsetSeconds(double) const override { return offset_; }
   std::string TimeZoneId() const override { return zone_; }
   void OnFrame(double unscaledDelta) override {
-    if (followFrames_) now_ += unscaledDelta;
+    if (followFrames_) Advance(unscaledDelta);
   }
 
-  void Set(double utcSeconds) { now_ = utcSeconds; }
-  void Advance(double seconds) { now_ += seconds; }
+  void Set(double utcSeconds) { now_.store(utcSeconds, std::memory_order_relaxed); }
+  void Advance(double seconds) { Set(UtcNowSeconds() + seconds); }
   void SetTimeZone(std::string id, int offsetSeconds) {
     zone_ = std::move(id);
     offset_ = offsetSeconds;
@@ -55,7 +58,7 @@ class FakeClock final : public Clock {
   void SetFollowFrames(bool follow) { followFrames_ = follow; }
 
  private:
-  double now_;
+  std::atomic<double> now_;
   int offset_ = 0;
   std::string zone_ = "UTC";
   bool followFrames_ = true;

@@ -10,9 +10,15 @@
 
 namespace E2E {
 
+std::function<void(Vidhouse::GameOptions&)>& GameSession::BeforeBoot() {
+  static std::function<void(Vidhouse::GameOptions&)> hook;
+  return hook;
+}
+
 GameSession::GameSession(const std::filesystem::path& dataDir, Vidhouse::GameOptions options) {
   Engine::Time::Reset();
   Engine::Clock::Install(std::make_shared<Engine::FakeClock>(Engine::Clock::Current().UtcNowSeconds()));
+  if (BeforeBoot()) BeforeBoot()(options);
   options.Headless = true;
   options.DataDir = dataDir;
   booted_ = Vidhouse::GameApp::Boot(options, bootError_);

@@ -22,6 +22,10 @@ class GameSession {
   ~GameSession();
   GameSession(const GameSession&) = delete;
 
+  // Runs before every boot, after the fresh fake clock is installed: tests
+  // put in their shared clock, seeds and the backend's clock here.
+  static std::function<void(Vidhouse::GameOptions&)>& BeforeBoot();
+
   bool Booted() const { return booted_; }
   // Why the boot failed; empty when it did not.
   const std::string& BootError() const { return bootError_; }

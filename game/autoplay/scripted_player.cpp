@@ -67,6 +67,13 @@ Engine::SceneObject* ButtonWithText(Engine::SceneObject* root, const std::string
 
 }  // namespace
 
+// Frames run without drawing; a shot draws the last frame's mesh once.
+bool ScriptedPlayer::DrawLastFrame(const std::filesystem::path& file) {
+  Engine::SoftwareRenderer picture;
+  picture.Draw(Engine::UiRendering::LastMesh());
+  return picture.SavePng(file.string());
+}
+
 ScriptedPlayer::ScriptedPlayer(std::filesystem::path dataDir, std::optional<std::filesystem::path> shots,
                                std::string backendUrl)
     : dataDir_(std::move(dataDir)), shots_(std::move(shots)), backendUrl_(std::move(backendUrl)) {
@@ -278,10 +285,7 @@ bool ScriptedPlayer::SecondsUntil(const std::function<bool()>& done, double maxS
 
 bool ScriptedPlayer::Shot(const std::string& moment) {
   if (!shots_) return false;
-  // Frames run without drawing; a shot draws the last frame's mesh once.
-  Engine::SoftwareRenderer picture;
-  picture.Draw(Engine::UiRendering::LastMesh());
-  return picture.SavePng((*shots_ / (moment + ".png")).string());
+  return DrawLastFrame(*shots_ / (moment + ".png"));
 }
 
 }  // namespace E2E

@@ -125,6 +125,10 @@ class ScriptedPlayer {
 
   // Writes <shots>/<moment>.png of the last frame; true when written.
   bool Shot(const std::string& moment);
+  // The folder shots go to, when the player has one.
+  const std::optional<std::filesystem::path>& ShotsFolder() const { return shots_; }
+  // Writes the last frame's picture to `file`; true when written.
+  static bool DrawLastFrame(const std::filesystem::path& file);
 
  private:
   bool Boot();

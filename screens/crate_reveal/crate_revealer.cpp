@@ -1,7 +1,6 @@
 #include "screens/crate_reveal/crate_revealer.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <fmt/format.h>
 
@@ -31,22 +30,9 @@ using Engine::Wait::NextFrame;
 using Engine::Wait::Seconds;
 
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 using UI::SetActive;
 using UI::SetAlpha;
 using UI::SetText;
-
-// The in-text icon of a currency, written into `out`, whose storage is kept
-// from reveal to reveal.
-void IconTagInto(std::string& out, const AssetDefinitions::CurrencyDefinition* def) {
-  out.clear();
-  if (!def) return;
-  out.append("<sprite name=").append(def->InTextIconName).append(">");
-}
 
 bool Tapped() { return Engine::Input::GetMouseButtonDown(0); }
 
@@ -61,83 +47,31 @@ ItemKind KindOf(const std::string& id) {
   return ItemKind::None;
 }
 
-// "{0}x {1} <sprite name=Arrow> {2}x {3}" and the like, from the item's rank
-// progress. Written into the caller's strings, whose storage is reused.
+// The rank-progress lines of an item card, from its multipliers now and next.
 void DetailLines(const ItemInstance& item, std::string& money, std::string& speed, std::string& tag) {
   const auto softDef = UI::GameDefinitions::Instance()
                            ? UI::GameDefinitions::Instance()->GetCurrencyDefinition(Economy::ActiveWorldCurrency())
                            : nullptr;
   const auto* soft = softDef.get();
-  IconTagInto(tag, soft);
+  IconTagInto(tag, soft ? std::string_view(soft->InTextIconName) : std::string_view());
   const std::string_view softName = soft ? std::string_view(soft->DisplayName) : std::string_view();
   const auto [spare, needed] = item.GetRankProgress();
-  const double nowSoft = item.GetSoftMultiplier(), nowTime = item.GetTimeMultiplier();
-  money.clear();
-  speed.clear();
-  auto m = std::back_inserter(money);
-  auto t = std::back_inserter(speed);
-  if (needed && spare >= *needed) {
-    const double nextSoft = item.GetSoftMultiplier(item.Rank + 1), nextTime = item.GetTimeMultiplier(item.Rank + 1);
-    if (nowSoft != nextSoft)
-      fmt::format_to(m, "{0}x {1} <sprite name=Arrow> {2}x {3}", nowSoft, tag, nextSoft, tag);
-    else
-      fmt::format_to(m, "{0}x {1}{2}", nowSoft, tag, softName);
-    if (nowTime != nextTime)
-      fmt::format_to(t, "{0}x <sprite name=Hourglass> <sprite name=Arrow>{1}x <sprite name=Hourglass>", nowTime, nextTime);
-    else
-      fmt::format_to(t, "{0}x <sprite name=Hourglass>Speed", nowTime);
-  } else {
-    fmt::format_to(m, "{0}x {1}{2}", nowSoft, tag, softName);
-    fmt::format_to(t, "{0}x <sprite name=Hourglass> Speed", nowTime);
+  RankProgress progress;
+  progress.Soft = item.GetSoftMultiplier();
+  progress.Time = item.GetTimeMultiplier();
+  progress.NextRankInReach = needed && spare >= *needed;
+  if (progress.NextRankInReach) {
+    progress.NextSoft = item.GetSoftMultiplier(item.Rank + 1);
+    progress.NextTime = item.GetTimeMultiplier(item.Rank + 1);
   }
+  DetailLinesInto(progress, tag, softName, money, speed);
+}
+
+CurrencyNames NamesOf(const AssetDefinitions::CurrencyDefinition* def) {
+  return def ? CurrencyNames{def->InTextIconName, def->DisplayName} : CurrencyNames{};
 }
 
 }  // namespace
-
-// ---- crate --------------------------------------------------------------
-
-bool CrateRevealAnimator::ShowCrate(const AssetDefinitions::CrateDefinition& def) {
-  DidExplode = false;
-  animated_ = false;
-  Engine::SkeletonGraphic* graphic = CrateAnimation.Get();
-  if (!graphic || def.Skeleton.empty()) return false;
-  graphic->SkeletonDataName = def.Skeleton;
-  graphic->InitialSkinName = def.SkinName;
-  graphic->StartingAnimation = EnterAnimation;
-  graphic->StartingLoop = false;
-  if (!graphic->Initialize()) return false;
-  Engine::Skeletal::AnimationState* state = graphic->GetAnimationState();
-  if (!state) return false;
-  // Replacing the handler (rather than adding one) keeps exactly one attached.
-  state->Event = [self = Engine::Handle<CrateRevealAnimator>(this)](Engine::Skeletal::TrackEntry&,
-                                                                  const Engine::Skeletal::EventKey&,
-                                                                  std::string_view name) {
-    if (name == "explosion")
-      if (CrateRevealAnimator* a = self.Get()) a->DidExplode = true;
-  };
-  animated_ = true;
-  return true;
-}
-
-void CrateRevealAnimator::QueueClosedIdle() {
-  if (!animated_) return;
-  if (auto* state = CrateAnimation->GetAnimationState()) state->AddAnimation(0, IdleClosedAnimation, true, 0);
-}
-
-void CrateRevealAnimator::OpenCrate() {
-  if (!animated_ || !CrateAnimation) {
-    DidExplode = true;  // nothing to burst: go straight on to the cards
-    return;
-  }
-  if (auto* state = CrateAnimation->GetAnimationState()) state->SetAnimation(0, OpenAnimation, false);
-}
-
-std::string CrateRevealAnimator::CurrentAnimation() const {
-  if (!animated_ || !CrateAnimation) return {};
-  auto* state = const_cast<Engine::SkeletonGraphic*>(CrateAnimation.Get())->GetAnimationState();
-  auto* entry = state ? state->GetCurrent(0) : nullptr;
-  return entry ? entry->Name() : std::string();
-}
 
 // ---- window -------------------------------------------------------------
 
@@ -371,6 +305,122 @@ void CrateRevealer::DisplayRewards(const RevealedRewards& rewards) {
   if (CardsAmountBg) Engine::TweenTo::Fade(CardsAmountBg.Get(), 0.f, 0.2f);
 }
 
+// ---- the steps of a reveal ------------------------------------------------
+
+void CrateRevealer::PrepareCurrencyCard(const CurrencyCard& card, const std::string& code, double amount,
+                                        const DescriptionCurrencies& named, const bool* skipped) {
+  const UI::GameDefinitions* defs = UI::GameDefinitions::Instance();
+  const auto def = defs ? defs->GetCurrencyDefinition(code) : nullptr;
+  SetAlpha(PresentationDetails, 0);
+  if (card.CurrencyIcon && def) card.CurrencyIcon->SourceSprite = def->Icon;
+  SetText(card.Name, def ? def->DisplayName : std::string());
+  CurrencyDescriptionInto(description_, def ? std::string_view(def->Description) : std::string_view(), named, tag_);
+  SetText(Description, description_);
+  SetText(Amount, "+0");
+  CardEntrance(card.Ui, EntranceAction::CountCurrency(skipped, amount));
+}
+
+std::optional<CrateRevealer::ItemShowing> CrateRevealer::PrepareItemCard(const ItemInstance& item, const std::string& id,
+                                                                         int count, bool isNewId, const bool* tapped,
+                                                                         bool* started) {
+  const ItemKind kind = KindOf(id);
+  SetActive(NewManagerBanner, isNewId);
+  SetText(NewManagerBannerText, kind == ItemKind::Business ? "New Game!"
+                                : kind == ItemKind::Manager ? "New Vidling!"
+                                                            : "New Gear!");
+  const Configs::ItemDefinition& def = item.Definition;
+  if (def.AffectId.empty()) {
+    SetText(Description, "Vanity");
+  } else {
+    std::string& text = description_;
+    text = kind == ItemKind::Gear       ? GearDescription
+           : kind == ItemKind::Business ? BusinessDescription
+                                        : ManagerDescription;
+    ReplaceAll(text, "{name}", def.DisplayName);
+    const Managers* managers = Managers::Instance();
+    ReplaceAll(text, "{affect}", managers ? managers->GetAffectName(def) : def.AffectId);
+    SetText(Description, text);
+    DetailLines(item, money_, speed_, tag_);
+    SetText(Details, money_);
+    SetText(Details2, speed_);
+  }
+  const bool isNew = item.ItemCount - count < 1;
+  const int spare = item.Count();
+  GearItemCard* card = nullptr;
+  if (kind == ItemKind::Gear) {
+    card = CreateNewGearCard();
+  } else {
+    Orrindale::ObjectPool* pool = Orrindale::ObjectPool::Instance();
+    Engine::SceneObject* pooledObject = pool && ItemCardTemplate ? pool->Get(ItemCardTemplate) : nullptr;
+    if (pooledObject) {
+      pooledObject->SetParent(CardPresentLocation.Get());
+      pooledObject->SetActive(true);
+      card = pooledObject->GetComponentInChildren<GearItemCard>(true);
+      pooled_.emplace_back(pooledObject);
+    }
+  }
+  if (!card) {
+    Engine::Log::Error("No card for " + id + ": the reveal goes on without it");
+    return std::nullopt;
+  }
+  SetActive(AmountBg, true);
+  const int shownAmount = isNew && !def.AffectId.empty() ? count - 1 : count;
+  if (isNew) {
+    card->SetGear(item, true, shownAmount);
+    SetText(Amount, fmt::format("+{0}", shownAmount));
+    if (count == 1) SetActive(AmountBg, false);
+  } else {
+    // Before the grant: the spare cards held then.
+    card->SetGear(item, true, count);
+    SetText(Amount, "+0");
+  }
+  SetActive(NewManagerBanner, isNew || isNewId);
+  const CardUi ui = card->Ui();
+  cards_.push_back(ui);
+  ResetCard(ui);
+  SetAlpha(PresentationDetails, 0);
+  CardEntrance(ui, EntranceAction::ItemProgress(tapped, started, Engine::Handle<GearItemCard>(card), spare, count,
+                                                shownAmount, isNew));
+  return ItemShowing{card, shownAmount, isNew};
+}
+
+DisplayItemCard& CrateRevealer::PrepareDisplayCard(const RevealedDisplayItem& other) {
+  if (DisplayItemCards.size() <= static_cast<size_t>(index_)) CreateNewDisplayCard();
+  DisplayItemCard& card = DisplayItemCards.back();
+  SetText(card.Name, other.DisplayName);
+  if (card.Icon) card.Icon->SourceSprite = other.Image;
+  if (card.Card) card.Card->Colour = RarityColour(other.Rarity);
+  SetText(Description, other.Description);
+  SetActive(NewManagerBanner, false);
+  ResetCard(card.Ui);
+  CardEntrance(card.Ui, EntranceAction::Nothing());
+  return card;
+}
+
+void CrateRevealer::LayOutOverview(const CardUi& card) {
+  Engine::SceneObject* root = card.Root();
+  if (!root || !CardSummary) return;
+  root->SetParent(CardSummary.Get());
+  root->Rect.LocalScale = {1, 1, 1};
+  root->Rect.LocalEulerAngles = {0, 0, 0};
+  card.Group->SetAlpha(0);
+  if (card.Container) card.Container->Rect.LocalScale = {1.25f, 1.25f, 1.25f};
+  root->SetActive(true);
+  CardToOverview(card);
+}
+
+void CrateRevealer::ClearOverview() {
+  for (const CardUi& card : cards_) {
+    Engine::SceneObject* root = card.Root();
+    if (!root) continue;
+    if (card.Container) card.Container->Rect.LocalScale = {1, 1, 1};
+    root->SetParent(CardPresentLocation.Get());
+    card.Group->SetAlpha(0);
+    root->SetActive(false);
+  }
+  if (CrateAnimator && CrateAnimator->CrateAnimation) CrateAnimator->CrateAnimation->GetSceneObject()->SetActive(false);
+}
+
 Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
   const bool single = rewards.Single;
   // 1. Opening.
@@ -412,6 +462,8 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
   const auto secondary = quietDef(Economy::ActiveWorldSecondaryCurrency());
   const auto hard = quietDef(Economy::HardCurrency);
   const auto crown = quietDef("TR");
+  const DescriptionCurrencies named{NamesOf(soft.get()), NamesOf(secondary.get()), NamesOf(hard.get()),
+                                    NamesOf(crown.get())};
   SetAlpha(PresentationDetails, 0);
   SetActive(AmountBg, true);
   SetActive(DetailsBg, false);
@@ -425,35 +477,12 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
   for (const auto& [code, amount] : currencies) {
     if (position >= CurrencyCards.size()) CreateNewCurrencyCard();
     CurrencyCard card = CurrencyCards[position++];
-    const auto def = currencyDef(code);
     ResetCard(card.Ui);
     SetActive(card.AmountBg, false);
     SetText(card.Amount, "+" + Orrindale::Orr::FormatAmount(amount));
     co_await NextFrame();
-    SetAlpha(PresentationDetails, 0);
-    if (card.CurrencyIcon) card.CurrencyIcon->SourceSprite = def->Icon;
-    SetText(card.Name, def->DisplayName);
-    std::string& text = description_;
-    text = def->Description;
-    IconTagInto(tag_, soft.get());
-    ReplaceAll(text, "{currency_icon}", tag_);
-    ReplaceAll(text, "{currency}", soft ? std::string_view(soft->DisplayName) : std::string_view());
-    IconTagInto(tag_, secondary.get());
-    ReplaceAll(text, "{secondary_icon}", tag_);
-    ReplaceAll(text, "{secondary}", secondary ? std::string_view(secondary->DisplayName) : std::string_view());
-    IconTagInto(tag_, crown.get());
-    ReplaceAll(text, "{crown_icon}", tag_);
-    IconTagInto(tag_, hard.get());
-    ReplaceAll(text, "{hard_icon}", tag_);
-    ReplaceAll(text, "{hard}", hard ? std::string_view(hard->DisplayName) : std::string_view());
-    SetText(Description, text);
-    SetText(Amount, "+0");
     bool skipped = false;
-    EntranceAction count;
-    count.What = EntranceAction::Kind::CountCurrency;
-    count.Cancelled = &skipped;
-    count.Target = amount;
-    CardEntrance(card.Ui, count);
+    PrepareCurrencyCard(card, code, amount, named, &skipped);
     SetText(CardsLeft, fmt::format("{0}", --remaining));
     PlaySound(CardRevealSound);
     co_await Seconds(0.25);
@@ -475,7 +504,6 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
   SetActive(DetailsBg, true);
   SetActive(DetailsBg2, true);
   stage_ = Stage::Items;
-  Orrindale::ObjectPool* pool = Orrindale::ObjectPool::Instance();
   for (const auto& [id, count] : rewards.Items) {
     const ItemKind kind = KindOf(id);
     ItemInstance* owned = inventory ? inventory->GetItem(id) : nullptr;
@@ -483,73 +511,11 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     const ItemInstance item = *owned;
     co_await NextFrame();
     const bool isNewId = std::find(rewards.NewItems.begin(), rewards.NewItems.end(), id) != rewards.NewItems.end();
-    SetActive(NewManagerBanner, isNewId);
-    SetText(NewManagerBannerText, kind == ItemKind::Business ? "New Game!"
-                                  : kind == ItemKind::Manager ? "New Vidling!"
-                                                              : "New Gear!");
-    const Configs::ItemDefinition& def = item.Definition;
-    if (def.AffectId.empty()) {
-      SetText(Description, "Vanity");
-    } else {
-      std::string& text = description_;
-      text = kind == ItemKind::Gear       ? GearDescription
-             : kind == ItemKind::Business ? BusinessDescription
-                                          : ManagerDescription;
-      ReplaceAll(text, "{name}", def.DisplayName);
-      const Managers* managers = Managers::Instance();
-      ReplaceAll(text, "{affect}", managers ? managers->GetAffectName(def) : def.AffectId);
-      SetText(Description, text);
-      DetailLines(item, money_, speed_, tag_);
-      SetText(Details, money_);
-      SetText(Details2, speed_);
-    }
-    const bool isNew = item.ItemCount - count < 1;
-    const int spare = item.Count();
-    GearItemCard* card = nullptr;
-    Engine::SceneObject* pooledObject = nullptr;
-    if (kind == ItemKind::Gear) {
-      card = CreateNewGearCard();
-    } else {
-      pooledObject = pool && ItemCardTemplate ? pool->Get(ItemCardTemplate) : nullptr;
-      if (pooledObject) {
-        pooledObject->SetParent(CardPresentLocation.Get());
-        pooledObject->SetActive(true);
-        card = pooledObject->GetComponentInChildren<GearItemCard>(true);
-        pooled_.emplace_back(pooledObject);
-      }
-    }
-    if (!card) {
-      Engine::Log::Error("No card for " + id + ": the reveal goes on without it");
-      continue;
-    }
-    SetActive(AmountBg, true);
-    const int shownAmount = isNew && !def.AffectId.empty() ? count - 1 : count;
-    if (isNew) {
-      card->SetGear(item, true, shownAmount);
-      SetText(Amount, fmt::format("+{0}", shownAmount));
-      if (count == 1) SetActive(AmountBg, false);
-    } else {
-      // Before the grant: the spare cards held then.
-      card->SetGear(item, true, count);
-      SetText(Amount, "+0");
-    }
-    SetActive(NewManagerBanner, isNew || isNewId);
-    const CardUi ui = card->Ui();
-    cards_.push_back(ui);
-    ResetCard(ui);
-    SetAlpha(PresentationDetails, 0);
     bool tapped = false, started = false;
-    Engine::Handle<GearItemCard> handle(card);
-    EntranceAction progress;
-    progress.What = EntranceAction::Kind::ItemProgress;
-    progress.Cancelled = &tapped;
-    progress.Started = &started;
-    progress.Card = handle;
-    progress.Spare = spare;
-    progress.Count = count;
-    progress.Shown = shownAmount;
-    progress.IsNew = isNew;
-    CardEntrance(ui, progress);
+    const std::optional<ItemShowing> showing = PrepareItemCard(item, id, count, isNewId, &tapped, &started);
+    if (!showing) continue;
+    const int shownAmount = showing->Shown;
+    Engine::Handle<GearItemCard> handle(showing->Card);
     SetText(CardsLeft, fmt::format("{0}", --remaining));
     PlaySound(CardRevealSound);
     co_await Seconds(0.25);
@@ -558,7 +524,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     entrance_ = {};
     if (started) {
       if (counter && Amount) counter->ResetCounter(Amount.Get());
-      card->CancelAnimation = true;
+      if (GearItemCard* c = handle.Get()) c->CancelAnimation = true;
     } else {
       SetText(Amount, fmt::format("+{0}", shownAmount));
     }
@@ -575,15 +541,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
 
   // 6. Display items: a card each, counted like the others.
   for (const auto& other : rewards.Other) {
-    if (DisplayItemCards.size() <= static_cast<size_t>(index_)) CreateNewDisplayCard();
-    DisplayItemCard& card = DisplayItemCards.back();
-    SetText(card.Name, other.DisplayName);
-    if (card.Icon) card.Icon->SourceSprite = other.Image;
-    if (card.Card) card.Card->Colour = RarityColour(other.Rarity);
-    SetText(Description, other.Description);
-    SetActive(NewManagerBanner, false);
-    ResetCard(card.Ui);
-    CardEntrance(card.Ui, EntranceAction{});
+    DisplayItemCard& card = PrepareDisplayCard(other);
     SetText(CardsLeft, fmt::format("{0}", --remaining));
     PlaySound(CardRevealSound);
     co_await Seconds(0.25);
@@ -604,15 +562,8 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     stage_ = Stage::Overview;
     PlaySound(OverviewSound);
     for (const CardUi& card : cards_) {
-      Engine::SceneObject* root = card.Root();
-      if (!root || !CardSummary) continue;
-      root->SetParent(CardSummary.Get());
-      root->Rect.LocalScale = {1, 1, 1};
-      root->Rect.LocalEulerAngles = {0, 0, 0};
-      card.Group->SetAlpha(0);
-      if (card.Container) card.Container->Rect.LocalScale = {1.25f, 1.25f, 1.25f};
-      root->SetActive(true);
-      CardToOverview(card);
+      if (!card.Root() || !CardSummary) continue;
+      LayOutOverview(card);
       co_await NextFrame();
       co_await WaitForSecondsOrTap(0.15f, false);
     }
@@ -620,16 +571,7 @@ Engine::Routine CrateRevealer::RevealRoutine(RevealedRewards rewards) {
     co_await Seconds(0.5);
     co_await WaitForSecondsOrTap(0, true);
     stage_ = Stage::Finishing;
-    for (const CardUi& card : cards_) {
-      Engine::SceneObject* root = card.Root();
-      if (!root) continue;
-      if (card.Container) card.Container->Rect.LocalScale = {1, 1, 1};
-      root->SetParent(CardPresentLocation.Get());
-      card.Group->SetAlpha(0);
-      root->SetActive(false);
-    }
-    if (CrateAnimator && CrateAnimator->CrateAnimation)
-      CrateAnimator->CrateAnimation->GetSceneObject()->SetActive(false);
+    ClearOverview();
   }
   ReturnCards();
   cards_.clear();

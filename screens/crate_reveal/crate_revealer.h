@@ -10,47 +10,23 @@
 // Currency cards are kept and reused by position, vidling and business cards
 // come from the object pool, gear cards are made for each gear revealed.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/reward_presentation.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
-#include "engine/skeleton/skeleton_graphic.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
+#include "screens/crate_reveal/crate_reveal_animator.h"
 #include "screens/crate_reveal/reveal_cards.h"
+#include "screens/crate_reveal/reveal_texts.h"
 #include "screens/window.h"
 
-namespace Scripts::AssetDefinitions {
-struct CrateDefinition;
-}
-
 namespace Scripts::CrateReveal {
-
-class CrateRevealAnimator : public Engine::Component {
-  VH_COMPONENT(CrateRevealAnimator, Engine::Component)
-
- public:
-  std::string EnterAnimation = "Spawn";
-  std::string OpenAnimation = "Open";
-  std::string IdleClosedAnimation = "IdleLoop";
-  Engine::Handle<Engine::SkeletonGraphic> CrateAnimation;
-  bool DidExplode = false;
-  VH_FIELDS(CrateRevealAnimator, EnterAnimation, OpenAnimation, IdleClosedAnimation)
-
-  // False when the crate has no skeleton: it then "explodes" at once on open.
-  bool ShowCrate(const AssetDefinitions::CrateDefinition& def);
-  void QueueClosedIdle();
-  void OpenCrate();
-  // The current animation on track 0 ("" without a skeleton).
-  std::string CurrentAnimation() const;
-
- private:
-  bool animated_ = false;
-};
 
 class CrateRevealer : public UI::Window {
   VH_COMPONENT(CrateRevealer, UI::Window)
@@ -123,7 +99,53 @@ class CrateRevealer : public UI::Window {
     double Target = 0;
     int Spare = 0, Count = 0, Shown = 0;
     bool IsNew = false;
+
+    // Nothing: a display item's card.
+    static EntranceAction Nothing() { return {}; }
+    // The amount counts up from 0 to `target`.
+    static EntranceAction CountCurrency(const bool* cancelled, double target) {
+      EntranceAction a;
+      a.What = Kind::CountCurrency;
+      a.Cancelled = cancelled;
+      a.Target = target;
+      return a;
+    }
+    // The card's rank progress fills from the cards held before (`spare` less
+    // `count`) and the amount counts up to `shown`; a new card does neither.
+    static EntranceAction ItemProgress(const bool* cancelled, bool* started, Engine::Handle<GearItemCard> card, int spare,
+                                       int count, int shown, bool isNew) {
+      EntranceAction a;
+      a.What = Kind::ItemProgress;
+      a.Cancelled = cancelled;
+      a.Started = started;
+      a.Card = std::move(card);
+      a.Spare = spare;
+      a.Count = count;
+      a.Shown = shown;
+      a.IsNew = isNew;
+      return a;
+    }
   };
+  // The synchronous part of each step of the reveal; RevealRoutine keeps the
+  // waits between them, so the frames a reveal takes stay where they were.
+  // A currency card shown: icon, name, description, the amount at "+0" and its entrance.
+  void PrepareCurrencyCard(const CurrencyCard& card, const std::string& code, double amount,
+                           const DescriptionCurrencies& named, const bool* skipped);
+  // An item card (a vidling, game or gear) shown with its texts and entrance,
+  // or nothing (logged) when no card can be had for it.
+  struct ItemShowing {
+    GearItemCard* Card = nullptr;
+    int Shown = 0;
+    bool IsNew = false;
+  };
+  std::optional<ItemShowing> PrepareItemCard(const ItemInstance& item, const std::string& id, int count, bool isNewId,
+                                             const bool* tapped, bool* started);
+  // The next display item's card shown with its name, picture and entrance.
+  DisplayItemCard& PrepareDisplayCard(const RevealedDisplayItem& other);
+  // One card of the reveal moved into the overview grid.
+  void LayOutOverview(const CardUi& card);
+  // Every card back where the reveal shows them, hidden, and the crate put away.
+  void ClearOverview();
   // A card's entrance and overview moves, made once per card object and
   // restarted at each showing (a reveal makes no tweens per card).
   struct CardMotion {

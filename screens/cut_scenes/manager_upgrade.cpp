@@ -10,12 +10,11 @@
 #include "screens/cut_scenes/cut_scene_support.h"
 #include "screens/cut_scenes/vidling_upgrade_window.h"
 #include "screens/window_manager.h"
-#include "toolkit/orr_format.h"
+#include "toolkit/multiplier_text.h"
 
 namespace Scripts::UI {
 
 namespace {
-
 
 std::string CurrencySprite() {
   if (const auto* definitions = GameDefinitions::Instance())
@@ -43,8 +42,8 @@ void ManagerUpgrade::ShowUpgradeWindow(const ItemInstance& item, std::function<v
 
 Engine::Routine ManagerUpgrade::Present(ItemInstance item) {
   // A fresh item has no rank below it: its "before" is its first rank.
-  const std::string before = Orrindale::Orr::FormatAmount(item.GetSoftMultiplier(std::max(0, item.Rank - 1)));
-  const std::string after = Orrindale::Orr::FormatAmount(item.GetSoftMultiplier(item.Rank));
+  const std::string before = Orrindale::Orr::FormatMultiplier(item.GetSoftMultiplier(std::max(0, item.Rank - 1)));
+  const std::string after = Orrindale::Orr::FormatMultiplier(item.GetSoftMultiplier(item.Rank));
   const Managers* managers = Managers::Instance();
   const std::string affect = managers ? managers->GetAffectName(item.Definition) : item.Definition.AffectId;
   const std::string sprite = CurrencySprite();

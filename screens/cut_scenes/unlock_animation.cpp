@@ -11,7 +11,7 @@
 #include "screens/cut_scenes/unlock_rooms_animation.h"
 #include "screens/hud/main_ui.h"
 #include "screens/window_manager.h"
-#include "toolkit/orr_format.h"
+#include "toolkit/multiplier_text.h"
 #include "toolkit/ui/text_label_extensions.h"
 
 namespace Scripts::UI {
@@ -173,7 +173,7 @@ std::string UnlockAnimation::DescriptionFor(const ItemInstance& item) const {
   const ItemInstance::AffectChange change = item.GetDefinitionAffectChange();
   const Managers* managers = Managers::Instance();
   ReplaceAll(text, "{affect}", managers ? managers->GetAffectName(item.Definition) : item.Definition.AffectId);
-  ReplaceAll(text, "{mult}", Orrindale::Orr::FormatDouble(change.After, 4, 2, " ", false) + "x");
+  ReplaceAll(text, "{mult}", Orrindale::Orr::FormatMultiplier(change.After) + "x");
   ReplaceAll(text, "{icon}", change.IconTag);
   return text;
 }

@@ -5,15 +5,10 @@
 #include "core/managers.h"
 #include "screens/cut_scenes/cut_scene_support.h"
 #include "toolkit/action_extensions.h"
-#include "toolkit/orr_format.h"
+#include "toolkit/multiplier_text.h"
 #include "toolkit/ui/text_label_extensions.h"
 
 namespace Scripts::UI {
-
-namespace {
-
-
-}  // namespace
 
 void UpgradeGame::Initialize() {
   Window::Initialize();
@@ -91,7 +86,7 @@ void UpgradeGame::StartAnimation(const ItemInstance& game, Engine::SpritePtr roo
   const ItemInstance::AffectChange change = game.GetDefinitionAffectChange();
   Icon = change.IconTag;
   NewMultiplier = change.After;
-  FillDetails(Orrindale::Orr::FormatAmount(change.Before) + "x");
+  FillDetails(Orrindale::Orr::FormatMultiplier(change.Before) + "x");
 
   CutScenes::MakeTransparent({LevelNumber.Get(), BannerText.Get(), BannerIcon.Get(), Computer.Get(), Computer2.Get(),
                               Room.Get(), TapToContinue.Get(), DetailsText.Get()});
@@ -113,7 +108,7 @@ void UpgradeGame::HandleEvent(std::string_view name) {
     FadeToggle(bannerFadedIn_, {BannerText.Get(), BannerIcon.Get()});
   } else if (name == "LevelNumberIncrease") {
     if (LevelNumber) LevelNumber->SetText(std::to_string(level));
-    FillDetails("<size=120%><color=green>" + Orrindale::Orr::FormatAmount(NewMultiplier) + "x</color></size>");
+    FillDetails("<size=120%><color=green>" + Orrindale::Orr::FormatMultiplier(NewMultiplier) + "x</color></size>");
   } else if (name == "TapToContinue") {
     SetTimeScale({Front.Get(), Back.Get()}, 0);
     CanClose = true;

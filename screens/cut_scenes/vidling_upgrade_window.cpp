@@ -6,15 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/skeleton/skeleton_library.h"
 #include "screens/cut_scenes/cut_scene_support.h"
-#include "toolkit/orr_format.h"
+#include "toolkit/multiplier_text.h"
 #include "toolkit/ui/text_label_extensions.h"
 
 namespace Scripts::UI {
-
-namespace {
-
-
-}  // namespace
 
 void VidlingUpgradeWindow::Initialize() {
   Window::Initialize();
@@ -79,7 +74,7 @@ void VidlingUpgradeWindow::StartAnimation(const ItemInstance& item, std::functio
   const ItemInstance::AffectChange change = item.GetDefinitionAffectChange();
   Icon = change.IconTag;
   NewMultiplier = change.After;
-  FillDetails(Orrindale::Orr::FormatAmount(change.Before) + "x");
+  FillDetails(Orrindale::Orr::FormatMultiplier(change.Before) + "x");
 
   ShowVidling(item.Definition.SkinName);
   CutScenes::MakeTransparent({LevelText.Get(), BannerText.Get(), BannerIcon.Get(), Vidling.Get(), TapToContinue.Get(),
@@ -118,7 +113,7 @@ void VidlingUpgradeWindow::HandleEvent(std::string_view name) {
     FadeToggle(fadedIn_, {Vidling.Get(), LevelText.Get(), DetailsText.Get()});
   } else if (name == "LevelNumberIncrease") {
     if (LevelText) LevelText->SetText(std::to_string(level));
-    FillDetails("<size=120%><color=green>" + Orrindale::Orr::FormatAmount(NewMultiplier) + "x</color></size>");
+    FillDetails("<size=120%><color=green>" + Orrindale::Orr::FormatMultiplier(NewMultiplier) + "x</color></size>");
   } else if (name == "BannerTextFade_START") {
     FadeToggle(bannerFadedIn_, {BannerText.Get(), BannerIcon.Get()});
   }

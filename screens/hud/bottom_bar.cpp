@@ -27,12 +27,12 @@ BottomBar::Hooks& BottomBar::Calls() {
   return hooks;
 }
 
-void BottomBar::Tab(Orrindale::OrrButton* button, std::function<void()> show) {
+void BottomBar::Tab(Orrindale::OrrButton* button, std::function<bool()> show) {
   if (!button) return;
   button->OnClick.RemoveAllListeners();
   button->OnClick.AddListener([self = Engine::Handle<BottomBar>(this), handle = Engine::Handle<Orrindale::OrrButton>(button),
                                show = std::move(show)] {
-    show();
+    if (!show()) return;
     if (BottomBar* bar = self.Get()) bar->BottomBarButtonSelected(handle.Get());
   });
 }
@@ -47,12 +47,21 @@ void BottomBar::Initialize() {
   BottomButtons = {ManagersButton, GameButton, ShopButton, EventsButton, GameLibraryButton};
   Tab(EventsButton.Get(), [self = Engine::Handle<BottomBar>(this)] {
     BottomBar* bar = self.Get();
-    Panel::ShowPanelByName(bar && bar->EndedEventUnclaimed() ? "EventClaim" : "EventWindow");
+    return Panel::ShowPanelByName(bar && bar->EndedEventUnclaimed() ? EventClaimPage : EventPage);
   });
-  Tab(ManagersButton.Get(), [] { Panel::ShowPanel<ManagerPanel>(); });
-  Tab(GameButton.Get(), [] { Panel::ShowPanel<GeneratorsPanel>(); });
-  Tab(ShopButton.Get(), [] { Panel::ShowPanelByName("StorePanel"); });
-  Tab(GameLibraryButton.Get(), [] { Panel::ShowPanel<GameLibraryPanel>(); });
+  Tab(ManagersButton.Get(), [] {
+    Panel::ShowPanel<ManagerPanel>();
+    return true;
+  });
+  Tab(GameButton.Get(), [] {
+    Panel::ShowPanel<GeneratorsPanel>();
+    return true;
+  });
+  Tab(ShopButton.Get(), [] { return Panel::ShowPanelByName(ShopPage); });
+  Tab(GameLibraryButton.Get(), [] {
+    Panel::ShowPanel<GameLibraryPanel>();
+    return true;
+  });
 
   if (BatteryButton) {
     BatteryButton->OnClick.RemoveAllListeners();
@@ -100,8 +109,7 @@ void BottomBar::ShopBadgeTapped() {
 }
 
 void BottomBar::SelectShop() {
-  Panel::ShowPanelByName("StorePanel");
-  BottomBarButtonSelected(ShopButton.Get());
+  if (Panel::ShowPanelByName(ShopPage)) BottomBarButtonSelected(ShopButton.Get());
 }
 
 void BottomBar::UpdateBar() {
@@ -119,6 +127,7 @@ void BottomBar::UpdateBar() {
       BatteryButtonBG->SetColor(batteryNormalColor_);
     batteryWasInteractable_ = interactable;
   }
+  if (EventsButton) EventsButton->Interactable = Panel::HasPanelNamed(EventPage) || Panel::HasPanelNamed(EventClaimPage);
   const bool onGames = Panel::IsActive<GeneratorsPanel>();
   SetShown(BatteryButton.Get(), onGames);
   SetShown(OfferwallButton.Get(), onGames);

@@ -79,8 +79,19 @@ class BottomBar : public Orrindale::WorldSingleton<BottomBar> {
   // The shop tab, as the shop shortcuts use it.
   void SelectShop();
 
+  // The pages of the shop and event tabs, which come with the shop and the
+  // events: the world registering its page is what turns a tab on. Until then
+  // a tap on the shop tab or a shop shortcut shows nothing (the tab does not
+  // light over the page shown), and the event tab takes no taps and shows its
+  // icon grey. The shop tab stays interactable: other screens read that as the
+  // shop's offers (missing cards) being open.
+  static constexpr std::string_view ShopPage = "StorePanel";
+  static constexpr std::string_view EventPage = "EventWindow";
+  static constexpr std::string_view EventClaimPage = "EventClaim";
+
  private:
-  void Tab(Orrindale::OrrButton* button, std::function<void()> show);
+  // `show` answers whether the page was there to show; only then the tab lights.
+  void Tab(Orrindale::OrrButton* button, std::function<bool()> show);
   bool EndedEventUnclaimed() const;
   void ShopBadgeTapped();
   Engine::Color batteryNormalColor_ = Engine::Color::White();

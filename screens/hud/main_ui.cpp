@@ -19,6 +19,7 @@
 #include "presentation/effects/count_up_helper.h"
 #include "screens/hud/bottom_bar.h"
 #include "screens/window_manager.h"
+#include "screens/window_types.h"
 #include "toolkit/orr_format.h"
 
 namespace Scripts::UI {
@@ -127,6 +128,7 @@ void MainUI::Initialize() {
 
   auto opens = [](Orrindale::OrrButton* button, const char* windowName) {
     if (!button) return;
+    button->Interactable = WindowTypes::Find(windowName) != nullptr;
     button->OnClick.RemoveAllListeners();
     button->OnClick.AddListener([windowName] {
       WindowManager* manager = WindowManager::Instance();
@@ -136,8 +138,8 @@ void MainUI::Initialize() {
     });
   };
   opens(PrestigeButton.Get(), "PrestigeDetailsWindow");
-  opens(SettingsButton.Get(), "SettingsPanel");
-  opens(SubsButton.Get(), "SubTrophyRoad");
+  opens(SettingsButton.Get(), SettingsWindow);
+  opens(SubsButton.Get(), TrophyRoadWindow);
 
   if (Worlds* worlds = Worlds::Instance())
     worldLoaded_ = worlds->WorldLoaded += [self = Engine::Handle<MainUI>(this)] {
@@ -176,7 +178,7 @@ void MainUI::Initialize() {
     LevelText->SetText(std::to_string(level + 1));
   }
   if (NameText) NameText->SetText("");
-  if (SubsButton) SubsButton->Interactable = !inEvent_;
+  if (SubsButton) SubsButton->Interactable = !inEvent_ && WindowTypes::Find(TrophyRoadWindow);
   if (SubsBackground) SubsBgNormal = SubsBackground->SourceSprite;
   if (SubsIcon) SubsIconNormal = SubsIcon->SourceSprite;
   initialized_ = true;
@@ -210,7 +212,8 @@ void MainUI::UpdateUi(float /*dt*/) {
   if (BottomBar* bar = BottomUI.Get()) bar->UpdateBar();
   if (LinkMeDot) {
     const bool linked = SaveGame::GlobalData && SaveGame::GlobalData->AccountLinked;
-    LinkMeDot->SetAlpha(linked ? 0 : 1);
+    const bool offered = Calls().AccountLinkOffered && Calls().AccountLinkOffered();
+    LinkMeDot->SetAlpha(offered && !linked ? 1 : 0);
   }
   const bool shopOpen = BottomUI && BottomUI->ShopButton && BottomUI->ShopButton->Interactable;
   for (CurrencyDisplay* display : {&SoftCurrency, &SecondaryCurrency, &HardCurrency})

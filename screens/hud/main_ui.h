@@ -52,7 +52,16 @@ class MainUI : public Orrindale::WorldSingleton<MainUI>, public IMainUIBackgroun
     std::function<bool()> TrophyRoadRewardAvailable;
     // (completed missions, missions required) of the world's prestige.
     std::function<std::pair<int, int>()> PrestigeProgress;
+    // Whether the settings offer to link the account; unset: nothing to link,
+    // and the settings' dot stays dark.
+    std::function<bool()> AccountLinkOffered;
   };
+
+  // The windows the settings and subscriber buttons open, which come with the
+  // settings and the trophy road. Until a world has its window, the button
+  // takes no taps.
+  static constexpr const char* SettingsWindow = "SettingsPanel";
+  static constexpr const char* TrophyRoadWindow = "SubTrophyRoad";
   static Hooks& Calls();
 
   Engine::Handle<Engine::Image> TiledBG;

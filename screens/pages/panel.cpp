@@ -181,13 +181,20 @@ Panel* Panel::GetPanel(std::type_index type, std::string_view className) {
   return panel;
 }
 
-void Panel::ShowPanelByName(std::string_view className) {
+bool Panel::ShowPanelByName(std::string_view className) {
   for (const auto& [type, handle] : TypeToPanelMapping)
     if (Panel* page = handle.Get(); page && page->TypeName() == className) {
       ShowPanel(page);
-      return;
+      return true;
     }
   ReportMissing(className);
+  return false;
+}
+
+bool Panel::HasPanelNamed(std::string_view className) {
+  for (const auto& [type, handle] : TypeToPanelMapping)
+    if (const Panel* page = handle.Get(); page && page->TypeName() == className) return true;
+  return false;
 }
 
 void Panel::ReportMissing(std::string_view className) {

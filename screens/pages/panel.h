@@ -61,7 +61,10 @@ class Panel : public Engine::Component {
   }
   // The page whose class is called `className` (pages of other subsystems,
   // such as the shop's, are switched to by name); a miss logs once.
-  static void ShowPanelByName(std::string_view className);
+  // False (and one error line per name) when this world has no such page.
+  static bool ShowPanelByName(std::string_view className);
+  // Whether this world registered a page of that class name.
+  static bool HasPanelNamed(std::string_view className);
   // The page of exactly this class, or nullptr with the lookup's assertion.
   static Panel* GetPanel(std::type_index type, std::string_view className);
   template <class T>

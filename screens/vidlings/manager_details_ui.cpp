@@ -25,6 +25,7 @@
 #include "screens/vidlings/rank_up_rooms.h"
 #include "screens/window_manager.h"
 #include "services/sdks/url_opener.h"
+#include "toolkit/multiplier_text.h"
 #include "toolkit/orr_format.h"
 #include "screens/ui/widget_values.h"
 
@@ -35,15 +36,6 @@ namespace {
 using Engine::Log;
 
 
-// The big-number format floors below 1000, which would show 2.5x as "2x" and
-// most next ranks as no change: multipliers keep up to two decimals there.
-std::string MultiplierNumber(double value) {
-  if (!(std::abs(value) < 1000)) return Orrindale::Orr::FormatAmount(value);
-  std::string text = fmt::format("{:.2f}", std::floor(value * 100 + 1e-9) / 100);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -131,7 +123,7 @@ void ManagerDetailsUI::SetData(const ItemInstance& item) {
   const auto costs = item.GetRankCosts();
   if (!costs) {
     ShowWidget(RankUpButton, false);
-    SetText(MaxLevel, "MAX LEVEL!\nView Bonus: x" + MultiplierNumber(item.GetSoftMultiplier()));
+    SetText(MaxLevel, "MAX LEVEL!\nView Bonus: x" + Orrindale::Orr::FormatMultiplier(item.GetSoftMultiplier()));
     SetText(ProgressBarText, "Max Level!");
     ShowWidget(MaxLevel, true);
     ShowWidget(NotMaxLevel, false);
@@ -145,8 +137,8 @@ void ManagerDetailsUI::SetData(const ItemInstance& item) {
                            double next) {
     std::string text = now != next ? change : same;
     ReplaceAll(text, "{currencySprite}", sprite);
-    ReplaceAll(text, "{nextAmount}", MultiplierNumber(next));
-    ReplaceAll(text, "{amount}", MultiplierNumber(now));
+    ReplaceAll(text, "{nextAmount}", Orrindale::Orr::FormatMultiplier(next));
+    ReplaceAll(text, "{amount}", Orrindale::Orr::FormatMultiplier(now));
     return text;
   };
   SetText(ViewMultiplier, multiplierText(ChangeViewText, NoChangeViewText, softSprite, item.GetSoftMultiplier(),

@@ -114,7 +114,7 @@ std::optional<Account> FindOrCreate(RequestContext& ctx, std::string_view kind, 
                                   "No account is linked to this identity");
     return std::nullopt;
   }
-  account.PlayerId = NewPlayerId();
+  account.PlayerId = ctx.Settings.NewPlayerId ? ctx.Settings.NewPlayerId() : NewPlayerId();
   account.NewlyCreated = true;
   account.CreatedMs = ctx.NowMs;
   auto st = ctx.Db.Prepare("INSERT INTO players (id, created_ms, country_code) VALUES (?1, ?2, ?3)");

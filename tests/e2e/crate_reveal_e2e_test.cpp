@@ -29,6 +29,7 @@
 #include "screens/crate_reveal/purchase_blocker.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/prestige_steps.h"
 
 namespace {
@@ -238,7 +239,8 @@ TEST_F(CrateRevealE2ETest, ARowTapPreviewsTheGoalsRewardAndCollectsOnlyOnceReach
   EXPECT_FALSE(dialog->ActiveRewards.empty());
   EXPECT_FALSE(dialog->BuyButton->GetSceneObject()->ActiveSelf()) << "no Collect before the goal";
   EXPECT_EQ(dialog->ProgressBarTitle->GetText().empty(), false);
-  Save("dialog_goal_row_preview.png");
+  EXPECT_TRUE(E2E::Shown(dialog->ProgressBarTitle->GetSceneObject()));
+  E2E::SaveDocPicture("goal-reward-preview");
   // Reached while the dialog is open: Collect appears and collects it.
   missions->ProgressMissions(mission->Config.MissionType, mission->AmountRequired(), mission->Config.StringData);
   session->Frames(2);

@@ -25,6 +25,7 @@
 #include "server/items/server_catalog.h"
 #include "server/local_server.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 
 namespace {
 
@@ -56,14 +57,13 @@ class GrantCardsModule final : public Server::ServerModule {
   }
 };
 
-std::filesystem::path Picture(const char* name) { return std::filesystem::path(VIDHOUSE_TEST_BUILD_DIR) / name; }
-
 class CutScenesE2ETest : public ::testing::Test {
  protected:
   void SetUp() override {
     Server::ServerSettings settings;
     settings.DatabasePath = (serverDir.Path() / "backend.sqlite").string();
     settings.ContentFolder = E2E::ContentDir().string();
+    settings.NowMs = E2E::SharedClockMs;
     // A first card of the sample's vidlings changes nothing (1x); here it
     // doubles revenue, so the room has something to celebrate.
     config.EditTable("Managers", [](Json& rows) {
@@ -84,9 +84,6 @@ class CutScenesE2ETest : public ::testing::Test {
     Engine::Input::SetSource(nullptr);
     session.reset();
     server.Stop();
-  }
-  void Save(const char* name) {
-    EXPECT_TRUE(E2E::SavePicture(Picture(name)));
   }
   void Tap() { session->TapAt(*input, {540, 300}); }
 
@@ -145,7 +142,10 @@ TEST_F(CutScenesE2ETest, TwoVidlingsFromTheServerPlayTheirUnlockInTurnAndTheRoom
     EXPECT_GT(unlock->TapToContinue->GetAlpha(), 0.99f);
     EXPECT_GT(unlock->BannerText->GetAlpha(), 0.99f);
     EXPECT_EQ(unlock->DescriptionText->GetText().find('{'), std::string::npos) << unlock->DescriptionText->GetText();
-    if (scene == 0) Save("cut_scene_unlock_prompt.png");
+    if (scene == 0) {
+      EXPECT_TRUE(E2E::Shown(unlock->DescriptionText->GetSceneObject()));
+      E2E::SaveDocPicture("cut_scene_unlock_prompt");
+    }
     Tap();
     ASSERT_TRUE(session->StepUntil([&] { return !unlock->IsOpen; }, 600)) << scene;
   }
@@ -179,7 +179,8 @@ TEST_F(CutScenesE2ETest, RankUpCutScenesFreezeAtTheirPromptsAndATapClosesThem) {
   session->Frames(40);
   EXPECT_EQ(vidlingWindow->LevelText->GetText(), "4");
   EXPECT_EQ(vidlingWindow->DetailsText->GetText().find('{'), std::string::npos) << vidlingWindow->DetailsText->GetText();
-  Save("cut_scene_vidling_prompt.png");
+  EXPECT_TRUE(E2E::Shown(vidlingWindow->DetailsText->GetSceneObject()));
+  E2E::SaveDocPicture("cut_scene_vidling_prompt");
   Tap();
   ASSERT_TRUE(session->StepUntil([&] { return !vidlingWindow->IsOpen; }, 600));
   EXPECT_EQ(done, 1);
@@ -210,7 +211,8 @@ TEST_F(CutScenesE2ETest, RankUpCutScenesFreezeAtTheirPromptsAndATapClosesThem) {
   session->Frames(40);
   EXPECT_EQ(gameWindow->LevelNumber->GetText(), "3");
   EXPECT_EQ(gameWindow->BannerText->GetText().find('{'), std::string::npos) << gameWindow->BannerText->GetText();
-  Save("cut_scene_game_prompt.png");
+  EXPECT_TRUE(E2E::Shown(gameWindow->DetailsText->GetSceneObject()));
+  E2E::SaveDocPicture("cut_scene_game_prompt");
   Tap();
   ASSERT_TRUE(session->StepUntil([&] { return !gameWindow->IsOpen; }, 600));
   EXPECT_EQ(done, 2);

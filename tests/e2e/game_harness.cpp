@@ -1,25 +1,63 @@
 #include "tests/e2e/game_harness.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "backend/call_layer/percent_escape.h"
 #include "backend/wire/items_wire.h"
 #include "core/inventory.h"
+#include "engine/core/application.h"
+#include "engine/core/clock.h"
+#include "engine/core/device.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/ui/input.h"
 #include "engine/net/http_client.h"
 #include "engine/render/renderer.h"
 #include "engine/render/software_renderer.h"
 #include "tests/server/items_fixture.h"
+#include "tests/support/doc_pictures.h"
 
 namespace E2E {
 
 std::filesystem::path SourceDir() { return std::getenv("VIDHOUSE_SOURCE_DIR"); }
 std::filesystem::path ContentDir() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "content-out"; }
 
+std::shared_ptr<Engine::FakeClock> SharedClock() {
+  static const auto clock = std::make_shared<Engine::FakeClock>(ClockStart);
+  return clock;
+}
+
+int64_t SharedClockMs() { return static_cast<int64_t>(SharedClock()->UtcNowSeconds() * 1000.0); }
+
+namespace {
+
+// Every session of a test process runs on the shared clock with the same
+// seed, and its in-process backend reads that clock too.
+const bool kSessionsOnTheSharedClock = [] {
+  GameSession::BeforeBoot() = [](Vidhouse::GameOptions& options) {
+    Engine::Clock::Install(SharedClock());
+    Engine::Random::InitState(RandomSeed);
+    if (!options.BackendNowMs) options.BackendNowMs = SharedClockMs;
+    if (options.ContentDir.empty()) options.ContentDir = ContentDir();
+  };
+  return true;
+}();
+
+}  // namespace
+
 Server::ServerSettings SampleServerSettings(const std::filesystem::path& dataDir) {
   Server::ServerSettings settings;
+  settings.NowMs = SharedClockMs;
+  // Accounts in the order the test makes them: E2E0000000000001, E2E0000000000002, ...
+  settings.NewPlayerId = [] {
+    static std::atomic<int> made{0};
+    return fmt::format("E2E{:013X}", ++made);
+  };
   settings.DatabasePath = (dataDir / "backend.sqlite").string();
   settings.ContentFolder = ContentDir().string();
   settings.ConfigFolder = (SourceDir() / "content" / "config").string();
@@ -43,6 +81,17 @@ bool SavePicture(const std::filesystem::path& file) {
   const bool saved = renderer->SavePng(file.string());
   Engine::UiRendering::Install(std::make_shared<Engine::NullRenderer>());
   return saved;
+}
+
+std::filesystem::path DocPicturesBuildDir() {
+  return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "doc-pictures";
+}
+
+void SaveDocPicture(const std::string& name) {
+  std::filesystem::create_directories(DocPicturesBuildDir());
+  const std::filesystem::path file = DocPicturesBuildDir() / (name + ".png");
+  ASSERT_TRUE(SavePicture(file)) << file;
+  TestSupport::CheckDocPicture(name, file);
 }
 
 nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "tests/support/test_support.h"
 
 namespace Engine {
+class FakeClock;
 class HeadlessInput;
 }
 
@@ -23,6 +25,18 @@ namespace E2E {
 
 std::filesystem::path SourceDir();
 std::filesystem::path ContentDir();
+
+// Every run of the game in a test process keeps one fake wall clock, which
+// starts at `ClockStart` when the process does and only moves forward (a
+// restart goes on from where the last session stopped). The backends that
+// tests start (in-process or through SampleServerSettings) read the same
+// clock, so pictures and clock-based seeds come out the same on every day.
+inline constexpr double ClockStart = 1796126400.0;  // 2026-12-01 12:00 UTC
+std::shared_ptr<Engine::FakeClock> SharedClock();
+// Unix milliseconds on the shared clock, for a backend's ServerSettings::NowMs.
+int64_t SharedClockMs();
+// The seed of the engine's random source at the start of every session.
+inline constexpr uint32_t RandomSeed = 20261201;
 
 // The local backend's settings for a test: its database in `dataDir`, the
 // built content packages and the sample configuration.
@@ -35,6 +49,12 @@ std::string FirstPlayerId(Server::LocalServer& server);
 // Draws the current frame once in software and writes it as a PNG; frames
 // otherwise run without drawing.
 bool SavePicture(const std::filesystem::path& file);
+// Where pictures of the docs are written before they are checked: <build>/doc-pictures.
+std::filesystem::path DocPicturesBuildDir();
+// A picture of the docs: draws the current frame as SavePicture does into
+// DocPicturesBuildDir()/<name>.png and checks it against docs/images/<name>.png
+// (tests/support/doc_pictures.h).
+void SaveDocPicture(const std::string& name);
 // Calls a server function as the player holding `ticket`; the reply's JSON,
 // or a discarded value when it is not JSON.
 nlohmann::json CallFunction(const std::string& baseUrl, const std::string& ticket, const std::string& name,

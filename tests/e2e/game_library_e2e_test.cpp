@@ -20,6 +20,7 @@
 #include "screens/overlays/alerts_canvas.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -87,7 +88,8 @@ TEST(GameLibraryE2E, TheTabShowsSeenAndUnseenGamesAndTheCardsWithoutARoom) {
     EXPECT_EQ(entry->CurrentRevenue->GetText(), "???");
     EXPECT_FALSE(entry->UpgradeButton->Interactable);
   }
-  player.Shot("library-fresh");
+  EXPECT_TRUE(E2E::Shown(Library()->FindEntry(withRoom.front())->LockedInfo.Get()));
+  DocShot(player, "library-fresh");
 
   // Unlock the room of the first game with a card: the unlock grants its card.
   const std::string seenCard = Names(Library()->Active).front();
@@ -150,10 +152,12 @@ TEST(GameLibraryE2E, TheTabShowsSeenAndUnseenGamesAndTheCardsWithoutARoom) {
   EXPECT_TRUE(global->UnlockedInfo->ActiveSelf());
   EXPECT_FALSE(global->CurrentRevenueBg->ActiveSelf());
   EXPECT_EQ(global->Icon->SourceSprite, Library()->GenericIcon);
-  player.Shot("library-seen");
+  EXPECT_TRUE(E2E::Shown(seen->UpgradeButton->GetSceneObject()));
+  DocShot(player, "library-seen");
   Library()->ScrollView->SetVerticalNormalizedPosition(0);
   player.Frames(2);
-  player.Shot("library-other-games");
+  EXPECT_TRUE(E2E::Shown(Library()->FindEntry("biz_stage")->Icon->GetSceneObject()));
+  DocShot(player, "library-other-games");
 
   // The upgrade button of the owned card answers (the details window takes it from there).
   {

@@ -9,6 +9,7 @@
 #include "core/generators.h"
 #include "screens/games/automate_window.h"
 #include "screens/window_manager.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -35,7 +36,8 @@ TEST(GamesAutomationShots, AnEditorBelowTheRoomsLevelOffersAnUpgradeAndHiresNoth
   ASSERT_TRUE(window && window->IsOpen);
   EXPECT_EQ(window->ButtonText->GetText(), "Upgrade");
   EXPECT_NE(window->ClarityText->GetText().find("to Hire"), std::string::npos);
-  player.Shot("automation-window-upgrade");
+  EXPECT_TRUE(E2E::Shown(window->ButtonText->GetSceneObject()));
+  DocShot(player, "games-automation-window-upgrade");
   window->HireTapped();
   player.Frames(2);
   EXPECT_FALSE(slot.SaveData->Automated);

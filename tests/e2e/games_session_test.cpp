@@ -15,6 +15,7 @@
 #include "core/managers.h"
 #include "core/worlds.h"
 #include "engine/core/application.h"
+#include "engine/core/clock.h"
 #include "screens/games/automate_window.h"
 #include "screens/games/generators_panel.h"
 #include "screens/games/new_room_pop_up.h"
@@ -23,6 +24,7 @@
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -69,7 +71,9 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   ASSERT_GE(Games()->Displays.size(), 3u);
   EXPECT_EQ(Slot(0).SaveData->Level, 1u);
   EXPECT_EQ(Slot(1).SaveData->Level, 0u);
-  player.Shot("fresh-world");
+  EXPECT_TRUE(E2E::Shown(Games()->Displays[0]->CurrentComputer.RecordText->GetSceneObject()));
+  EXPECT_TRUE(E2E::Shown(ScriptedPlayer::Find(RoomPath(1, "LockedGroup/UnlockButton"))));
+  DocShot(player, "games-fresh-world");
 
   // Record: a cycle pays and its icons fly to the display.
   const double before = Views();
@@ -80,7 +84,28 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_GE(Games()->Sprays, 1);
   player.Shot("cycle-paid");
 
+  // The milestone's crate brings vidling cards; a new vidling's unlock scene
+  // would cover the stat-up, so the player already has every one of this
+  // world's vidlings (granted by the server, learnt through the inventory fetch).
+  {
+    const std::string ticket = Backend::BackendClient::CurrentSession().SessionTicket;
+    for (const auto& vidling : Scripts::Managers::Instance()->MainManagers)
+      if (vidling.Type == Scripts::ItemType::Manager && !Scripts::Inventory::Instance()->IsOwned(vidling.Id))
+        E2E::CallFunction(server.BaseUrl(), ticket, "TestGive", {{"ItemId", vidling.Id}, {"Count", 1}});
+    Scripts::Inventory::Instance()->FetchInventory();
+    ASSERT_TRUE(player.SecondsUntil([] {
+      for (const auto& vidling : Scripts::Managers::Instance()->MainManagers)
+        if (vidling.Type == Scripts::ItemType::Manager && !Scripts::Inventory::Instance()->IsOwned(vidling.Id)) return false;
+      return true;
+    }, 5));
+    ASSERT_TRUE(player.FinishCutScenes());
+  }
+
   // Levels up to the first milestone: the stat-up plays and the server confirms.
+  // The crate opens on a seed from the clock: the milestone comes at a set
+  // instant, so the picture shows the same cards on every run.
+  ASSERT_LT(E2E::SharedClock()->UtcNowSeconds(), E2E::ClockStart + 600);
+  E2E::SharedClock()->Set(E2E::ClockStart + 600);
   SetViews(1e7);
   const uint32_t firstMilestone = Slot(0).GetNextMilestone()->first;
   for (int taps = 0; taps < 200 && Slot(0).SaveData->Level < firstMilestone; ++taps) {
@@ -90,12 +115,14 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   EXPECT_EQ(Slot(0).SaveData->Level, firstMilestone);
   EXPECT_EQ(Games()->MilestoneGrants, 1);
   player.Seconds(0.6);
-  player.Shot("stat-up");
+  EXPECT_TRUE(E2E::Shown(Games()->Displays[0]->StatText->GetSceneObject()));
+  DocShot(player, "games-stat-up");
   ASSERT_TRUE(player.SecondsUntil([] { return Games()->StatUpsFinished == 1; }, 5));
   // The reward's cards come out of the room one by one and fly to their tab.
   player.Seconds(0.9);
   EXPECT_GE(Games()->CardsFlown, 1);
-  player.Shot("milestone-card");
+  EXPECT_TRUE(E2E::Shown(ScriptedPlayer::Find(RoomPath(0, "UnlockedContent/UpgradeButton"))));
+  DocShot(player, "games-milestone-card");
   player.Seconds(4);
   EXPECT_FALSE(ServerErrorShown());
   EXPECT_TRUE(player.SecondsUntil([] { return Games()->MilestonesConfirmed == 1; }, 10)) << "the server confirms";
@@ -112,7 +139,8 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   const auto& seen = Scripts::SaveGame::GlobalData->SeenGenerators[worldId];
   EXPECT_NE(std::find(seen.begin(), seen.end(), Slot(1).Slot()), seen.end());
   player.Seconds(1.6);
-  player.Shot("new-room");
+  EXPECT_TRUE(E2E::Shown(popUp->Name->GetSceneObject()));
+  DocShot(player, "games-new-room");
   popUp->BackgroundClicked();
   player.Seconds(1);
   EXPECT_FALSE(ServerErrorShown());
@@ -143,7 +171,8 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   player.Seconds(0.5);
   auto* hire = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::UI::AutomateWindow>();
   ASSERT_TRUE(hire && hire->IsOpen);
-  player.Shot("automation-window");
+  EXPECT_TRUE(E2E::Shown(hire->ButtonText->GetSceneObject()));
+  DocShot(player, "games-automation-window");
   const double beforeHire = Views();
   hire->HireTapped();
   hire->HireTapped();  // during the close effect: nothing more
@@ -158,13 +187,15 @@ TEST_F(GamesSessionTest, ThePlayerRecordsBuysUnlocksHiresAndEverythingSurvivesAR
   ASSERT_TRUE(player.SecondsUntil([] { return Games()->WalkIns == 1; }, 3));
   player.Frames(20);
   EXPECT_LT(editorFeet->Rect.AnchoredPosition.x, Scripts::UI::RoomBuilder::EditorPlace.x);
-  player.Shot("editor-walks-in");
+  EXPECT_TRUE(E2E::Shown(editorFeet));
+  DocShot(player, "games-editor-walks-in");
   player.Seconds(Slot(0).GetProductionTime() * 3 + 0.5);
   EXPECT_GT(Views(), automatedFrom);
   EXPECT_EQ(Games()->WalkIns, 1);
   EXPECT_TRUE(editorFeet->ActiveInHierarchy());
   EXPECT_NEAR(editorFeet->Rect.AnchoredPosition.x, Scripts::UI::RoomBuilder::EditorPlace.x, 60);
-  player.Shot("automated-room");
+  EXPECT_TRUE(E2E::Shown(ScriptedPlayer::Find(RoomPath(0, "UnlockedContent/UpgradeButton"))));
+  DocShot(player, "games-automated-room");
 
   // Restart: the levels, the automation and the card are kept.
   const uint32_t level0 = Slot(0).SaveData->Level;

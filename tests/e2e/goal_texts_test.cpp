@@ -12,6 +12,7 @@
 #include "screens/games/generators_panel.h"
 #include "screens/pages/panel.h"
 #include "screens/window_manager.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -42,7 +43,13 @@ TEST(GoalTexts, EveryGoalOfTheWorldDescribesItselfWithItsPlaceholdersFilled) {
   if (auto* games = Scripts::UI::Panel::FindPanel<Scripts::UI::GeneratorsPanel>())
     games->ScrollView->SetVerticalNormalizedPosition(1);
   player.Frames(2);
-  player.Shot("goals-list");
+  if (auto* list = Scripts::UI::MissionUI::Instance())
+    for (const auto& row : list->Children) {
+      if (row.Parent && row.Parent->ActiveInHierarchy()) {
+        EXPECT_TRUE(E2E::Shown(row.Description->GetSceneObject()));
+      }
+    }
+  DocShot(player, "goals-list");
 
   // The new-goal window shows the first goal's description.
   const auto& show = Scripts::Dev::Cheats::Calls().ShowNewGoalForFirstMission;
@@ -52,7 +59,8 @@ TEST(GoalTexts, EveryGoalOfTheWorldDescribesItselfWithItsPlaceholdersFilled) {
   auto* window = Scripts::UI::WindowManager::Instance()->GetWindow<Scripts::NewGoal>();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->MissionInfo->GetText(), missions->ActiveMissions.front()->GetObjective().second);
-  player.Shot("new-goal");
+  EXPECT_TRUE(E2E::Shown(window->MissionInfo->GetSceneObject()));
+  DocShot(player, "goals-new-goal");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // "Done!", on a cold start and on a start that finds most of the download in
 // its cache.
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/game_app.h"
 #include "screens/overlays/loading_screen.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 
 namespace {
 
@@ -27,8 +29,9 @@ struct Shown {
   float Fill = 0;      // the bar as drawn
 };
 
-// What the loading screen shows on each frame of a start, up to the main world.
-std::vector<Shown> WatchStart(E2E::GameSession& session) {
+// What the loading screen shows on each frame of a start, up to the main world;
+// `onFrame` sees each frame's state as it is shown.
+std::vector<Shown> WatchStart(E2E::GameSession& session, const std::function<void(const Shown&)>& onFrame = {}) {
   std::vector<Shown> frames;
   const bool reached = session.StepUntil([&] {
     if (LoadingScreen* screen = LoadingScreen::Instance()) {
@@ -39,6 +42,7 @@ std::vector<Shown> WatchStart(E2E::GameSession& session) {
       s.Floor = screen->MinProgress;
       if (Engine::SceneObject* bar = screen->LoadingProgressBar.Get()) s.Fill = bar->Rect.AnchorMax.x;
       frames.push_back(s);
+      if (onFrame) onFrame(s);
     }
     return Vidhouse::GameApp::ReachedMainWorld();
   });
@@ -90,10 +94,26 @@ TEST(LoadingProgress, TheBarAndItsTextFollowTheDownloadThenThePartTheCacheLacks)
   for (const auto& entry : fs::directory_iterator(cache)) packages += entry.is_directory();
   ASSERT_GE(packages, 2u);
   fs::remove_all(cache / "main-world");
-  E2E::GameSession session(data.Path());
-  const std::vector<Shown> frames = WatchStart(session);
-  ExpectTheBarFollowsTheDownload(frames);
   const std::string share = fmt::format("Loading {:.2f} %", 100.0 * static_cast<double>(packages - 1) / packages);
+  E2E::GameSession session(data.Path());
+  bool pictured = false;
+  const std::vector<Shown> frames = WatchStart(session, [&](const Shown& shown) {
+    if (pictured || shown.Text != share) return;
+    pictured = true;
+    // A local download is over before the intro splash has faded; the picture
+    // shows the bar as a player on a slower line sees it, the splash gone.
+    LoadingScreen* splash = LoadingScreen::Instance();
+    if (splash->LogoScreen) splash->LogoScreen->GetSceneObject()->SetActive(false);
+    // The build's hash and the account's id change from run to run; the
+    // picture shows fixed ones in their place.
+    LoadingScreen* screen = LoadingScreen::Instance();
+    if (screen->Version) screen->Version->SetText("Version: 1.0.0 7ae4");
+    screen->SetPlayerId("12D96B33DB9F029D");
+    EXPECT_TRUE(E2E::Shown(screen->LoadingProgressBar.Get()));
+    E2E::SaveDocPicture("loading-download");
+  });
+  ExpectTheBarFollowsTheDownload(frames);
+  EXPECT_TRUE(pictured);
   bool shown = false;
   for (const Shown& f : frames) shown = shown || f.Text == share;
   EXPECT_TRUE(shown) << "never showed " << share;

@@ -42,6 +42,7 @@
 #include "server/local_backend.h"
 #include "toolkit/orr_format.h"
 #include "tests/e2e/prestige_steps.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -116,7 +117,8 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   EXPECT_EQ(details->LevelText->GetText(), "Level 2");
   EXPECT_EQ(details->NewRank->GetText(), "2");
   EXPECT_FALSE(details->PackText->GetText().empty()) << "the reward pack is named";
-  player.Shot("prestige-details");
+  EXPECT_TRUE(E2E::Shown(details->ContinueButton->GetSceneObject()));
+  DocShot(player, "prestige-details");
 
   // Two quick taps on Continue: one prestige.
   Engine::SceneObject* go = details->ContinueButton->GetSceneObject();
@@ -134,7 +136,8 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   auto* cover = Scripts::UI::LoadingScreen::Instance();
   EXPECT_FALSE(cover && cover->IsShowing()) << "the prestige's loading cover has gone";
   player.Frames(20);
-  player.Shot("level-up");
+  EXPECT_TRUE(E2E::Shown(levelUp->Level->GetSceneObject()));
+  DocShot(player, "prestige-level-up");
 
   // A new vidling arriving mid-prestige is kept and does not stall it.
   std::string newVidling;
@@ -156,7 +159,8 @@ TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWi
   EXPECT_EQ(counter->SubText->GetText(), Scripts::Orrindale::Orr::FormatAmount(subsBefore + added));
   EXPECT_EQ(counter->ViewText->GetText(), Scripts::Orrindale::Orr::FormatAmount(0));
   player.Frames(15);
-  player.Shot("sub-counter");
+  EXPECT_TRUE(E2E::Shown(counter->SubText->GetSceneObject()));
+  DocShot(player, "prestige-sub-counter");
 
   PrestigeWatch watch;
   ASSERT_TRUE(TapThroughToTheNextWorld(player, watch));

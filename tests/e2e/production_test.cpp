@@ -43,10 +43,7 @@ class ProductionE2E : public ::testing::Test {
     settings.AuthCodeLifetimeSeconds = 86400;
     settings.SessionLifetimeSeconds = 7 * 86400;
     auto offset = offsetMs;
-    settings.NowMs = [offset] {
-      using namespace std::chrono;
-      return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + offset->load();
-    };
+    settings.NowMs = [offset] { return E2E::SharedClockMs() + offset->load(); };
     ASSERT_TRUE(server.Start(settings));
     options.BackendUrl = server.BaseUrl();
   }

@@ -36,6 +36,7 @@
 #include "screens/tutorial/tutorial_text.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 #include "toolkit/orr_time.h"
 
 namespace {
@@ -78,18 +79,41 @@ class ScreensShellTest : public ::testing::Test {
 
 TEST_F(ScreensShellTest, TabsSlideThePagesAndATabWithoutAPageChangesNothing) {
   ASSERT_TRUE(Panel::IsActive<Scripts::UI::GeneratorsPanel>());
-  Save("screens_main.png");
+  for (Engine::SceneObject* shown : {hud->SoftCurrency.CurrencyText->GetSceneObject(), hud->SubsText->GetSceneObject(),
+                                     hud->TogglePurchaseAmount->GetSceneObject(), bar->GameButton->GetSceneObject()})
+    EXPECT_TRUE(E2E::Shown(shown));
+  E2E::SaveDocPicture("screens-main");
   {
     TestSupport::LogCapture log;
     bar->ShopButton->OnClick.Invoke();
     bar->ShopButton->OnClick.Invoke();
+    hud->HardCurrency.ShopPlusButton->OnClick.Invoke();  // the shop shortcut
     session->Frames(20);
     EXPECT_TRUE(Panel::IsActive<Scripts::UI::GeneratorsPanel>());
     EXPECT_EQ(log.Count("There is no tab page StorePanel"), 1u);
+    // Nothing lights over the games page.
+    const auto tint = [](Scripts::Orrindale::OrrButton* tab) {
+      return tab->GetSceneObject()->GetComponent<Engine::Image>()->GetColor();
+    };
+    EXPECT_EQ(tint(bar->ShopButton.Get()), bar->BottomBarInactiveColor);
+    EXPECT_EQ(tint(bar->GameButton.Get()), bar->BottomBarActiveColor);
+  }
+  {
+    // The controls whose screens this game does not have yet take no taps,
+    // and the settings' dot stays dark with nothing to link.
+    EXPECT_FALSE(bar->EventsButton->Interactable);
+    EXPECT_FALSE(hud->SettingsButton->Interactable);
+    EXPECT_FALSE(hud->SubsButton->Interactable);
+    EXPECT_EQ(hud->LinkMeDot->GetAlpha(), 0.f);
+    MainUI::Calls().AccountLinkOffered = [] { return true; };
+    session->Frames(1);
+    EXPECT_EQ(hud->LinkMeDot->GetAlpha(), 1.f) << "lit once the settings offer a link";
+    MainUI::Calls().AccountLinkOffered = {};
   }
   bar->ManagersButton->OnClick.Invoke();
   session->Frames(7);
-  Save("screens_slide.png");
+  EXPECT_TRUE(E2E::Shown(bar->ManagersButton->GetSceneObject()));
+  E2E::SaveDocPicture("screens-slide");
   session->Frames(20);
   EXPECT_TRUE(Panel::IsActive<Scripts::UI::ManagerPanel>());
   EXPECT_FALSE(bar->BatteryButton->GetSceneObject()->ActiveSelf());  // only on the games page
@@ -138,7 +162,8 @@ TEST_F(ScreensShellTest, TheStandInAdAddsFourHoursWithItsToastAndNotification) {
   answer(true);
   EXPECT_NEAR(Scripts::BatterySystem::BoostEndTime() - Now(), 4 * 3600, 2);
   session->Frames(80);
-  Save("screens_booster_4h.png");
+  EXPECT_TRUE(E2E::Shown(window->ButtonText->GetSceneObject()));
+  E2E::SaveDocPicture("screens-booster-4h");
   EXPECT_TRUE(bar->BatteryTimerText->GetSceneObject()->ActiveSelf());
 
   Scripts::BatterySystem::SetBoostTime(Now() + 24 * 3600 + 60);
@@ -174,7 +199,11 @@ TEST_F(ScreensShellTest, CollectingAMissionSpraysCountsAndTheServerConfirms) {
   ASSERT_TRUE(mission) << "no active goal took a progress report";
   session->Frames(60);
   ASSERT_TRUE(list->Children[row].CompletedContent->ActiveSelf());
-  Save("screens_missions_completed.png");
+  // The goals list stands above the house.
+  if (auto* games = Panel::FindPanel<Scripts::UI::GeneratorsPanel>()) games->ScrollView->SetVerticalNormalizedPosition(1);
+  session->Frames(2);
+  EXPECT_TRUE(E2E::Shown(list->Children[row].CollectButton->GetSceneObject()));
+  E2E::SaveDocPicture("screens-missions-completed");
   // Shown as a currency reward, the goal sprays at once (a pack first shows
   // its reward in the confirm dialog, as the crate reveal's tests follow).
   mission->Config.RewardType = Scripts::Configs::MissionRewardType::SECONDARY;
@@ -232,7 +261,8 @@ TEST_F(ScreensShellTest, TutorialBubbles) {
   large.Completed = [&done] { return done; };
   bubble->Show(large);
   session->Frames(150);
-  Save("screens_bubble_large.png");
+  EXPECT_TRUE(E2E::Shown(bubble->TutorialTextContainerLarge.Get()));
+  E2E::SaveDocPicture("screens-bubble-large");
   done = true;
   session->Frames(60);
   EXPECT_FALSE(bubble->TutorialTextContainerLarge->ActiveSelf());
@@ -275,7 +305,8 @@ TEST_F(ScreensShellTest, InAnEventWorldTheHudShowsTrophiesAndNoPrestigeBar) {
   session->Frames(60);
   MainUI* eventHud = MainUI::Instance();
   if (loaded && eventHud) {
-    Save("screens_event_world.png");
+    EXPECT_TRUE(E2E::Shown(eventHud->SubsText->GetSceneObject()));
+    E2E::SaveDocPicture("screens-event-world");
     EXPECT_FLOAT_EQ(eventHud->PrestigeBarHolder->Alpha, 0) << "no prestige bar in an event";
     EXPECT_TRUE(eventHud->Notches.empty());
     EXPECT_FALSE(eventHud->SubsButton->Interactable) << "the trophy road is closed during an event";

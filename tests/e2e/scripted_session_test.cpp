@@ -46,6 +46,7 @@
 #include "screens/window_manager.h"
 #include "tests/e2e/finger_test.h"
 #include "tests/e2e/prestige_steps.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -274,10 +275,15 @@ void PlayTheFirstRun(ScriptedPlayer& player, const std::filesystem::path& data) 
   player.Seconds(1);
   player.Shot("editor-hired");
 
-  // Open the vidlings list.
+  // The goal's vidling plays its unlock scene once the hire window has
+  // closed; the player taps through it, then opens the vidlings list.
+  ASSERT_TRUE(player.FinishCutScenes());
   ASSERT_TRUE(ScriptedPlayer::Tap("ManagersButton"));
   ASSERT_TRUE(E2E::Until(player, [] { return Scripts::UI::Panel::IsActive<Scripts::UI::ManagerPanel>(); }, 120));
   player.Seconds(1);
+  if (auto* list = Scripts::UI::Panel::FindPanel<Scripts::UI::ManagerPanel>()) {
+    EXPECT_TRUE(E2E::Shown(list->TitleText->GetSceneObject())) << "nothing over the list";
+  }
   player.Shot("vidlings-list");
 
   BuyCurrencyInTheShop(player, data);

@@ -39,6 +39,7 @@ TEST(SupportMailUpload, AFailedSnapshotUploadNeverClaimsItWasSentAndOffersARetry
   Server::ServerSettings settings;
   settings.DatabasePath = (serverDir.Path() / "backend.sqlite").string();
   settings.ContentFolder = E2E::ContentDir().string();
+  settings.NowMs = E2E::SharedClockMs;
   settings.ConfigFolder = (E2E::SourceDir() / "content" / "config").string();
   ASSERT_TRUE(server.Start(settings, {}));
   Vidhouse::GameOptions options;

@@ -38,6 +38,7 @@ class VidlingDetailsE2E : public ::testing::Test {
     Server::ServerSettings settings;
     settings.DatabasePath = (serverDir.Path() / "backend.sqlite").string();
     settings.ContentFolder = E2E::ContentDir().string();
+    settings.NowMs = E2E::SharedClockMs;
     settings.ConfigFolder = (E2E::SourceDir() / "content" / "config").string();
     settings.WorkerThreads = 4;
     ASSERT_TRUE(server.Start(settings));

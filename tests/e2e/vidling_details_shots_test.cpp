@@ -9,6 +9,7 @@
 #include "core/inventory.h"
 #include "core/managers.h"
 #include "screens/vidlings/manager_details_ui.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
 namespace {
@@ -31,9 +32,9 @@ TEST(VidlingDetailsShots, NormalMaxAndNotEnoughCards) {
     const char* Id;
     int Rank, Count;
     const char* Button;  // what the rank-up button says, or "" when it is hidden
-  } cases[] = {{"details-normal", "vid_ava", 2, 7, "Upgrade"},
-               {"details-max", "vid_kit", 9, 1, ""},
-               {"details-not-enough-cards", "vid_gia", 0, 2, "Not Enough Cards"}};
+  } cases[] = {{"vidling-details-normal", "vid_ava", 2, 7, "Upgrade"},
+               {"vidling-details-max", "vid_kit", 9, 1, ""},
+               {"vidling-details-not-enough-cards", "vid_gia", 0, 2, "Not Enough Cards"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Moment);
     const auto* definition = managers->GetItemDefinition(c.Id);
@@ -51,8 +52,9 @@ TEST(VidlingDetailsShots, NormalMaxAndNotEnoughCards) {
     EXPECT_EQ(buttonShown, *c.Button != 0);
     if (buttonShown) {
       EXPECT_EQ(details->RankUpButtonText->GetText().rfind(c.Button, 0), 0u) << details->RankUpButtonText->GetText();
+      EXPECT_TRUE(E2E::Shown(details->RankUpButton->GetSceneObject()));
     }
-    player.Shot(c.Moment);
+    DocShot(player, c.Moment);
     details->BackgroundClicked();
     player.Seconds(0.6);
   }

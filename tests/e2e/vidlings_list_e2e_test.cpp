@@ -25,7 +25,9 @@
 #include "screens/vidlings/not_enough_cards_window.h"
 #include "screens/window_manager.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
+#include "tests/support/doc_pictures.h"
 
 namespace {
 
@@ -36,11 +38,14 @@ using Scripts::UI::NotEnoughCardsWindow;
 
 std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOUSE_BUILD_DIR")) / "vidlings-shots"; }
 
-void Shot(const std::string& moment) {
+// A picture of the docs, also checked against docs/images/<name>.png.
+void DocShot(const std::string& name) {
   std::filesystem::create_directories(Shots());
   Engine::SoftwareRenderer picture;
   picture.Draw(Engine::UiRendering::LastMesh());
-  picture.SavePng((Shots() / (moment + ".png")).string());
+  const std::filesystem::path file = Shots() / (name + ".png");
+  ASSERT_TRUE(picture.SavePng(file.string()));
+  TestSupport::CheckDocPicture(name, file);
 }
 
 ManagerPanel* Vidlings() { return Scripts::UI::Panel::FindPanel<ManagerPanel>(); }
@@ -131,7 +136,9 @@ TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCards
   EXPECT_GE(Vidlings()->OwnedCount(), 3);
   EXPECT_NE(Vidlings()->TitleText->GetText().find("Vidlings: "), std::string::npos);
   EXPECT_TRUE(Vidlings()->LockedTitle->ActiveSelf());
-  Shot("vidlings-list");
+  EXPECT_TRUE(E2E::Shown(ava->ProgressText->GetSceneObject()));
+  EXPECT_TRUE(E2E::Shown(Vidlings()->TitleText->GetSceneObject()));
+  DocShot("vidlings-list");
 
   // Further down: the locked title, then the vidlings not hired yet; those
   // above the player's level show the lock and the level they unlock at.
@@ -145,10 +152,12 @@ TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCards
   EXPECT_GT(finn->GetSceneObject()->SiblingIndex(), Vidlings()->LockedTitle->SiblingIndex());
   Vidlings()->Scroller->SetVerticalNormalizedPosition(0.75f);
   session->Frames(30);
-  Shot("vidlings-locked-title");
+  EXPECT_TRUE(E2E::Shown(Vidlings()->LockedTitle.Get()));
+  DocShot("vidlings-locked-title");
   Vidlings()->Scroller->SetVerticalNormalizedPosition(0);
   session->Frames(30);
-  Shot("vidlings-locked");
+  EXPECT_TRUE(E2E::Shown(finn->UnlockLevel->GetSceneObject()));
+  DocShot("vidlings-locked");
   Vidlings()->Scroller->SetVerticalNormalizedPosition(1);
   session->Frames(10);
 
@@ -158,7 +167,8 @@ TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCards
   session->Frames(40);
   EXPECT_TRUE(Missing()->IsOpen);
   EXPECT_EQ(Missing()->CardCountText->GetText(), "2");
-  Shot("missing-cards-window");
+  EXPECT_TRUE(E2E::Shown(Missing()->YesButton->GetSceneObject()));
+  DocShot("vidlings-missing-cards");
   ASSERT_TRUE(E2E::ScriptedPlayer::Tap(Missing()->YesButton->GetSceneObject()));
   E2E::ScriptedPlayer::Tap(Missing()->YesButton->GetSceneObject());
   Missing()->Purchase();
@@ -174,7 +184,8 @@ TEST_F(VidlingsListEndToEndTest, ThePlayerOpensTheVidlingsAndBuysTheMissingCards
   session->Frames(60);
   EXPECT_EQ(ava->ProgressText->GetText(), "2/2") << "the list's card was refreshed";
   EXPECT_TRUE(ava->SheenRunning()) << "ready to rank up";
-  Shot("vidlings-rankable");
+  EXPECT_TRUE(E2E::Shown(ava->ProgressText->GetSceneObject()));
+  DocShot("vidlings-rankable");
 
   // A Legendary short of cards has no price: nothing is offered, taken or sent.
   ASSERT_TRUE(OpenMissing("vid_ivy"));

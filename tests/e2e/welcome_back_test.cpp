@@ -18,6 +18,7 @@
 #include "presentation/sound_manager.h"
 #include "screens/idle_earnings_window.h"
 #include "tests/e2e/game_harness.h"
+#include "tests/e2e/picture_checks.h"
 #include "toolkit/orr_time.h"
 #include "toolkit/ui/ui_services.h"
 
@@ -109,7 +110,8 @@ TEST_F(WelcomeBackTest, TheAvatarWearsTheSavedOutfit) {
   EXPECT_NEAR(hair.r, 0x5A / 255.f, 1e-3);
   EXPECT_NEAR(hair.g, 0x32 / 255.f, 1e-3);
   EXPECT_NEAR(window->Character->GetMaterial()->GetColor("_TopColor").r, 0xE0 / 255.f, 1e-3);
-  Save("welcome_back_avatar.png");
+  EXPECT_TRUE(E2E::Shown(window->Character->GetSceneObject()));
+  E2E::SaveDocPicture("welcome-back");
 }
 
 TEST_F(WelcomeBackTest, EachChoiceSpraysTheViewsToTheCounterWithOneChimePerIcon) {

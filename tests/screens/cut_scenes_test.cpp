@@ -155,19 +155,30 @@ TEST_F(CutSceneTest, GameCutSceneCountsTheLevelUpFreezesAtThePromptAndClosesOnce
   EXPECT_FALSE(upgradeGame->OnDone);
 }
 
-TEST_F(CutSceneTest, TheMultiplierLineNamesWhatTheRankChanged) {
+// The line before the count reads the old multiplier, the one at the prompt the
+// new one, with the digits the details window shows ("2x -> 2.5x").
+TEST_F(CutSceneTest, TheMultiplierLineShowsTheNumbersAndNamesWhatTheRankChanged) {
   struct Case {
     double MoneyGrowth, TimeGrowth;
+    const char* Before;
+    const char* After;
     bool Hourglass;
   };
-  for (const Case& c : {Case{1.5, 1, false}, Case{1, 0.8, true}}) {
-    ItemInstance game = Vidling("biz_" + std::to_string(c.Hourglass), 1, c.MoneyGrowth, c.TimeGrowth, ItemType::Business);
+  const Case cases[] = {{1.25, 1, "2x", "2.5x", false},     // a start of 2 grown once by 1.25
+                        {0.565, 1, "2x", "1.13x", false},   // digits past the first decimal
+                        {1.5, 1, "2x", "3x", false},
+                        {1, 0.8, "1x", "0.8x", true}};       // only the production time changed
+  for (const Case& c : cases) {
+    ItemInstance game = Vidling("biz_" + std::string(c.After), 1, c.MoneyGrowth, c.TimeGrowth, ItemType::Business);
     Manager().ShowWindow<UpgradeGame>();
     upgradeGame->StartAnimation(game, nullptr, nullptr, nullptr, 2, nullptr);
-    const ItemInstance::AffectChange change = game.GetDefinitionAffectChange();
-    EXPECT_EQ(upgradeGame->Icon == "<sprite name=Hourglass>", c.Hourglass);
-    EXPECT_DOUBLE_EQ(upgradeGame->NewMultiplier, change.After);
-    EXPECT_NE(upgradeGame->DetailsText->GetText().find(upgradeGame->Icon), std::string::npos);
+    EXPECT_EQ(upgradeGame->Icon == "<sprite name=Hourglass>", c.Hourglass) << c.After;
+    const std::string before = upgradeGame->DetailsText->GetText();
+    EXPECT_TRUE(before.ends_with(std::string(" ") + c.Before)) << before;
+    EXPECT_NE(before.find(upgradeGame->Icon), std::string::npos) << before;
+    ASSERT_TRUE(StepUntil([&] { return upgradeGame->CanClose; }));
+    const std::string after = upgradeGame->DetailsText->GetText();
+    EXPECT_NE(after.find(std::string("<color=green>") + c.After + "</color>"), std::string::npos) << after;
     upgradeGame->Hide();
     Step(30);
   }

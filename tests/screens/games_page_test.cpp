@@ -230,7 +230,8 @@ TEST(MilestonesCrossed, LevelsInTheHalfOpenRange) {
 TEST(MilestonesCrossed, MultiplierTextNeverShowsInfinity) {
   EXPECT_EQ(Scripts::UI::MultiplierText(2, 3), "x1.5");
   EXPECT_EQ(Scripts::UI::MultiplierText(0, 5), "x1");
-  EXPECT_EQ(Scripts::UI::MultiplierText(1, 4), "x" + Scripts::Orrindale::Orr::FormatDouble(4, 4, 1, " ", false));
+  EXPECT_EQ(Scripts::UI::MultiplierText(1, 4), "x4");
+  EXPECT_EQ(Scripts::UI::MultiplierText(2, 5), "x2.5") << "the cut-scenes' and details window's digits";
 }
 
 TEST_F(GamesPageTest, ComputersComeFromTheTemplatesModelsByTheCardsRank) {
