@@ -220,7 +220,7 @@ TEST(GamesPageOpeningE2E, ANewWorldPastTheFirstLevelOpensWithItsGoalsInView) {
     EXPECT_LE(whole.YMax(), view.YMax() + 1) << row.Mission->Config.Id << " is whole";
   }
   EXPECT_GT(rows, 0);
-  player.Shot("opening-goals");
+  DocShot(player, "games-opening-goals");
 }
 
 }  // namespace
