@@ -29,17 +29,6 @@
 
 namespace E2E {
 
-namespace {
-
-Engine::SceneObject* FindByName(Engine::SceneObject* root, const std::string& name) {
-  if (!root) return nullptr;
-  if (root->Name() == name) return root;
-  for (int i = 0; i < root->ChildCount(); ++i)
-    if (Engine::SceneObject* found = FindByName(root->Child(i), name)) return found;
-  return nullptr;
-}
-
-// The label's text without rich-text tags ("<b>Continue</b>" reads "Continue").
 std::string PlainText(const std::string& text) {
   std::string plain;
   bool inTag = false;
@@ -49,6 +38,16 @@ std::string PlainText(const std::string& text) {
     else if (!inTag) plain += c;
   }
   return plain;
+}
+
+namespace {
+
+Engine::SceneObject* FindByName(Engine::SceneObject* root, const std::string& name) {
+  if (!root) return nullptr;
+  if (root->Name() == name) return root;
+  for (int i = 0; i < root->ChildCount(); ++i)
+    if (Engine::SceneObject* found = FindByName(root->Child(i), name)) return found;
+  return nullptr;
 }
 
 Engine::SceneObject* ButtonWithText(Engine::SceneObject* root, const std::string& text) {

@@ -36,6 +36,9 @@ class Window;
 
 namespace E2E {
 
+// A label's text without rich-text tags ("<b>Continue</b>" reads "Continue").
+std::string PlainText(const std::string& text);
+
 class ScriptedPlayer {
  public:
   // The bottom bar's tabs, left to right.

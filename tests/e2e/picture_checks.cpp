@@ -12,6 +12,7 @@
 #include "engine/ui/screen.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_frame.h"
+#include "game/autoplay/scripted_player.h"
 
 namespace E2E {
 namespace {
@@ -62,17 +63,6 @@ void CollectLabels(Engine::SceneObject* root, std::vector<Engine::TextLabel*>& o
 }
 
 }  // namespace
-
-std::string PlainText(const std::string& text) {
-  std::string plain;
-  bool inTag = false;
-  for (char c : text) {
-    if (c == '<') inTag = true;
-    else if (c == '>' && inTag) inTag = false;
-    else if (!inTag) plain += c;
-  }
-  return plain;
-}
 
 ::testing::AssertionResult Shown(const Engine::SceneObject* widget) {
   if (!widget) return ::testing::AssertionFailure() << "the widget is missing";

@@ -18,8 +18,7 @@ class SceneObject;
 namespace E2E {
 
 ::testing::AssertionResult Shown(const Engine::SceneObject* widget);
-// A label's text without rich-text tags ("<b>Continue</b>" reads "Continue").
-std::string PlainText(const std::string& text);
+// PlainText (a label's text without rich-text tags) comes with the scripted player.
 // Every widget whose text (rich-text tags left out) reads `text`: at least one is shown.
 ::testing::AssertionResult TextShown(const std::string& text);
 
