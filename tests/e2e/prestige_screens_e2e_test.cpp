@@ -42,6 +42,7 @@
 #include "server/local_backend.h"
 #include "toolkit/orr_format.h"
 #include "tests/e2e/prestige_steps.h"
+#include "tests/e2e/finger_test.h"
 #include "tests/e2e/picture_checks.h"
 #include "tests/e2e/scripted_player.h"
 
@@ -62,15 +63,7 @@ std::filesystem::path Shots() { return std::filesystem::path(std::getenv("VIDHOU
 
 constexpr double NewWorldViews = 45 * 0.75;
 
-class PrestigeScreensE2ETest : public ::testing::Test {
- protected:
-  void SetUp() override { Pointer() = Engine::Input::UseHeadless(); }
-  void TearDown() override {
-    Engine::Input::SetSource(nullptr);
-    Pointer().reset();
-  }
-  TestSupport::TempDir data;
-};
+class PrestigeScreensE2ETest : public FingerTest {};
 
 TEST_F(PrestigeScreensE2ETest, APrestigeThroughTheScreensArrivesInTheNextWorldWithTheServersCards) {
   ScriptedPlayer player(data.Path(), Shots());
